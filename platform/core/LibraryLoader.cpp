@@ -1,0 +1,200 @@
+#include "LibraryLoader.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace plum {
+
+namespace fs = std::filesystem;
+
+Rect svgViewBox(const fs::path& svgFile) {
+  pugi::xml_document doc;
+  if (!doc.load_file(svgFile.c_str(), pugi::parse_default & ~pugi::parse_escapes)) return {};
+  auto box = doc.document_element().attribute("viewBox");
+  Rect r;
+  std::string text = box.as_string();
+  std::replace(text.begin(), text.end(), ',', ' ');
+  std::istringstream in(text);
+  if (!(in >> r.x >> r.y >> r.width >> r.height)) return {};
+  return r;
+}
+
+namespace {
+
+// "N" or "A-B"; an absent attribute spans the whole symbol.
+bool parseSpan(const char* text, int frames, int& first, int& last) {
+  if (!text || !*text) {
+    first = 1;
+    last = frames;
+    return true;
+  }
+  int a = 0, b = 0;
+  char dash = 0;
+  int n = std::sscanf(text, "%d %c %d", &a, &dash, &b);
+  if (n == 1) b = a;
+  else if (n != 3 || dash != '-') return false;
+  if (a < 1 || b < a || b > frames) return false;
+  first = a;
+  last = b;
+  return true;
+}
+
+unsigned parseColour(const char* text, unsigned fallback) {
+  if (!text || text[0] != '#') return fallback;
+  unsigned v = 0;
+  return std::sscanf(text + 1, "%x", &v) == 1 ? v : fallback;
+}
+
+std::optional<double> optionalNumber(const pugi::xml_node& n, const char* name) {
+  auto a = n.attribute(name);
+  if (!a) return std::nullopt;
+  return a.as_double();
+}
+
+struct Loader {
+  Library& library;
+  const fs::path& artDir;
+  LoadReport& report;
+  std::string file;
+  std::map<std::string, const Art*> arts;
+
+  void error(const std::string& symbol, const std::string& what) {
+    report.errors.push_back(file + ": " + symbol + ": " + what);
+  }
+
+  const Art* art(const std::string& src) {
+    auto it = arts.find(src);
+    if (it != arts.end()) return it->second;
+    for (auto& a : library.arts())
+      if (a.src == src) return arts[src] = &a;
+    Rect box = svgViewBox(artDir / src);
+    if (box.empty()) return nullptr;
+    return arts[src] = library.addArt(src, box);
+  }
+
+  void placement(Symbol& s, const pugi::xml_node& n) {
+    Placement p;
+    std::string tag = n.name();
+    if (tag == "art") p.kind = Placement::Kind::Art;
+    else if (tag == "child") p.kind = Placement::Kind::Child;
+    else if (tag == "text") p.kind = Placement::Kind::Text;
+    else return error(s.name, "unknown element <" + tag + ">");
+    if (!parseSpan(n.attribute("frames").as_string(nullptr), s.frames, p.first, p.last))
+      return error(s.name, "bad frames \"" + std::string(n.attribute("frames").as_string()) + "\"");
+    p.name = n.attribute("name").as_string();
+    p.x = n.attribute("x").as_double(0);
+    p.y = n.attribute("y").as_double(0);
+    p.scaleX = n.attribute("scaleX").as_double(1);
+    p.scaleY = n.attribute("scaleY").as_double(1);
+    p.alpha = n.attribute("alpha").as_double(1);
+    p.visible = n.attribute("visible").as_bool(true);
+    p.mouseEnabled = n.attribute("mouseEnabled").as_bool(true);
+    if (p.kind == Placement::Kind::Art) {
+      std::string src = n.attribute("src").as_string();
+      p.art = art(src);
+      if (!p.art) return error(s.name, "drawing \"" + src + "\" is missing or has no viewBox");
+    } else if (p.kind == Placement::Kind::Child) {
+      p.symbol = n.attribute("symbol").as_string();
+      if (p.symbol.empty()) return error(s.name, "child without a symbol");
+    } else {
+      p.text = n.text().as_string();
+      p.textStyle.size = n.attribute("size").as_double(24);
+      p.textStyle.width = n.attribute("width").as_double(200);
+      p.textStyle.color = parseColour(n.attribute("color").as_string(nullptr), 0x3D1F47);
+      p.textStyle.bold = n.attribute("bold").as_bool(true);
+      std::string align = n.attribute("align").as_string("left");
+      p.textStyle.align = align == "center" || align == "centre" ? TextStyle::Align::Centre
+                          : align == "right"                     ? TextStyle::Align::Right
+                                                                 : TextStyle::Align::Left;
+    }
+    for (auto k : n.children("key")) {
+      MotionKey key;
+      key.frame = k.attribute("frame").as_int(p.first);
+      key.x = optionalNumber(k, "x");
+      key.y = optionalNumber(k, "y");
+      key.scaleX = optionalNumber(k, "scaleX");
+      key.scaleY = optionalNumber(k, "scaleY");
+      key.alpha = optionalNumber(k, "alpha");
+      p.keys.push_back(key);
+    }
+    std::sort(p.keys.begin(), p.keys.end(), [](auto& a, auto& b) { return a.frame < b.frame; });
+    s.placements.push_back(std::move(p));
+  }
+
+  void symbol(const pugi::xml_node& n) {
+    Symbol s;
+    s.name = n.attribute("name").as_string();
+    s.className = n.attribute("class").as_string();
+    s.frames = n.attribute("frames").as_int(1);
+    if (s.name.empty()) return error("?", "symbol without a name");
+    if (s.frames < 1) return error(s.name, "frames must be at least 1");
+    s.stops.assign(size_t(s.frames) + 1, false);
+    for (auto c : n.children()) {
+      std::string tag = c.name();
+      if (tag == "label") {
+        int f = c.attribute("frame").as_int(0);
+        if (f < 1 || f > s.frames) error(s.name, "label outside the frames");
+        else s.labels.emplace_back(c.attribute("name").as_string(), f);
+      } else if (tag == "stop") {
+        int f = c.attribute("frame").as_int(0);
+        if (f < 1 || f > s.frames) error(s.name, "stop outside the frames");
+        else s.stops[size_t(f)] = true;
+      } else if (c.type() == pugi::node_element) {
+        placement(s, c);
+      }
+    }
+    library.addSymbol(std::move(s));
+  }
+};
+
+}  // namespace
+
+void loadSymbolsFromText(Library& library, const std::string& xml, const std::string& fileName,
+                         const fs::path& artDir, LoadReport& report) {
+  pugi::xml_document doc;
+  auto parsed = doc.load_string(xml.c_str());
+  if (!parsed) {
+    report.errors.push_back(fileName + ": " + parsed.description());
+    return;
+  }
+  Loader loader{library, artDir, report, fileName, {}};
+  for (auto s : doc.document_element().children("symbol")) loader.symbol(s);
+}
+
+LoadReport loadLibrary(Library& library, const fs::path& libraryDir, const fs::path& artDir) {
+  LoadReport report;
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator(libraryDir, ec))
+    if (e.path().extension() == ".xml") files.push_back(e.path());
+  if (ec) report.errors.push_back(libraryDir.string() + ": " + ec.message());
+  std::sort(files.begin(), files.end());
+  for (auto& f : files) {
+    pugi::xml_document doc;
+    std::FILE* fp = std::fopen(f.c_str(), "rb");
+    if (!fp) {
+      report.errors.push_back(f.string() + ": cannot be read");
+      continue;
+    }
+    std::string text;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) text.append(buf, n);
+    std::fclose(fp);
+    loadSymbolsFromText(library, text, f.filename().string(), artDir, report);
+  }
+  // Every child must name a known symbol; report each missing one once.
+  std::set<std::string> missing;
+  for (const auto& [name, symbol] : library.symbols())
+    for (const auto& p : symbol.placements)
+      if (p.kind == Placement::Kind::Child && !library.symbol(p.symbol) && missing.insert(p.symbol).second)
+        report.errors.push_back(name + ": places unknown symbol \"" + p.symbol + "\"");
+  return report;
+}
+
+}  // namespace plum

@@ -1,0 +1,31 @@
+#pragma once
+// Reads the content's symbol files (XML) and the viewBoxes of their drawings (SVG) into a Library.
+// The format is described in docs/content-format.md.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Library.h"
+
+namespace plum {
+
+struct LoadReport {
+  std::vector<std::string> errors;  // one line each, "file: what is wrong"
+  bool ok() const { return errors.empty(); }
+};
+
+/// Loads every `*.xml` in `libraryDir` (in name order); drawings are found below `artDir`.
+/// Problems (unreadable files, unknown symbols, drawings without a viewBox) are reported, and
+/// the placement concerned is left out; everything else loads.
+LoadReport loadLibrary(Library& library, const std::filesystem::path& libraryDir,
+                       const std::filesystem::path& artDir);
+
+/// Loads one symbol file's text; `fileName` only names it in the report.
+void loadSymbolsFromText(Library& library, const std::string& xml, const std::string& fileName,
+                         const std::filesystem::path& artDir, LoadReport& report);
+
+/// The viewBox of an SVG document as a rectangle, or an empty one when it has none.
+Rect svgViewBox(const std::filesystem::path& svgFile);
+
+}  // namespace plum

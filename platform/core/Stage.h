@@ -1,0 +1,98 @@
+#pragma once
+// The 800 x 600 stage: the root clip, the game clock, pointer dispatch, dragging, the cursor,
+// stage-wide handlers, the Back key and activation. The window (or a scenario) hands events in;
+// nothing here reads a device or a wall clock.
+//
+// How a pointer event travels: the stage finds the target, the topmost visible element under the
+// point (a clip whose children do not take the pointer is itself the target; drawings are never
+// targets, their clip is). The event runs the handlers of the target and then of each ancestor up
+// to the root, then the stage-wide handlers. A click is a press and a release on the same target.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Clip.h"
+#include "Clock.h"
+#include "Events.h"
+#include "Tweens.h"
+
+namespace plum {
+
+class Stage {
+ public:
+  static constexpr double kWidth = 800;
+  static constexpr double kHeight = 600;
+
+  Stage();
+
+  void setRoot(std::shared_ptr<Clip> root);
+  Clip* root() const { return root_.get(); }
+  const std::shared_ptr<Clip>& rootPtr() const { return root_; }
+
+  Clock& clock() { return clock_; }
+  Tweens& tweens() { return tweens_; }
+  /// Moves time on: frames, timers and tweens in time order.
+  void advance(double ms) { clock_.advance(ms); }
+
+  // Pointer input, in stage units.
+  void pointerMove(Point p);
+  void pointerDown(Point p);
+  void pointerUp(Point p);
+  Point pointer() const { return pointer_; }
+  /// The topmost element under `p` that can be a pointer target, or null.
+  Clip* targetAt(Point p) const;
+
+  // Stage-wide pointer handlers; registering a key already registered for that event does nothing.
+  void addHandler(PointerEventType type, std::string key, PointerHandler handler);
+  void removeHandler(PointerEventType type, std::string_view key);
+  bool hasHandler(PointerEventType type, std::string_view key) const;
+
+  // Dragging with the clip's origin locked under the pointer.
+  void startDrag(Clip& clip);
+  void stopDrag();
+  /// The dragged clip, or null.
+  Clip* dragged() const { return dragged_.lock().get(); }
+
+  // The system cursor.
+  void showCursor() { cursorShown_ = true; }
+  void hideCursor() { cursorShown_ = false; }
+  bool cursorShown() const { return cursorShown_; }
+
+  // App-wide key and activation handlers (registering a key twice does nothing).
+  void addKeyHandler(std::string key, KeyHandler handler);
+  void addActivationHandler(std::string key, ActivationHandler handler);
+  /// Hands the Back key to the key handlers; it is always consumed.
+  void keyBack();
+  void setActive(bool active);
+
+  /// Advances every playing clip by one frame, parents before children; clips created during
+  /// this frame start moving on the next one.
+  void advanceClips();
+
+ private:
+  struct Named {
+    PointerEventType type;
+    std::string key;
+    std::shared_ptr<PointerHandler> fn;
+  };
+
+  void dispatch(PointerEventType type, Clip* target);
+  void updateHover(Clip* target);
+  void followDrag();
+
+  std::shared_ptr<Clip> root_;
+  Clock clock_;
+  Tweens tweens_;
+  Point pointer_{-1, -1};
+  std::weak_ptr<Clip> pressTarget_;
+  std::vector<std::weak_ptr<Clip>> hoverChain_;
+  std::vector<Named> handlers_;
+  std::weak_ptr<Clip> dragged_;
+  bool cursorShown_ = true;
+  std::vector<std::pair<std::string, KeyHandler>> keyHandlers_;
+  std::vector<std::pair<std::string, ActivationHandler>> activationHandlers_;
+};
+
+}  // namespace plum

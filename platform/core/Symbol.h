@@ -1,0 +1,71 @@
+#pragma once
+// Clip templates as the content files describe them: numbered frames, labels, stops, and the
+// placements (drawings, child clips, text fields) that each frame holds. A Symbol is immutable
+// once the library is loaded; every clip of the game is an instance of one.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Geometry.h"
+
+namespace plum {
+
+/// A vector drawing: its source file (relative to the art folder) and the rectangle it covers in
+/// the coordinates of the symbol that places it.
+struct Art {
+  int id = 0;
+  std::string src;
+  Rect bounds;
+};
+
+/// Values that a motion key sets; unset fields keep the placement's own.
+struct MotionKey {
+  int frame = 1;
+  std::optional<double> x, y, scaleX, scaleY, alpha;
+};
+
+struct TextStyle {
+  double size = 24;
+  unsigned color = 0x3D1F47;  // 0xRRGGBB
+  enum class Align { Left, Centre, Right } align = Align::Left;
+  bool bold = true;
+  double width = 200;  // wrap width in the clip's units
+};
+
+/// One entry of a symbol's display list, present on frames first..last.
+struct Placement {
+  enum class Kind { Art, Child, Text } kind = Kind::Child;
+  int first = 1;
+  int last = 1;
+  std::string symbol;  // Kind::Child
+  const Art* art = nullptr;  // Kind::Art
+  std::string name;    // instance name ("" for none)
+  std::string text;    // Kind::Text: initial text
+  TextStyle textStyle;
+  double x = 0, y = 0, scaleX = 1, scaleY = 1, alpha = 1;
+  bool visible = true;
+  bool mouseEnabled = true;
+  std::vector<MotionKey> keys;  // sorted by frame
+
+  bool spans(int frame) const { return frame >= first && frame <= last; }
+};
+
+struct Symbol {
+  std::string name;
+  std::string className;  // behaviour class attached when an instance is created; may be empty
+  int frames = 1;
+  std::vector<std::pair<std::string, int>> labels;
+  std::vector<bool> stops;  // index = frame; size frames + 1
+  std::vector<Placement> placements;  // depth order, bottom first
+
+  /// The frame carrying `label`, or 0.
+  int frameOf(const std::string& label) const {
+    for (auto& [name, frame] : labels)
+      if (name == label) return frame;
+    return 0;
+  }
+  bool stopsOn(int frame) const { return frame > 0 && frame < int(stops.size()) && stops[frame]; }
+};
+
+}  // namespace plum
