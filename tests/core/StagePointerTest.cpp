@@ -1,0 +1,121 @@
+// Pointer targeting and dispatch, dragging and handler registration on the stage.
+
+#include <string>
+#include <vector>
+
+#include "CoreFixture.h"
+
+namespace plum::test {
+namespace {
+
+class StagePointerTest : public CoreFixture {
+ protected:
+  void SetUp() override {
+    CoreFixture::SetUp();
+    art("square.svg", "-50 -50 100 100");
+    symbols(R"(<symbol name="Button" frames="1"><art src="square.svg"/></symbol>
+               <symbol name="Panel" frames="1">
+                 <art src="square.svg" scaleX="3" scaleY="3"/>
+                 <child symbol="Button" name="inner" x="20"/>
+               </symbol>
+               <symbol name="Root" frames="1">
+                 <child symbol="Button" name="back" x="400" y="300"/>
+                 <child symbol="Panel" name="panel" x="400" y="300"/>
+                 <child symbol="Button" name="ghost" x="400" y="300" mouseEnabled="false"/>
+                 <child symbol="Button" name="far" x="100" y="100"/>
+               </symbol>)");
+    stage_.setRoot(library_.create("Root"));
+  }
+  Clip& at(const char* path) { return *stage_.root()->find(path); }
+  std::string targetName(Point p) {
+    Clip* t = stage_.targetAt(p);
+    return t ? t->name() : "(none)";
+  }
+  Stage stage_;
+};
+
+TEST_F(StagePointerTest, TargetIsTheTopmostVisibleElementUnderThePoint) {
+  struct Case { const char* what; std::function<void()> setUp; Point p; const char* target; };
+  std::vector<Case> cases = {
+      {"nested clip over its panel's drawing", [] {}, {420, 300}, "inner"},
+      {"the panel's own drawing makes the panel the target", [] {}, {330, 300}, "panel"},
+      {"children that do not take the pointer", [&] { at("panel").mouseChildren = false; }, {420, 300}, "panel"},
+      {"an invisible clip is passed over", [&] { at("panel").visible = false; }, {400, 300}, "back"},
+      {"empty stage", [] {}, {700, 550}, "(none)"},
+      {"a clip elsewhere", [] {}, {100, 100}, "far"},
+  };
+  for (auto& c : cases) {
+    at("panel").mouseChildren = true;
+    at("panel").visible = true;
+    c.setUp();
+    EXPECT_EQ(targetName(c.p), c.target) << c.what;
+  }
+}
+
+TEST_F(StagePointerTest, EventsBubbleFromTheTargetToTheRootThenTheStage) {
+  std::vector<std::string> order;
+  at("panel/inner").addHandler(PointerEventType::Press, "a", [&](const PointerEvent& e) { order.push_back("inner"); });
+  at("panel").addHandler(PointerEventType::Press, "a", [&](const PointerEvent& e) { order.push_back("panel:" + e.targetName()); });
+  stage_.root()->addHandler(PointerEventType::Press, "a", [&](const PointerEvent&) { order.push_back("root"); });
+  stage_.addHandler(PointerEventType::Press, "s", [&](const PointerEvent& e) { order.push_back("stage:" + e.targetName()); });
+  stage_.addHandler(PointerEventType::Press, "s", [&](const PointerEvent&) { order.push_back("twice"); });
+  stage_.pointerDown({420, 300});
+  EXPECT_EQ(order, (std::vector<std::string>{"inner", "panel:inner", "root", "stage:inner"}));
+}
+
+TEST_F(StagePointerTest, ClickNeedsPressAndReleaseOnTheSameTarget) {
+  int clicks = 0;
+  stage_.addHandler(PointerEventType::Click, "c", [&](const PointerEvent&) { ++clicks; });
+  stage_.pointerDown({100, 100});
+  stage_.pointerUp({100, 100});
+  stage_.pointerDown({100, 100});
+  stage_.pointerUp({420, 300});
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(StagePointerTest, AHandlerRemovedDuringDispatchDoesNotRunAndRemovalIsSafe) {
+  int later = 0;
+  stage_.addHandler(PointerEventType::Press, "first", [&](const PointerEvent&) {
+    stage_.removeHandler(PointerEventType::Press, "second");
+    stage_.root()->removeChild(stage_.root()->child("panel"));
+  });
+  stage_.addHandler(PointerEventType::Press, "second", [&](const PointerEvent&) { ++later; });
+  stage_.pointerDown({420, 300});
+  EXPECT_EQ(later, 0);
+  EXPECT_EQ(stage_.root()->child("panel"), nullptr);
+}
+
+TEST_F(StagePointerTest, DraggedClipKeepsItsOriginUnderThePointer) {
+  Clip& far = at("far");
+  stage_.root()->x = 10;  // the drag works in the dragged clip's parent coordinates
+  stage_.startDrag(far);
+  stage_.pointerMove({300, 200});
+  EXPECT_DOUBLE_EQ(far.x, 290);
+  EXPECT_DOUBLE_EQ(far.y, 200);
+  stage_.stopDrag();
+  stage_.pointerMove({500, 500});
+  EXPECT_DOUBLE_EQ(far.x, 290);
+  EXPECT_EQ(stage_.dragged(), nullptr);
+}
+
+TEST_F(StagePointerTest, RollOverFiresOnceOnEnteringAClipOrItsChildren) {
+  int overs = 0;
+  at("panel").addHandler(PointerEventType::RollOver, "r", [&](const PointerEvent&) { ++overs; });
+  stage_.pointerMove({330, 300});  // panel
+  stage_.pointerMove({420, 300});  // its child: still inside the panel
+  stage_.pointerMove({100, 100});  // out
+  stage_.pointerMove({331, 300});  // in again
+  EXPECT_EQ(overs, 2);
+}
+
+TEST_F(StagePointerTest, HitTestIsTheOverlapOfStageBoundsWhateverTheVisibility) {
+  at("far").visible = false;
+  at("far").x = 360;
+  at("far").y = 300;
+  EXPECT_TRUE(at("far").hitTestObject(at("back")));
+  at("far").x = 200;
+  EXPECT_FALSE(at("far").hitTestObject(at("back")));
+}
+
+}  // namespace
+}  // namespace plum::test
