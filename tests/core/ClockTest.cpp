@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Clock.h"
-#include "core/Tweens.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Tweens.h"
 #include "CoreFixture.h"
 
 namespace plum::test {

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "core/Library.h"
-#include "core/LibraryLoader.h"
-#include "core/Stage.h"
+#include "platform/core/Library.h"
+#include "platform/core/LibraryLoader.h"
+#include "platform/core/Stage.h"
 
 namespace plum::test {
 

@@ -1,0 +1,40 @@
+#pragma once
+// Recording stand-ins for the device services, used headless: they remember what the game
+// asked for and do nothing else.
+
+#include <string>
+#include <vector>
+
+#include "Services.h"
+
+namespace plum {
+
+class RecordingLinks final : public LinkOpener {
+ public:
+  void open(const std::string& url, const std::string& target) override {
+    if (isOpenableLink(url)) opened.push_back(url);
+  }
+  std::vector<std::string> opened;
+};
+
+class RecordingSaver final : public PictureSaver {
+ public:
+  struct Offer {
+    std::vector<uint8_t> bytes;
+    int width = 0;
+    int height = 0;
+    std::string name;
+  };
+  void offer(std::vector<uint8_t> bytes, int width, int height, const std::string& name) override {
+    offers.push_back({std::move(bytes), width, height, name});
+  }
+  std::vector<Offer> offers;
+};
+
+class RecordingExit final : public AppExit {
+ public:
+  void exit() override { exited = true; }
+  bool exited = false;
+};
+
+}  // namespace plum

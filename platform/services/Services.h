@@ -1,0 +1,37 @@
+#pragma once
+// What the game asks of the device besides the display and sound: opening links outside the
+// game, offering a saved picture to the player, and leaving the app. The window build binds
+// them to the desktop; headless runs record them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plum {
+
+class LinkOpener {
+ public:
+  virtual ~LinkOpener() = default;
+  /// Opens `url` outside the game; `target` is the browsing target ("_blank").
+  virtual void open(const std::string& url, const std::string& target) = 0;
+};
+
+class PictureSaver {
+ public:
+  virtual ~PictureSaver() = default;
+  /// Offers an encoded picture to the player under a proposed file name. Never blocks a frame;
+  /// a cancelled or failed save changes nothing and is not reported.
+  virtual void offer(std::vector<uint8_t> bytes, int width, int height, const std::string& name) = 0;
+};
+
+class AppExit {
+ public:
+  virtual ~AppExit() = default;
+  /// Ends the application cleanly at the end of the current frame.
+  virtual void exit() = 0;
+};
+
+/// True for the only link schemes the game ever opens: market, http and https.
+bool isOpenableLink(const std::string& url);
+
+}  // namespace plum

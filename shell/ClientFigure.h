@@ -1,0 +1,40 @@
+#pragma once
+// The client figure `mainmodelMC_mc`, shared by the styling, colour, make-up and end screens:
+// its placement on each screen and the frames that each screen's entry sets.
+
+namespace plum {
+
+class GameRoot;
+
+struct FigurePlacement {
+  double x, y, scale;
+};
+
+inline constexpr FigurePlacement kStylingPlacement{-200, -10, 1.5};
+inline constexpr FigurePlacement kColourPlacement{-200, -10, 1.5};
+inline constexpr FigurePlacement kFaceViewPlacement{-400, -50, 2};
+inline constexpr FigurePlacement kFullBodyPlacement{0, 0, 1};
+inline constexpr FigurePlacement kEndPlacement{0, 0, 1};
+
+/// Number of front strands (h1_mc .. h9_mc of hairMC_mc); the back hair is the tenth piece.
+inline constexpr int kFrontStrands = 9;
+
+/// Places the figure (same scale on both axes); does nothing when there is no figure.
+void placeFigure(GameRoot& root, FigurePlacement placement);
+
+/// Sets, on every front strand and on the back hair, whether their children take the pointer.
+void setHairTakesPointer(GameRoot& root, bool children);
+
+/// The path of hair piece `piece` (1..9 front strands, 10 the back hair) below the root.
+const char* hairPiecePath(int piece);
+
+/// The every-entry figure steps of the styling screen, up to and without the first-visit ones.
+void figureStylingEntry(GameRoot& root);
+/// The figure's first-visit frames of a playthrough (nothing worn, no backdrop, unstyled hair).
+void figureFirstVisit(GameRoot& root);
+void figureColourEntry(GameRoot& root);
+void figureMakeupEntry(GameRoot& root);
+/// The end screen's figure steps: visible, full size at the origin, with its backdrop.
+void figureEndEntry(GameRoot& root);
+
+}  // namespace plum

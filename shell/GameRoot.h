@@ -1,0 +1,117 @@
+#pragma once
+// The game's main object: the outermost clip, whose seven frames are the seven screens, and the
+// owner of every field that outlives a screen. Fields are grouped by subsystem; each screen's
+// entry action and handlers live in that screen's own module and work on these fields.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "FieldValue.h"
+#include "platform/audio/AudioOut.h"
+#include "platform/core/Library.h"
+#include "platform/core/Stage.h"
+#include "platform/services/Services.h"
+#include "promo/Promo.h"
+#include "shell/SoundBoard.h"
+
+namespace plum {
+
+/// The built-in settings; their values are ours, and a scenario may replace them before start.
+struct Settings {
+  std::string publisherName = "Plum Twist Studio";
+  std::string storeId = "com.plumtwist.salon";
+  std::string settingsHost = "https://settings.plumtwist.invalid";
+  std::string webHost = "https://www.plumtwist.invalid";
+  std::string bannerUnit = "plumtwist-banner-main";
+  std::string interstitialUnit = "plumtwist-interstitial-main";
+
+  /// Sets a setting by its field name; false for an unknown name.
+  bool set(const std::string& field, const std::string& value);
+};
+
+/// The playthrough fields, reset by every entry to the title screen.
+struct Playthrough {
+  bool bool_ = false;  // the field `bool`: the styling screen's first visit has begun
+  double lval = 0;
+  double rval = 0;
+  double c[10] = {};   // style counters c1 .. c10, c[0] is c1
+};
+
+/// What the game needs from the device.
+struct Devices {
+  AudioOut& audio;
+  LinkOpener& links;
+  PictureSaver& saver;
+  AppExit& exit;
+};
+
+class GameRoot {
+ public:
+  static constexpr const char* kScreenLabels[] = {"startpage", "inspage", "page1", "page2", "page4", "endpage"};
+
+  GameRoot(Stage& stage, Library& library, Devices devices, Settings settings, uint32_t seed);
+
+  /// Builds the root clip, registers the seven entry actions and shows frame 1 (the start-up).
+  /// False when the content has no root symbol.
+  bool launch();
+
+  Clip& clip() const { return *clip_; }
+  Stage& stage() const { return stage_; }
+  Library& library() const { return library_; }
+  Devices& devices() { return devices_; }
+  const Settings& settings() const { return settings_; }
+  SoundBoard& sound() { return sound_; }
+  Promo& promo() { return promo_; }
+
+  /// A clip by its path below the root ("mainmodelMC_mc/hairMC_mc"), or null.
+  Clip* find(std::string_view path) const { return clip_ ? clip_->find(path) : nullptr; }
+  /// The client figure, or null on screens without it.
+  Clip* figure() const { return find("mainmodelMC_mc"); }
+
+  /// Shows the frame that carries the label; its entry action runs.
+  void moveTo(std::string_view label);
+
+  /// A whole number drawn uniformly from min to max inclusive.
+  int randomRange(int min, int max);
+
+  /// Plays the screen wipe from frame 2.
+  void playWipe();
+  /// Wires the More-games button: roll-over sound, click opens the more-games link.
+  void wireMoreGames();
+  /// Gives a button the roll-over sound.
+  void wireRollOver(std::string_view path);
+  /// Sets a clip's visibility if it exists.
+  void setVisible(std::string_view path, bool visible);
+  /// Shows a frame on a clip if it exists.
+  void show(std::string_view path, int frame);
+
+  /// A field the game's parts share, by its established name; nullopt for an unknown name.
+  std::optional<FieldValue> field(const std::string& name) const;
+
+  // Fields of the application shell.
+  Playthrough playthrough;
+  FieldValue wasCalledHereVariable = Absent{};  // the first-start marker
+  std::string devSearchString;
+  std::string moreGamesUrl;
+  std::string thisIDapp;
+  double startFrame = 1;
+
+  /// The click on the More-games button.
+  void logoUrl();
+
+ private:
+  Stage& stage_;
+  Library& library_;
+  Devices devices_;
+  Settings settings_;
+  std::mt19937 random_;
+  std::shared_ptr<Clip> clip_;
+  SoundBoard sound_;
+  Promo promo_;
+};
+
+}  // namespace plum

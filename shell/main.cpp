@@ -1,0 +1,56 @@
+// Plum Twist: the window build, or with --scenario the headless scenario runner.
+
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/render/Renderer.h"
+#include "platform/sdl/DesktopServices.h"
+#include "platform/sdl/SdlMixerAudio.h"
+#include "platform/sdl/Window.h"
+#include "platform/services/Recording.h"
+#include "shell/Game.h"
+#include "shell/scenario/Scenario.h"
+
+namespace {
+
+int play() {
+  using namespace plum;
+  Renderer renderer(contentDir() / "art");
+  GameWindow window(renderer);
+  if (!window.open()) {
+    std::cerr << "plum-twist: cannot open a window: " << window.error() << "\n";
+    return 1;
+  }
+  SdlMixerAudio audio;
+  loadSounds(audio);
+  DesktopLinks links;
+  RecordingSaver saver;  // the save dialog comes with the end screen's Save
+  DesktopExit exit;
+  Game game(Devices{audio, links, saver, exit}, Settings{}, std::random_device{}());
+  LoadReport report = loadContent(game.library);
+  for (const auto& e : report.errors) std::cerr << "plum-twist: content: " << e << "\n";
+  if (!game.root.launch()) {
+    std::cerr << "plum-twist: the content has no GameRoot\n";
+    return 1;
+  }
+  window.run(game.stage);
+  audio.stopAll();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "--scenario") {
+    std::vector<std::string> files(args.begin() + 1, args.end());
+    return plum::runScenarios(files, std::cout);
+  }
+  if (!args.empty()) {
+    std::cerr << "usage: plum-twist [--scenario FILE...]\n";
+    return 2;
+  }
+  return play();
+}
