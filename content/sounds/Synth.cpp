@@ -1,0 +1,57 @@
+#include "content/sounds/Synth.h"
+
+#include <array>
+
+#include "content/sounds/Recipes.h"
+
+namespace plum {
+namespace {
+
+struct Recipe {
+  std::string_view name;
+  Pcm (*make)();
+  bool loops;
+};
+
+constexpr std::array kRecipes{
+    Recipe{"bg", synth::music, true},
+    Recipe{"btn", synth::rollOverPop, false},
+    Recipe{"btns", synth::buttonClick, false},
+    Recipe{"finish", synth::fanfare, false},
+    Recipe{"spray", synth::sprayWhoosh, false},
+    Recipe{"towel", synth::towelRub, false},
+    Recipe{"shower", synth::showerSplash, false},
+    Recipe{"dryer", synth::dryerHum, true},
+};
+
+const Recipe* findRecipe(std::string_view name) {
+  for (const Recipe& r : kRecipes) {
+    if (r.name == name) return &r;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string_view> soundNames() {
+  std::vector<std::string_view> names;
+  for (const Recipe& r : kRecipes) names.push_back(r.name);
+  return names;
+}
+
+Pcm synthesizeSound(std::string_view name) {
+  const Recipe* r = findRecipe(name);
+  if (r == nullptr) return Pcm{44100, 2, {}};
+  return r->make();
+}
+
+bool isLoopingSound(std::string_view name) {
+  const Recipe* r = findRecipe(name);
+  return r != nullptr && r->loops;
+}
+
+void loadGameSounds(AudioOut& out) {
+  for (const Recipe& r : kRecipes) out.load(r.name, r.make());
+}
+
+}  // namespace plum

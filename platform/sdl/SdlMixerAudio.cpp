@@ -1,0 +1,150 @@
+#include "platform/sdl/SdlMixerAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/Wav.h"
+
+namespace plum {
+namespace {
+
+// The mixer's channels are process-wide, so only one player may drive them; a second player
+// made while the first is alive stays silent rather than fighting over the same channels.
+bool gMixerTaken = false;
+
+constexpr int kBufferFrames = 1024;  // about 23 ms at 44100 Hz
+// A stopped sound fades out over this long instead of being cut, which would click (the music
+// and the dryer are stopped in the middle of a note).
+constexpr int kStopFadeMs = 15;
+
+}  // namespace
+
+void SdlMixerAudio::ChunkFree::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+
+SdlMixerAudio::SdlMixerAudio() {
+  if (gMixerTaken) {
+    SDL_Log("sound: another player holds the mixer; this one stays silent");
+    return;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    SDL_Log("sound: no audio (%s); playing silently", SDL_GetError());
+    return;
+  }
+  if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+    SDL_Log("sound: cannot open the audio device (%s); playing silently", Mix_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  const int channels = Mix_AllocateChannels(kMixerChannels);
+  slots_.assign(static_cast<size_t>(std::max(0, channels)), Slot{});
+  gMixerTaken = true;
+  open_ = true;
+}
+
+SdlMixerAudio::~SdlMixerAudio() {
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  chunks_.clear();  // frees every chunk while the device is still open
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  gMixerTaken = false;
+}
+
+void SdlMixerAudio::load(std::string_view name, Pcm pcm) {
+  if (!open_) return;
+  const auto it = chunks_.find(name);
+  if (it != chunks_.end()) {
+    // Freeing a chunk halts its mixer channels; forget their owners so no id points at them.
+    for (Slot& slot : slots_) {
+      if (slot.chunk == it->second.get()) slot = Slot{};
+    }
+    chunks_.erase(it);
+  }
+  const std::vector<uint8_t> wav = encodeWav(pcm);
+  if (wav.empty()) return;
+  // The mixer converts the WAV to the device's own format while loading it.
+  SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+  if (rw == nullptr) return;
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+  if (chunk == nullptr) {
+    SDL_Log("sound: cannot load '%.*s' (%s)", static_cast<int>(name.size()), name.data(),
+            Mix_GetError());
+    return;
+  }
+  chunks_.emplace(std::string(name), ChunkPtr(chunk));
+}
+
+int SdlMixerAudio::play(std::string_view name, int loops) {
+  if (!open_) return 0;
+  const auto it = chunks_.find(name);
+  if (it == chunks_.end()) return 0;
+  // We pick the mixer channel ourselves so that its volume is set before the first sample plays.
+  int free = -1;
+  for (int m = 0; m < static_cast<int>(slots_.size()); ++m) {
+    if (Mix_Playing(m) == 0) {
+      free = m;
+      break;
+    }
+  }
+  if (free < 0) return 0;
+  Slot& slot = slots_[static_cast<size_t>(free)];
+  slot = Slot{0, 1.0, it->second.get()};
+  applyVolume(free);
+  if (Mix_PlayChannel(free, it->second.get(), std::max(1, loops) - 1) < 0) {
+    slot = Slot{};
+    return 0;
+  }
+  slot.owner = ++lastChannel_;
+  return slot.owner;
+}
+
+void SdlMixerAudio::stop(int channel) {
+  const int m = mixerChannelOf(channel);
+  if (m < 0) return;
+  // The mixer channel stays busy for the fade; with its owner cleared no id refers to it.
+  Mix_FadeOutChannel(m, kStopFadeMs);
+  slots_[static_cast<size_t>(m)] = Slot{};
+}
+
+void SdlMixerAudio::setVolume(int channel, double volume) {
+  const int m = mixerChannelOf(channel);
+  if (m < 0) return;
+  Slot& slot = slots_[static_cast<size_t>(m)];
+  slot.volume = clampVolume(volume, slot.volume);
+  applyVolume(m);
+}
+
+void SdlMixerAudio::stopAll() {
+  if (!open_) return;
+  Mix_FadeOutChannel(-1, kStopFadeMs);
+  std::fill(slots_.begin(), slots_.end(), Slot{});
+}
+
+void SdlMixerAudio::setGlobalVolume(double volume) {
+  globalVolume_ = clampVolume(volume, globalVolume_);
+  for (int m = 0; m < static_cast<int>(slots_.size()); ++m) {
+    if (slots_[static_cast<size_t>(m)].owner != 0) applyVolume(m);
+  }
+}
+
+bool SdlMixerAudio::isPlaying(int channel) const { return mixerChannelOf(channel) >= 0; }
+
+int SdlMixerAudio::mixerChannelOf(int channel) const {
+  if (channel <= 0) return -1;
+  for (int m = 0; m < static_cast<int>(slots_.size()); ++m) {
+    // Only our own calls start sounds, so while the owner is unchanged a playing mixer channel
+    // is still that start; once it ends, the next start on it changes the owner first.
+    if (slots_[static_cast<size_t>(m)].owner == channel) return Mix_Playing(m) != 0 ? m : -1;
+  }
+  return -1;
+}
+
+void SdlMixerAudio::applyVolume(int mixerChannel) const {
+  const double v = slots_[static_cast<size_t>(mixerChannel)].volume * globalVolume_;
+  Mix_Volume(mixerChannel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+}
+
+}  // namespace plum

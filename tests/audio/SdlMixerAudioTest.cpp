@@ -1,0 +1,211 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/SdlMixerAudio.h"
+
+namespace plum {
+namespace {
+
+// A quiet 440 Hz tone. The dummy driver mixes in real time, so a test that needs a sound to be
+// still playing gives it a second and many loops.
+Pcm tone(double seconds) {
+  Pcm pcm;
+  const auto frames = static_cast<size_t>(seconds * pcm.sampleRate);
+  pcm.samples.resize(2 * frames);
+  for (size_t i = 0; i < frames; ++i) {
+    const auto s =
+        static_cast<int16_t>(1000.0 * std::sin(2.0 * 3.14159265 * 440.0 * i / pcm.sampleRate));
+    pcm.samples[2 * i] = pcm.samples[2 * i + 1] = s;
+  }
+  return pcm;
+}
+
+class SdlMixerAudioTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+  void SetUp() override {
+    ASSERT_TRUE(audio.isOpen()) << "the dummy audio driver should always open";
+    audio.load("long", tone(1.0));
+  }
+  // Mix_Volume of the mixer channel that plays `channel`.
+  int mixerVolume(int channel) const {
+    const int m = audio.mixerChannelOf(channel);
+    return m < 0 ? -1 : Mix_Volume(m, -1);
+  }
+
+  SdlMixerAudio audio;
+};
+
+TEST_F(SdlMixerAudioTest, OpensTheDeviceAt44100HzStereoWith16Channels) {
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_NE(Mix_QuerySpec(&frequency, &format, &channels), 0);
+  EXPECT_EQ(frequency, 44100);
+  EXPECT_EQ(channels, 2);
+  EXPECT_EQ(Mix_AllocateChannels(-1), SdlMixerAudio::kMixerChannels);
+  EXPECT_EQ(audio.globalVolume(), 1.0);
+}
+
+TEST_F(SdlMixerAudioTest, PlaysAndStops) {
+  const int ch = audio.play("long", 1000);
+  ASSERT_GT(ch, 0);
+  EXPECT_TRUE(audio.isPlaying(ch));
+  EXPECT_EQ(mixerVolume(ch), MIX_MAX_VOLUME) << "a new channel plays at full volume";
+  audio.stop(ch);
+  EXPECT_FALSE(audio.isPlaying(ch));
+  EXPECT_EQ(audio.mixerChannelOf(ch), -1);
+  audio.stop(ch);  // twice: ignored
+  audio.stop(0);
+  EXPECT_FALSE(audio.isPlaying(0));
+}
+
+TEST_F(SdlMixerAudioTest, ReturnsZeroForWhatItCannotStart) {
+  struct Case {
+    const char* what;
+    Pcm pcm;
+  };
+  const Case kCases[] = {
+      {"an empty Pcm", Pcm{44100, 2, {}}},
+      {"half a frame", Pcm{44100, 2, {1, 2, 3}}},
+      {"no sample rate", Pcm{0, 2, {1, 2}}},
+  };
+  EXPECT_EQ(audio.play("never-loaded", 1), 0);
+  for (const Case& c : kCases) {
+    audio.load("bad", c.pcm);
+    EXPECT_EQ(audio.play("bad", 1), 0) << c.what;
+  }
+  audio.load("long", Pcm{44100, 2, {}});
+  EXPECT_EQ(audio.play("long", 1), 0) << "a good sound replaced by a bad one";
+}
+
+TEST_F(SdlMixerAudioTest, StartingNeverStopsAnotherAndIdsAreNeverReused) {
+  std::vector<int> ids;
+  for (int i = 0; i < 4; ++i) ids.push_back(audio.play("long", 1000));
+  for (size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_TRUE(audio.isPlaying(ids[i])) << "channel " << ids[i];
+    if (i > 0) {
+      EXPECT_GT(ids[i], ids[i - 1]);
+    }
+  }
+  audio.stopAll();
+  for (int id : ids) EXPECT_FALSE(audio.isPlaying(id)) << "after stopAll, channel " << id;
+  EXPECT_GT(audio.play("long", 1), ids.back());
+}
+
+TEST_F(SdlMixerAudioTest, AFinishedIdNeverReachesTheNewerSoundOnItsMixerChannel) {
+  const int old = audio.play("long", 1000);
+  const int m = audio.mixerChannelOf(old);
+  ASSERT_GE(m, 0);
+  Mix_HaltChannel(m);  // as if the old sound had played to its end
+  EXPECT_FALSE(audio.isPlaying(old));
+
+  const int newer = audio.play("long", 1000);
+  ASSERT_EQ(audio.mixerChannelOf(newer), m) << "the newer sound takes the freed mixer channel";
+  audio.setVolume(old, 0.1);
+  audio.stop(old);
+  EXPECT_TRUE(audio.isPlaying(newer));
+  EXPECT_FALSE(audio.isPlaying(old));
+  EXPECT_EQ(mixerVolume(newer), MIX_MAX_VOLUME);
+}
+
+TEST_F(SdlMixerAudioTest, AStoppedIdNeverReachesALaterSound) {
+  const int old = audio.play("long", 1000);
+  audio.stop(old);
+  const int newer = audio.play("long", 1000);
+  audio.setVolume(old, 0.0);
+  audio.stop(old);
+  EXPECT_TRUE(audio.isPlaying(newer));
+  EXPECT_EQ(mixerVolume(newer), MIX_MAX_VOLUME);
+}
+
+TEST_F(SdlMixerAudioTest, MixerVolumeIsChannelVolumeTimesGlobalVolume) {
+  struct Case {
+    double own, global;
+    int expected;  // of MIX_MAX_VOLUME = 128
+  };
+  constexpr Case kCases[] = {
+      {1.0, 1.0, 128}, {0.5, 1.0, 64},  {0.5, 0.5, 32}, {1.0, 0.0, 0},
+      {0.0, 1.0, 0},   {3.0, 1.0, 128}, {-1.0, 1.0, 0},
+  };
+  for (const Case& c : kCases) {
+    // Both orders: global set after the channel started, and before it starts.
+    audio.setGlobalVolume(1.0);
+    const int before = audio.play("long", 1000);
+    audio.setVolume(before, c.own);
+    audio.setGlobalVolume(c.global);
+    const int after = audio.play("long", 1000);
+    audio.setVolume(after, c.own);
+    EXPECT_EQ(mixerVolume(before), c.expected) << "own " << c.own << " then global " << c.global;
+    EXPECT_EQ(mixerVolume(after), c.expected) << "global " << c.global << " then own " << c.own;
+    audio.stop(before);
+    audio.stop(after);
+  }
+}
+
+TEST_F(SdlMixerAudioTest, GlobalVolumeZeroMutesWithoutStopping) {
+  const int music = audio.play("long", 1000);
+  audio.setVolume(music, 0.5);
+  audio.setGlobalVolume(0.0);
+  EXPECT_TRUE(audio.isPlaying(music));
+  EXPECT_EQ(mixerVolume(music), 0);
+  audio.setGlobalVolume(1.0);
+  EXPECT_EQ(mixerVolume(music), 64) << "back at its own volume";
+}
+
+TEST_F(SdlMixerAudioTest, RefusesAStartWhileEveryMixerChannelIsBusy) {
+  std::vector<int> ids;
+  for (int i = 0; i < SdlMixerAudio::kMixerChannels; ++i) {
+    ids.push_back(audio.play("long", 1000));
+    ASSERT_GT(ids.back(), 0) << "start " << i;
+  }
+  EXPECT_EQ(audio.play("long", 1), 0);
+  Mix_HaltChannel(audio.mixerChannelOf(ids[5]));  // one sound ends
+  EXPECT_GT(audio.play("long", 1), ids.back());
+}
+
+TEST_F(SdlMixerAudioTest, ReplacingASoundStopsItsChannels) {
+  audio.load("other", tone(1.0));
+  const int old = audio.play("long", 1000);
+  const int other = audio.play("other", 1000);
+  audio.load("long", tone(0.5));
+  EXPECT_FALSE(audio.isPlaying(old));
+  EXPECT_TRUE(audio.isPlaying(other));
+  EXPECT_GT(audio.play("long", 1000), other);
+}
+
+TEST_F(SdlMixerAudioTest, ASecondPlayerStaysSilent) {
+  SdlMixerAudio second;
+  EXPECT_FALSE(second.isOpen());
+  second.load("long", tone(0.1));
+  EXPECT_EQ(second.play("long", 1), 0);
+  const int ch = audio.play("long", 1000);
+  EXPECT_GT(ch, 0) << "the first player still works";
+}
+
+TEST(SdlMixerAudioWithoutDevice, StaysSilentAndSafe) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  {
+    SdlMixerAudio audio;
+    EXPECT_FALSE(audio.isOpen());
+    audio.load("long", tone(0.1));
+    EXPECT_EQ(audio.play("long", 1), 0);
+    audio.stop(1);
+    audio.setVolume(1, 0.5);
+    audio.stopAll();
+    audio.setGlobalVolume(0.25);
+    EXPECT_EQ(audio.globalVolume(), 0.25);
+    EXPECT_FALSE(audio.isPlaying(1));
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SdlMixerAudio later;
+  EXPECT_TRUE(later.isOpen()) << "a failed open leaves nothing behind";
+}
+
+}  // namespace
+}  // namespace plum
