@@ -1,0 +1,133 @@
+// The game's own screens: composing frames of the title and styling screens, rasterising the
+// client figure from cold, a cold start to the first frame, and a headless walk of the flow.
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <sys/resource.h>
+
+#include <memory>
+
+#include "platform/audio/RecordingAudio.h"
+#include "platform/render/Renderer.h"
+#include "platform/services/Recording.h"
+#include "shell/Game.h"
+
+namespace plum {
+namespace {
+
+struct Recorders {
+  RecordingAudio audio{64};
+  RecordingLinks links;
+  RecordingSaver saver;
+  RecordingExit exit;
+  Devices devices() { return {audio, links, saver, exit}; }
+};
+
+struct Session {
+  Recorders rec;
+  Game game{rec.devices(), Settings{}, 7};
+  Session() {
+    loadContent(game.library);
+    game.root.launch();
+  }
+  void click(const char* path) {
+    Clip* c = game.root.find(path);
+    if (!c) return;
+    Point p = c->stageBounds().centre();
+    game.stage.pointerMove(p);
+    game.stage.pointerDown(p);
+    game.stage.pointerUp(p);
+    game.stage.advance(100);
+  }
+  void toStyling() {
+    click("playBut");
+    click("goBut");
+    click("nextBut");
+    game.stage.advance(1000);  // the wipe has run
+  }
+};
+
+double peakResidentMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_maxrss) / 1024.0;
+}
+
+void composeFrames(benchmark::State& state, Session& s, Renderer& renderer) {
+  int w = int(state.range(0)), h = int(state.range(1));
+  cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  renderer.render(*s.game.stage.root(), target, exactFit(w, h));  // warm the cache
+  for (auto _ : state) {
+    s.game.stage.clock().advanceFrames(1);
+    renderer.render(*s.game.stage.root(), target, exactFit(w, h));
+    cairo_surface_flush(target);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
+  }
+  cairo_surface_destroy(target);
+}
+
+void BM_ComposeTitle(benchmark::State& state) {
+  Session s;
+  s.game.stage.advance(5000);  // past the intro logo
+  Renderer renderer(contentDir() / "art");
+  composeFrames(state, s, renderer);
+}
+BENCHMARK(BM_ComposeTitle)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+void BM_ComposeStylingWithFade(benchmark::State& state) {
+  Session s;
+  s.toStyling();
+  // A strand's style clip fading, as a change animation does, for the whole run.
+  if (Clip* style = s.game.root.find("mainmodelMC_mc/hairMC_mc/h4_mc/h01_mc"))
+    s.game.stage.tweens().start(style->shared_from_this(), TweenProperty::Alpha, 1, 0.2, 3600, Easing::StrongOut,
+                                s.game.stage.clock().now());
+  Renderer renderer(contentDir() / "art");
+  composeFrames(state, s, renderer);
+}
+BENCHMARK(BM_ComposeStylingWithFade)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+void BM_RasteriseFigureCold(benchmark::State& state) {
+  Session s;
+  s.toStyling();
+  Clip* figure = s.game.root.figure();
+  for (auto _ : state) {
+    Renderer renderer(contentDir() / "art");
+    Bitmap picture = renderer.renderToBitmap(*figure, 800, 600, exactFit(800, 600) * inverse(figure->stageTransform()),
+                                             0xFFFFFFFF);
+    benchmark::DoNotOptimize(picture.pixels.data());
+  }
+}
+BENCHMARK(BM_RasteriseFigureCold)->Unit(benchmark::kMillisecond);
+
+void BM_ColdStartToFirstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    auto s = std::make_unique<Session>();
+    Renderer renderer(contentDir() / "art");
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 600);
+    renderer.render(*s->game.stage.root(), target, exactFit(800, 600));
+    cairo_surface_destroy(target);
+  }
+}
+BENCHMARK(BM_ColdStartToFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_HeadlessWalk(benchmark::State& state) {
+  Renderer renderer(contentDir() / "art");
+  cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 600);
+  for (auto _ : state) {
+    Session s;
+    auto frame = [&] { renderer.render(*s.game.stage.root(), target, exactFit(800, 600)); };
+    for (const char* path : {"playBut", "goBut", "nextBut", "nextBut1", "finishBut", "replayBut"}) {
+      frame();
+      s.click(path);
+    }
+    frame();
+  }
+  cairo_surface_destroy(target);
+  state.counters["peak_rss_mb"] = peakResidentMb();
+}
+BENCHMARK(BM_HeadlessWalk)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace plum
+
+BENCHMARK_MAIN();
