@@ -1,0 +1,123 @@
+#include "ColorFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace plum::render {
+
+namespace {
+
+constexpr uint64_t kFnvOffset = 1469598103934665603ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+
+uint64_t hashMatrix(uint64_t h, const ColorMatrix& m) {
+  for (float f : m) {
+    if (f == 0) f = 0;  // -0 and 0 are the same filter
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    for (int i = 0; i < 4; ++i) h = (h ^ ((bits >> (8 * i)) & 0xFF)) * kFnvPrime;
+  }
+  return h;
+}
+
+float clamp255(float v) {
+  // NaN from a bad matrix becomes 0 rather than spreading through the picture.
+  return v > 0 ? (v < 255 ? v : 255) : 0;
+}
+
+}  // namespace
+
+FilterChain FilterChain::inside(const std::vector<ColorMatrix>& own) const {
+  FilterChain out;
+  out.matrices_.reserve(own.size() + matrices_.size());
+  for (auto& m : own)
+    if (m != kIdentityMatrix) out.matrices_.push_back(m);
+  out.matrices_.insert(out.matrices_.end(), matrices_.begin(), matrices_.end());
+  if (!out.matrices_.empty()) {
+    uint64_t h = kFnvOffset;
+    for (auto& m : out.matrices_) h = hashMatrix(h, m);
+    out.hash_ = h ? h : 1;
+  }
+  return out;
+}
+
+void applyMatrix(const ColorMatrix& m, float p[4]) {
+  float r = p[0], g = p[1], b = p[2], a = p[3];
+  for (int row = 0; row < 4; ++row) {
+    const float* k = &m[size_t(row) * 5];
+    p[row] = clamp255(k[0] * r + k[1] * g + k[2] * b + k[3] * a + k[4]);
+  }
+}
+
+SurfaceRef filterSurface(cairo_surface_t* source, const FilterChain& chain) {
+  cairo_surface_flush(source);
+  int w = cairo_image_surface_get_width(source), h = cairo_image_surface_get_height(source);
+  bool opaque = cairo_image_surface_get_format(source) == CAIRO_FORMAT_RGB24;
+  SurfaceRef out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS) return {};
+  const unsigned char* src = cairo_image_surface_get_data(source);
+  unsigned char* dst = cairo_image_surface_get_data(out.get());
+  int srcStride = cairo_image_surface_get_stride(source);
+  int dstStride = cairo_image_surface_get_stride(out.get());
+  if (!src || !dst) return {};
+
+  // Many neighbouring pixels share a colour (flat fills), so remember the last one.
+  uint32_t lastIn = 0, lastOut = 0;
+  bool haveLast = false;
+  for (int y = 0; y < h; ++y) {
+    auto* in = reinterpret_cast<const uint32_t*>(src + size_t(y) * srcStride);
+    auto* o = reinterpret_cast<uint32_t*>(dst + size_t(y) * dstStride);
+    for (int x = 0; x < w; ++x) {
+      uint32_t px = opaque ? (in[x] | 0xFF000000u) : in[x];
+      if (haveLast && px == lastIn) {
+        o[x] = lastOut;
+        continue;
+      }
+      float a = float(px >> 24);
+      float p[4] = {0, 0, 0, a};
+      if (a > 0) {
+        float un = 255.f / a;
+        p[0] = std::min(255.f, float((px >> 16) & 0xFF) * un);
+        p[1] = std::min(255.f, float((px >> 8) & 0xFF) * un);
+        p[2] = std::min(255.f, float(px & 0xFF) * un);
+      }
+      for (auto& m : chain.matrices()) applyMatrix(m, p);
+      float k = p[3] / 255.f;
+      auto channel = [&](float v) { return uint32_t(std::lround(v * k)); };
+      uint32_t result = (uint32_t(std::lround(p[3])) << 24) | (channel(p[0]) << 16) |
+                        (channel(p[1]) << 8) | channel(p[2]);
+      o[x] = result;
+      lastIn = px;
+      lastOut = result;
+      haveLast = true;
+    }
+  }
+  cairo_surface_mark_dirty(out.get());
+  return out;
+}
+
+SurfaceRef opaqueAsRgb24(SurfaceRef surface) {
+  cairo_surface_t* s = surface.get();
+  if (!s || cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) return surface;
+  cairo_surface_flush(s);
+  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  if (!data) return surface;
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+    for (int x = 0; x < w; ++x)
+      if ((row[x] >> 24) != 0xFF) return surface;
+  }
+  SurfaceRef copy(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+  if (cairo_surface_status(copy.get()) != CAIRO_STATUS_SUCCESS) return surface;
+  unsigned char* out = cairo_image_surface_get_data(copy.get());
+  int outStride = cairo_image_surface_get_stride(copy.get());
+  for (int y = 0; y < h; ++y)
+    std::memcpy(out + size_t(y) * outStride, data + size_t(y) * stride, size_t(w) * 4);
+  cairo_surface_mark_dirty(copy.get());
+  return copy;
+}
+
+}  // namespace plum::render

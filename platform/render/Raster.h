@@ -1,0 +1,43 @@
+#pragma once
+// A cached picture of one piece of content (a drawing, a text field, a picture) at one scale:
+// a cairo image surface and where it lies in the content's own units.
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <utility>
+
+namespace plum::render {
+
+/// Owns one reference to a cairo surface; copies add a reference.
+class SurfaceRef {
+ public:
+  SurfaceRef() = default;
+  /// Takes over a reference the caller already holds (as cairo's create functions return).
+  explicit SurfaceRef(cairo_surface_t* adopted) : s_(adopted) {}
+  SurfaceRef(const SurfaceRef& o) : s_(o.s_ ? cairo_surface_reference(o.s_) : nullptr) {}
+  SurfaceRef(SurfaceRef&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
+  SurfaceRef& operator=(SurfaceRef o) noexcept {
+    std::swap(s_, o.s_);
+    return *this;
+  }
+  ~SurfaceRef() {
+    if (s_) cairo_surface_destroy(s_);
+  }
+  cairo_surface_t* get() const { return s_; }
+  explicit operator bool() const { return s_ != nullptr; }
+
+ private:
+  cairo_surface_t* s_ = nullptr;
+};
+
+/// Raster pixel (u, v) shows the content point (originX + u / scaleX, originY + v / scaleY).
+struct Raster {
+  SurfaceRef surface;  // null for content that draws nothing (empty text, unreadable drawing)
+  double originX = 0, originY = 0;
+  double scaleX = 1, scaleY = 1;  // raster pixels per content unit
+  int width = 0, height = 0;      // pixels
+  size_t bytes = 0;               // memory the surface holds, as the cache counts it
+};
+
+}  // namespace plum::render

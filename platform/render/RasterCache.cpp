@@ -1,0 +1,71 @@
+#include "RasterCache.h"
+
+#include <cstring>
+#include <functional>
+
+namespace plum::render {
+
+namespace {
+size_t mix(size_t h, size_t v) { return h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2)); }
+size_t bitsOf(double d) {
+  uint64_t b;
+  std::memcpy(&b, &d, sizeof b);
+  return size_t(b);
+}
+}  // namespace
+
+size_t RasterKeyHash::operator()(const RasterKey& k) const {
+  size_t h = size_t(k.source);
+  h = mix(h, std::hash<const void*>{}(k.object));
+  h = mix(h, bitsOf(k.scaleX));
+  h = mix(h, bitsOf(k.scaleY));
+  h = mix(h, size_t(k.filters));
+  if (!k.detail.empty()) h = mix(h, std::hash<std::string>{}(k.detail));
+  return h;
+}
+
+const Raster* RasterCache::find(const RasterKey& key, const FilterChain& chain) {
+  auto found = map_.find(key);
+  if (found == map_.end()) return nullptr;
+  auto it = found->second;
+  if (!(it->chain == chain)) return nullptr;
+  if (it != lru_.begin()) lru_.splice(lru_.begin(), lru_, it);
+  return &it->raster;
+}
+
+const Raster* RasterCache::insert(RasterKey key, const FilterChain& chain, Raster raster,
+                                  std::shared_ptr<const void> keepAlive) {
+  if (auto old = map_.find(key); old != map_.end()) erase(old->second);
+  bytes_ += raster.bytes;
+  if (keepAlive) ++kept_;
+  lru_.push_front(Entry{key, chain, std::move(raster), std::move(keepAlive)});
+  map_.emplace(std::move(key), lru_.begin());
+  // The newest entry stays even when it alone is over budget: it is about to be drawn.
+  while (bytes_ > budget_ && lru_.size() > 1) erase(std::prev(lru_.end()));
+  return &lru_.front().raster;
+}
+
+void RasterCache::dropOrphans() {
+  if (kept_ == 0) return;
+  for (auto it = lru_.begin(); it != lru_.end();) {
+    auto next = std::next(it);
+    if (it->keepAlive && it->keepAlive.use_count() == 1) erase(it);
+    it = next;
+  }
+}
+
+void RasterCache::clear() {
+  map_.clear();
+  lru_.clear();
+  bytes_ = 0;
+  kept_ = 0;
+}
+
+void RasterCache::erase(List::iterator it) {
+  bytes_ -= it->raster.bytes;
+  if (it->keepAlive) --kept_;
+  map_.erase(it->key);
+  lru_.erase(it);
+}
+
+}  // namespace plum::render

@@ -1,0 +1,71 @@
+#pragma once
+// The raster cache: every picture the renderer has made (drawings, filtered drawings, text,
+// pictures), kept by what it shows and at which scale, and dropped least recently used first
+// when the pixels held pass the byte budget.
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "ColorFilter.h"
+#include "Raster.h"
+
+namespace plum::render {
+
+struct RasterKey {
+  enum class Source : uint8_t { Art, Text, Bitmap };
+  Source source = Source::Art;
+  const void* object = nullptr;  // the Art record or the Bitmap; null for text
+  double scaleX = 1, scaleY = 1;  // raster pixels per content unit
+  uint64_t filters = 0;           // FilterChain::hash()
+  std::string detail;             // text: the string and its style
+
+  bool operator==(const RasterKey&) const = default;
+};
+
+struct RasterKeyHash {
+  size_t operator()(const RasterKey& k) const;
+};
+
+class RasterCache {
+ public:
+  explicit RasterCache(size_t budgetBytes) : budget_(budgetBytes) {}
+
+  /// The cached raster, marked as just used; null when absent (or when a different filter
+  /// chain with the same hash made it).
+  const Raster* find(const RasterKey& key, const FilterChain& chain);
+  /// Stores a raster and returns the stored copy, then drops the least recently used others
+  /// while over budget. `keepAlive` is held as long as the entry (a picture whose pixels the
+  /// surface borrows). The returned pointer stays valid until the next insert.
+  const Raster* insert(RasterKey key, const FilterChain& chain, Raster raster,
+                       std::shared_ptr<const void> keepAlive = {});
+  /// Drops every entry whose `keepAlive` only the cache still holds (pictures nobody shows).
+  void dropOrphans();
+  void clear();
+
+  size_t bytes() const { return bytes_; }
+  size_t size() const { return map_.size(); }
+  size_t budget() const { return budget_; }
+
+ private:
+  struct Entry {
+    RasterKey key;
+    FilterChain chain;
+    Raster raster;
+    std::shared_ptr<const void> keepAlive;
+  };
+  using List = std::list<Entry>;
+
+  void erase(List::iterator it);
+
+  size_t budget_;
+  size_t bytes_ = 0;
+  size_t kept_ = 0;  // entries with keepAlive, so dropOrphans can skip its walk when there are none
+  List lru_;  // most recently used first
+  std::unordered_map<RasterKey, List::iterator, RasterKeyHash> map_;
+};
+
+}  // namespace plum::render

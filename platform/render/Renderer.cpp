@@ -1,0 +1,307 @@
+#include "Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ArtRasteriser.h"
+#include "ColorFilter.h"
+#include "RasterCache.h"
+#include "TextRasteriser.h"
+#include "platform/core/Stage.h"
+
+namespace plum {
+
+using render::FilterChain;
+using render::Raster;
+using render::RasterKey;
+
+namespace {
+
+constexpr int kMaxTargetSide = 16384;
+// A remaining scale this close to 1 is 1: rounding in the transform chain must not push a
+// picture off the fast path.
+constexpr double kUnitScaleSlack = 1e-6;
+
+bool finite(const Transform& t) {
+  return std::isfinite(t.sx) && std::isfinite(t.sy) && std::isfinite(t.tx) && std::isfinite(t.ty);
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+  double l = std::max(a.x, b.x), t = std::max(a.y, b.y);
+  double r = std::min(a.right(), b.right()), btm = std::min(a.bottom(), b.bottom());
+  if (!(r > l) || !(btm > t)) return {};
+  return {l, t, r - l, btm - t};
+}
+
+}  // namespace
+
+Transform exactFit(int width, int height) {
+  return {double(std::max(width, 0)) / Stage::kWidth, double(std::max(height, 0)) / Stage::kHeight,
+          0, 0};
+}
+
+Transform inverse(const Transform& t) {
+  Transform r{0, 0, 0, 0};
+  if (t.sx != 0) {
+    r.sx = 1 / t.sx;
+    r.tx = -t.tx / t.sx;
+  }
+  if (t.sy != 0) {
+    r.sy = 1 / t.sy;
+    r.ty = -t.ty / t.sy;
+  }
+  return r;
+}
+
+double quantiseScale(double s) {
+  if (!(s > 0) || !std::isfinite(s)) return 0;
+  constexpr double kSteps = 8, kSmallest = 1.0 / 1024;
+  if (s >= 1 / kSteps) return std::ceil(s * kSteps - kUnitScaleSlack) / kSteps;
+  if (s <= kSmallest) return kSmallest;
+  return std::exp2(std::ceil(std::log2(s) - kUnitScaleSlack));
+}
+
+struct Renderer::Frame {
+  cairo_t* cr = nullptr;
+  Transform stageToDevice;
+  Rect cull;                                // the target's pixels; pictures outside are skipped
+  std::vector<const Clip*> maskedNow;       // clips whose masks are being drawn (a mask loop guard)
+};
+
+Renderer::Renderer(std::filesystem::path artDir, size_t cacheBytes)
+    : arts_(std::make_unique<render::ArtRasteriser>(std::move(artDir))),
+      texts_(std::make_unique<render::TextRasteriser>()),
+      cache_(std::make_unique<render::RasterCache>(cacheBytes)) {}
+
+Renderer::~Renderer() = default;
+
+size_t Renderer::cachedBytes() const { return cache_->bytes(); }
+size_t Renderer::cachedRasters() const { return cache_->size(); }
+void Renderer::clearCache() { cache_->clear(); }
+const std::vector<std::string>& Renderer::problems() const { return arts_->problems(); }
+
+void Renderer::render(const Clip& root, cairo_surface_t* target, Transform stageToDevice) {
+  if (!target || cairo_surface_status(target) != CAIRO_STATUS_SUCCESS) return;
+  Frame f;
+  f.cr = cairo_create(target);
+  f.stageToDevice = stageToDevice;
+  double x1, y1, x2, y2;
+  cairo_clip_extents(f.cr, &x1, &y1, &x2, &y2);
+  f.cull = {x1, y1, x2 - x1, y2 - y1};
+  if (finite(stageToDevice) && stageToDevice.sx != 0 && stageToDevice.sy != 0)
+    drawClip(f, root, stageToDevice, 1, FilterChain{}, false);
+  cairo_destroy(f.cr);
+  cairo_surface_flush(target);
+  cache_->dropOrphans();
+}
+
+Bitmap Renderer::renderToBitmap(const Clip& root, int width, int height, Transform stageToDevice,
+                                uint32_t background) {
+  if (width < 1 || height < 1 || width > kMaxTargetSide || height > kMaxTargetSide) return {};
+  Bitmap picture(width, height, background);
+  cairo_surface_t* s = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(picture.pixels.data()), CAIRO_FORMAT_ARGB32, width, height,
+      width * 4);
+  render(root, s, stageToDevice);
+  cairo_surface_destroy(s);
+  return picture;
+}
+
+void Renderer::drawClip(Frame& f, const Clip& c, const Transform& parentToDevice, double alpha,
+                        const FilterChain& chain, bool asMask) {
+  if (!asMask && (!c.visible || c.isMask())) return;
+  double a = alpha * std::min(c.alpha, 1.0);
+  if (!(a > 0)) return;  // also drops a NaN alpha
+  Transform t = parentToDevice * c.localTransform();
+  if (!finite(t) || t.sx == 0 || t.sy == 0) return;
+
+  FilterChain own;
+  const FilterChain* ch = &chain;
+  if (!c.filters.empty()) {
+    own = chain.inside(c.filters);
+    ch = &own;
+  }
+  const Clip* mask = c.mask();
+  if (mask && std::find(f.maskedNow.begin(), f.maskedNow.end(), &c) != f.maskedNow.end())
+    mask = nullptr;  // this clip lies inside its own mask: draw it plainly there
+  double brightness = c.brightness > 0 ? std::min(c.brightness, 1.0) : 0;
+  if (mask || brightness > 0) {
+    drawGroup(f, c, t, a, *ch, brightness, mask);
+    return;
+  }
+  drawOwnContent(f, c, t, a, *ch);
+  for (auto& child : c.children()) drawClip(f, *child, t, a, *ch, false);
+}
+
+void Renderer::drawGroup(Frame& f, const Clip& c, const Transform& t, double alpha,
+                         const FilterChain& chain, double brightness, const Clip* mask) {
+  // The group only needs the pixels the clip can cover, which keeps a photo flash or a mask on a
+  // small item cheap.
+  Rect box = intersect(t.apply(c.localBounds()), f.cull);
+  if (box.empty()) return;
+  double l = std::floor(box.x), top = std::floor(box.y);
+  cairo_save(f.cr);
+  cairo_rectangle(f.cr, l, top, std::ceil(box.right()) - l, std::ceil(box.bottom()) - top);
+  cairo_clip(f.cr);
+
+  cairo_push_group(f.cr);
+  drawOwnContent(f, c, t, alpha, chain);
+  for (auto& child : c.children()) drawClip(f, *child, t, alpha, chain, false);
+  if (brightness > 0) {
+    // ATOP keeps the group's alpha and mixes its colour toward white by `brightness`.
+    cairo_set_operator(f.cr, CAIRO_OPERATOR_ATOP);
+    cairo_set_source_rgba(f.cr, 1, 1, 1, brightness);
+    cairo_paint(f.cr);
+  }
+  cairo_pattern_t* content = cairo_pop_group(f.cr);
+
+  if (mask) {
+    cairo_push_group_with_content(f.cr, CAIRO_CONTENT_ALPHA);
+    // The mask stands where the stage has it, whatever clip is being drawn as the root.
+    Transform maskParent = mask->parent() ? mask->parent()->stageTransform() : Transform{};
+    Transform maskParentToDevice = t * inverse(c.stageTransform()) * maskParent;
+    f.maskedNow.push_back(&c);
+    drawClip(f, *mask, maskParentToDevice, 1, FilterChain{}, true);
+    f.maskedNow.pop_back();
+    cairo_pattern_t* coverage = cairo_pop_group(f.cr);
+    cairo_set_source(f.cr, content);
+    cairo_mask(f.cr, coverage);
+    cairo_pattern_destroy(coverage);
+  } else {
+    cairo_set_source(f.cr, content);
+    cairo_paint(f.cr);
+  }
+  cairo_pattern_destroy(content);
+  cairo_restore(f.cr);
+}
+
+void Renderer::drawOwnContent(Frame& f, const Clip& c, const Transform& t, double alpha,
+                              const FilterChain& chain) {
+  // The clip's own scale within the stage (the device scale divided out) picks the raster step.
+  double deviceX = std::fabs(f.stageToDevice.sx), deviceY = std::fabs(f.stageToDevice.sy);
+  auto rasterScaleX = [&] { return deviceX * quantiseScale(std::fabs(t.sx) / deviceX); };
+  auto rasterScaleY = [&] { return deviceY * quantiseScale(std::fabs(t.sy) / deviceY); };
+
+  if (const Art* art = c.art()) {
+    if (t.apply(art->bounds).overlaps(f.cull))
+      if (const Raster* r = artRaster(*art, rasterScaleX(), rasterScaleY(), chain))
+        composite(f, *r, t, alpha);
+  }
+  if (c.kind() == Clip::Kind::Text && !c.text().empty()) {
+    if (const Raster* r = textRaster(c.text(), c.textStyle(), rasterScaleX(), rasterScaleY(), chain))
+      composite(f, *r, t, alpha);
+  }
+  if (auto& picture = c.bitmap()) {
+    Rect box{0, 0, double(picture->width), double(picture->height)};
+    if (t.apply(box).overlaps(f.cull))
+      if (const Raster* r = pictureRaster(picture, chain)) composite(f, *r, t, alpha);
+  }
+}
+
+void Renderer::composite(Frame& f, const Raster& raster, const Transform& t, double alpha) {
+  if (!raster.surface) return;
+  // Device position of the raster's top-left corner, and the scale left after the raster's own.
+  double ox = t.tx + t.sx * raster.originX, oy = t.ty + t.sy * raster.originY;
+  double rx = t.sx / raster.scaleX, ry = t.sy / raster.scaleY;
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(raster.surface.get());
+  cairo_matrix_t m;
+  bool unit = std::fabs(std::fabs(rx) - 1) < kUnitScaleSlack &&
+              std::fabs(std::fabs(ry) - 1) < kUnitScaleSlack;
+  if (unit) {
+    double sx = rx > 0 ? 1 : -1, sy = ry > 0 ? 1 : -1;
+    double dx = std::round(ox), dy = std::round(oy);
+    cairo_matrix_init(&m, sx, 0, 0, sy, -dx * sx, -dy * sy);
+    cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+    ++stats_.fastPath;
+  } else {
+    // Set explicitly: cairo's default filter for scaled patterns is several times slower.
+    cairo_matrix_init(&m, 1 / rx, 0, 0, 1 / ry, -ox / rx, -oy / ry);
+    cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+  }
+  cairo_pattern_set_matrix(p, &m);
+  cairo_set_source(f.cr, p);
+  if (alpha < 1)
+    cairo_paint_with_alpha(f.cr, alpha);
+  else
+    cairo_paint(f.cr);
+  cairo_pattern_destroy(p);
+  ++stats_.composited;
+}
+
+const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
+                                  const FilterChain& chain) {
+  if (!(scaleX > 0) || !(scaleY > 0)) return nullptr;
+  RasterKey key{RasterKey::Source::Art, &art, scaleX, scaleY, chain.hash(), {}};
+  if (const Raster* hit = cache_->find(key, chain)) {
+    ++stats_.cacheHits;
+    return hit;
+  }
+  if (chain.empty()) {
+    ++stats_.drawingsRasterised;
+    return cache_->insert(std::move(key), chain, arts_->rasterise(art, scaleX, scaleY));
+  }
+  const Raster* base = artRaster(art, scaleX, scaleY, FilterChain{});
+  if (!base) return nullptr;
+  Raster filtered = *base;  // shares the surface until the filter replaces it
+  if (filtered.surface) {
+    filtered.surface = render::opaqueAsRgb24(render::filterSurface(filtered.surface.get(), chain));
+    ++stats_.rastersFiltered;
+  }
+  return cache_->insert(std::move(key), chain, std::move(filtered));
+}
+
+const Raster* Renderer::textRaster(const std::string& text, const TextStyle& style, double scaleX,
+                                   double scaleY, const FilterChain& chain) {
+  if (!(scaleX > 0) || !(scaleY > 0)) return nullptr;
+  RasterKey key{RasterKey::Source::Text, nullptr, scaleX, scaleY, chain.hash(),
+                render::textKey(text, style)};
+  if (const Raster* hit = cache_->find(key, chain)) {
+    ++stats_.cacheHits;
+    return hit;
+  }
+  if (chain.empty()) {
+    ++stats_.textsRasterised;
+    return cache_->insert(std::move(key), chain, texts_->rasterise(text, style, scaleX, scaleY));
+  }
+  const Raster* base = textRaster(text, style, scaleX, scaleY, FilterChain{});
+  if (!base) return nullptr;
+  Raster filtered = *base;
+  if (filtered.surface) {
+    filtered.surface = render::filterSurface(filtered.surface.get(), chain);
+    ++stats_.rastersFiltered;
+  }
+  return cache_->insert(std::move(key), chain, std::move(filtered));
+}
+
+const Raster* Renderer::pictureRaster(const std::shared_ptr<const Bitmap>& picture,
+                                      const FilterChain& chain) {
+  const Bitmap& b = *picture;
+  if (b.width < 1 || b.height < 1 || b.width > kMaxTargetSide || b.height > kMaxTargetSide ||
+      b.pixels.size() < size_t(b.width) * size_t(b.height))
+    return nullptr;  // a malformed picture shows nothing
+  // The entry holds the picture, so its address cannot be taken by another one while cached.
+  RasterKey key{RasterKey::Source::Bitmap, &b, 1, 1, chain.hash(), {}};
+  if (const Raster* hit = cache_->find(key, chain)) {
+    ++stats_.cacheHits;
+    return hit;
+  }
+  Raster r;
+  r.width = b.width;
+  r.height = b.height;
+  r.bytes = size_t(b.width) * size_t(b.height) * 4;
+  if (chain.empty()) {
+    // The surface borrows the picture's own pixels: nothing is copied.
+    r.surface = render::SurfaceRef(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(b.pixels.data())),
+        CAIRO_FORMAT_ARGB32, b.width, b.height, b.width * 4));
+    ++stats_.picturesWrapped;
+  } else {
+    const Raster* base = pictureRaster(picture, FilterChain{});
+    if (!base || !base->surface) return nullptr;
+    r.surface = render::filterSurface(base->surface.get(), chain);
+    ++stats_.rastersFiltered;
+  }
+  return cache_->insert(std::move(key), chain, std::move(r), picture);
+}
+
+}  // namespace plum

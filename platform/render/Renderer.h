@@ -1,0 +1,121 @@
+#pragma once
+// Draws the display tree with cairo. Every drawing, text field and picture is turned into a raster
+// once per scale and kept in a byte-bounded cache; a frame only composites cached rasters, so its
+// cost is a few image copies rather than vector drawing.
+//
+// What a frame shows, clip by clip (children bottom first, a clip's own content below them):
+// - Invisible clips and clips that serve as a mask are left out with everything in them.
+// - Position and scale compose down the tree; alpha multiplies down it (each picture is painted
+//   once with the product, so overlapping children show through each other as they would alone).
+// - `brightness` (0..1) mixes the clip's pixels toward white, keeping their alpha.
+// - `filters` (colour matrices, in list order) act on every picture in the clip's subtree: the
+//   filtered raster of each picture is made once and cached, so a standing colour costs nothing
+//   per frame. Inner clips' filters apply before outer ones'.
+// - A clip with a mask shows only where the mask clip draws, weighted by the alpha of the mask's
+//   pixels. The mask is drawn where it stands on the stage even when it or its parent is hidden.
+//
+// Scales: a raster is made at the device scale times the clip's own scale rounded up to a step
+// (quantiseScale), so that an animated scale reuses a few rasters. The small remaining scale is
+// composited with bilinear filtering; a picture whose remaining scale is 1 is snapped to whole
+// device pixels and copied without filtering.
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Bitmap.h"
+#include "platform/core/Clip.h"
+#include "platform/core/Geometry.h"
+
+namespace plum {
+
+namespace render {
+class ArtRasteriser;
+class TextRasteriser;
+class RasterCache;
+class FilterChain;
+struct Raster;
+}  // namespace render
+
+/// Counts of the work the renderer has done since it was made, for tests and benchmarks.
+struct RenderStats {
+  size_t drawingsRasterised = 0;  // drawing rasters made from the vector files
+  size_t textsRasterised = 0;     // text rasters set with pango
+  size_t picturesWrapped = 0;     // pictures (Bitmaps) taken into the cache
+  size_t rastersFiltered = 0;     // rasters passed through a filter chain
+  size_t cacheHits = 0;           // pictures found ready in the cache
+  size_t composited = 0;          // rasters painted onto a target
+  size_t fastPath = 0;            // of those, copied at whole pixels without filtering
+};
+
+inline constexpr size_t kDefaultRasterCacheBytes = size_t(192) << 20;
+
+/// The mapping of the 800 x 600 stage onto a target of width x height pixels, stretched to fill
+/// it in both directions.
+Transform exactFit(int width, int height);
+/// The inverse transform; a zero scale on an axis gives a zero scale and offset there.
+Transform inverse(const Transform& t);
+/// The scale at which a clip scaled by `s` (positive) is rasterised: `s` rounded up to eighths,
+/// and below 1/8 up to a power of two (never below 1/1024). Zero or bad input gives 0.
+double quantiseScale(double s);
+
+class Renderer {
+ public:
+  /// Drawings' `src` paths are read below `artDir`. The cache holds at most `cacheBytes` of
+  /// pixels (one raster larger than that is still made and drawn, then dropped).
+  explicit Renderer(std::filesystem::path artDir, size_t cacheBytes = kDefaultRasterCacheBytes);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  /// Composites `root` (with its own position, scale, alpha and visibility, as the stage shows it)
+  /// over what `target` already holds. `stageToDevice` maps stage units to target pixels, usually
+  /// exactFit(width, height). To draw a clip in its own coordinates (a figure's picture), pass
+  /// stageToDevice * inverse(clip.localTransform()).
+  void render(const Clip& root, cairo_surface_t* target, Transform stageToDevice);
+
+  /// A width x height picture of `root` over `background` (premultiplied ARGB, 0xFFFFFFFF is
+  /// white). Sizes outside 1..16384 give an empty Bitmap.
+  Bitmap renderToBitmap(const Clip& root, int width, int height, Transform stageToDevice,
+                        uint32_t background);
+
+  const RenderStats& stats() const { return stats_; }
+  /// Bytes of pixels the cache holds now.
+  size_t cachedBytes() const;
+  /// Rasters the cache holds now.
+  size_t cachedRasters() const;
+  /// Drops every cached raster (parsed drawings stay parsed).
+  void clearCache();
+  /// One line per drawing that could not be read or drawn, "src: why"; such drawings show nothing.
+  const std::vector<std::string>& problems() const;
+
+ private:
+  struct Frame;
+
+  void drawClip(Frame& f, const Clip& c, const Transform& parentToDevice, double alpha,
+                const render::FilterChain& chain, bool asMask);
+  void drawGroup(Frame& f, const Clip& c, const Transform& t, double alpha,
+                 const render::FilterChain& chain, double brightness, const Clip* mask);
+  void drawOwnContent(Frame& f, const Clip& c, const Transform& t, double alpha,
+                      const render::FilterChain& chain);
+  void composite(Frame& f, const render::Raster& raster, const Transform& t, double alpha);
+
+  const render::Raster* artRaster(const Art& art, double scaleX, double scaleY,
+                                  const render::FilterChain& chain);
+  const render::Raster* textRaster(const std::string& text, const TextStyle& style, double scaleX,
+                                   double scaleY, const render::FilterChain& chain);
+  const render::Raster* pictureRaster(const std::shared_ptr<const Bitmap>& picture,
+                                      const render::FilterChain& chain);
+
+  std::unique_ptr<render::ArtRasteriser> arts_;
+  std::unique_ptr<render::TextRasteriser> texts_;
+  std::unique_ptr<render::RasterCache> cache_;
+  RenderStats stats_;
+};
+
+}  // namespace plum

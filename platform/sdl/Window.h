@@ -1,0 +1,112 @@
+#pragma once
+// The game's window: shows the stage stretched over the whole window (exact fit), hands pointer,
+// touch, Back-key and focus events to the Stage, and moves the game clock on with real time.
+//
+//   plum::Renderer renderer(artDir);
+//   plum::GameWindow window(renderer);
+//   if (!window.open()) { report window.error(); }
+//   window.run(stage);                      // until the window is closed
+//
+// Each pass of the loop: hand every pending event to the stage, advance the stage by the real time
+// since the last pass (at most kMaxStepMs, so a stall does not fast-forward the game), draw the
+// stage into a cairo image the size of the window's pixels, upload it and present it. Presenting
+// waits for the display's refresh (vsync); where vsync is not available the loop sleeps to about
+// 60 passes a second instead, so it never spins.
+//
+// Input, in stage units (window position divided by the exact-fit scale):
+// - the left mouse button and mouse motion are pointer down/up/move (mouse events that SDL makes
+//   up from touches are ignored: the touches themselves are handled);
+// - the first finger down is the pointer (a move to it, then a press), its motion moves it and its
+//   lift releases it; further fingers are ignored until it lifts;
+// - Escape and the system Back key (SDL's AC_BACK) call stage.keyBack();
+// - losing focus or being minimised calls stage.setActive(false), gaining focus or being restored
+//   setActive(true), each only when the state really changes;
+// - closing the window (or SDL_QUIT) ends the loop.
+// The system cursor follows stage.cursorShown().
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/core/Stage.h"
+#include "platform/render/Renderer.h"
+
+namespace plum {
+
+class GameWindow {
+ public:
+  static constexpr double kMaxStepMs = 250;
+  static constexpr double kFallbackFrameMs = 1000.0 / 60;
+
+  struct Options {
+    std::string title = "Plum Twist";
+    int width = 800;  // window size at start, in screen points
+    int height = 600;
+    bool resizable = true;
+    bool vsync = true;
+  };
+
+  /// The window draws with `renderer`, which must outlive it (the game may share it, and its
+  /// cache, for pictures it saves).
+  explicit GameWindow(Renderer& renderer);
+  ~GameWindow();
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+
+  /// Opens the window, its SDL renderer and texture; false with error() set when SDL cannot.
+  bool open();
+  bool open(const Options& options);
+  /// Why open() failed ("" when it did not).
+  const std::string& error() const { return error_; }
+  bool isOpen() const { return window_ != nullptr; }
+
+  /// Runs the loop until the window is closed or `keepRunning` (asked before each pass) says
+  /// false. Does nothing when the window is not open.
+  void run(Stage& stage, std::function<bool()> keepRunning = {});
+
+  /// One pass of the loop with a given time step: events, advance(elapsedMs), draw, present.
+  /// False once the window has been closed.
+  bool pass(Stage& stage, double elapsedMs);
+
+  /// Hands one event to the stage as described above. False for a close or quit event.
+  bool handleEvent(const SDL_Event& event, Stage& stage);
+
+  /// Draws the stage into the frame image and presents it.
+  void draw(Stage& stage);
+
+  /// The size of the drawn image in pixels (the window's pixels; may exceed its size in points).
+  int pixelWidth() const { return pixelW_; }
+  int pixelHeight() const { return pixelH_; }
+  /// True while the loop paces itself with vsync rather than sleeping.
+  bool pacedByVsync() const { return vsync_; }
+  /// The last frame image (RGB24, pixelWidth() x pixelHeight()), for screenshots; null before
+  /// the first draw.
+  cairo_surface_t* frameImage() const { return frame_; }
+  SDL_Window* sdlWindow() const { return window_; }
+
+ private:
+  bool fitToOutput();
+  Point stagePointFromWindow(int x, int y) const;
+  void setActive(Stage& stage, bool active);
+  void close();
+
+  Renderer& renderer_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdlRenderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  cairo_surface_t* frame_ = nullptr;
+  int pixelW_ = 0, pixelH_ = 0;
+  bool vsync_ = false;
+  int quickPresents_ = 0;  // presents in a row that returned at once: vsync that does not wait
+  bool closed_ = false;
+  bool active_ = true;
+  int cursorShown_ = -1;  // as last handed to SDL; -1 before the first pass
+  int64_t finger_ = -1;   // the finger that is the pointer, or -1
+  bool sdlStarted_ = false;
+  std::string error_;
+};
+
+}  // namespace plum
