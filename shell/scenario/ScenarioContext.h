@@ -1,0 +1,123 @@
+#pragma once
+// What scenario commands work with: the game under test, its recorded devices, the checks'
+// failure report, and the tables that commands are registered in. A subsystem that needs new
+// commands adds its own table function (see ScenarioRunner.cpp's list) instead of growing a
+// central switch.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Scenario.h"
+#include "platform/audio/RecordingAudio.h"
+#include "platform/services/Recording.h"
+#include "shell/Game.h"
+
+namespace plum {
+
+/// The recorded devices of a headless run.
+struct HeadlessDevices {
+  RecordingAudio audio{64};
+  RecordingLinks links;
+  RecordingSaver saver;
+  RecordingExit exit;
+  Devices devices() { return {audio, links, saver, exit}; }
+};
+
+class ScenarioContext {
+ public:
+  ScenarioContext(std::string file, std::ostream& out) : file_(std::move(file)), out_(out) {}
+
+  const std::string& file() const { return file_; }
+  bool failed() const { return failed_; }
+  /// Reports a failed check as "FILE:LINE: expected …, got …".
+  void fail(int line, const std::string& expected, const std::string& got);
+  /// Ends the file's run after this command (the rest cannot mean anything).
+  void abandon() { abandoned_ = true; }
+  bool abandoned() const { return abandoned_; }
+
+  /// The token's text, with `$NAME` replaced by a value kept by `let`.
+  std::string value(const Token& t) const;
+  /// The token as a number; false after reporting it.
+  bool number(const Command& c, size_t index, double& out);
+  /// The element at PATH ("GameRoot" for the root), or null after reporting it missing (or
+  /// hidden, when it must be visible).
+  Clip* element(const Command& c, const std::string& path, bool mustBeVisible);
+  /// Keeps the audio recorder's clock on the game clock.
+  void syncAudio();
+
+  // The game under test; null before `start`.
+  Game* game() const { return game_.get(); }
+  HeadlessDevices& devices() { return *devices_; }
+  void startGame();
+
+  // Set-up that `start` uses.
+  Settings settings;
+  int screenWidth = 800;
+  int screenHeight = 600;
+  uint32_t seed = 1;
+  std::map<std::string, std::string> lets;
+  /// Run by `start` after the devices exist and before the game launches.
+  std::vector<std::function<void(ScenarioContext&)>> beforeLaunch;
+
+ private:
+  std::string file_;
+  std::ostream& out_;
+  bool failed_ = false;
+  bool abandoned_ = false;
+  std::unique_ptr<HeadlessDevices> devices_;
+  std::unique_ptr<Game> game_;
+};
+
+/// A command: its name, how many arguments it takes, whether it needs a running game.
+struct ScenarioCommand {
+  std::string name;
+  size_t minArgs = 0;
+  size_t maxArgs = 0;
+  enum class When { BeforeStart, Started, Any } when = When::Started;
+  std::function<void(ScenarioContext&, const Command&)> run;
+};
+
+/// A check `expect WHAT ARG…` with a fixed word after expect.
+struct ScenarioCheck {
+  std::string what;
+  size_t args = 0;  // after WHAT
+  std::function<void(ScenarioContext&, const Command&)> run;
+};
+
+/// A check `expect PATH PROPERTY ARG…` on one element.
+struct ScenarioProperty {
+  std::string name;
+  size_t args = 1;  // after PROPERTY
+  /// Checks the element; `clip` is null when the element is missing (only "exists" wants that).
+  std::function<void(ScenarioContext&, const Command&, Clip* clip)> check;
+  /// The property's value for `let`; absent for properties that cannot be kept.
+  std::function<std::string(ScenarioContext&, Clip&)> value;
+};
+
+struct ScenarioTables {
+  std::vector<ScenarioCommand> commands;
+  std::vector<ScenarioCheck> checks;
+  std::vector<ScenarioProperty> properties;
+
+  const ScenarioCommand* command(const std::string& name) const;
+  const ScenarioCheck* check(const std::string& what) const;
+  const ScenarioProperty* property(const std::string& name) const;
+};
+
+// The tables of each part of the language.
+void addPlayCommands(ScenarioTables& tables);
+void addChecks(ScenarioTables& tables);
+
+/// Every table, built once.
+const ScenarioTables& scenarioTables();
+
+/// The shortest decimal form, as numbers are compared and reported.
+std::string scenarioNumber(double d);
+bool parseScenarioNumber(const std::string& s, double& out);
+
+}  // namespace plum
