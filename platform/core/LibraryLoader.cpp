@@ -26,6 +26,10 @@ Rect svgViewBox(const fs::path& svgFile) {
 
 namespace {
 
+struct PendingFill {
+  std::string file, symbol, slot, xml;
+};
+
 // "N" or "A-B"; an absent attribute spans the whole symbol.
 bool parseSpan(const char* text, int frames, int& first, int& last) {
   if (!text || !*text) {
@@ -62,6 +66,7 @@ struct Loader {
   LoadReport& report;
   std::string file;
   std::map<std::string, const Art*> arts;
+  std::vector<PendingFill>* fills;
 
   void error(const std::string& symbol, const std::string& what) {
     report.errors.push_back(file + ": " + symbol + ": " + what);
@@ -144,30 +149,84 @@ struct Loader {
         int f = c.attribute("frame").as_int(0);
         if (f < 1 || f > s.frames) error(s.name, "stop outside the frames");
         else s.stops[size_t(f)] = true;
+      } else if (tag == "slot") {
+        s.slots.emplace_back(c.attribute("name").as_string(), s.placements.size());
       } else if (c.type() == pugi::node_element) {
         placement(s, c);
       }
     }
     library.addSymbol(std::move(s));
   }
+
+  // A fill's placements are read against the target symbol's frame count, which may be in a file
+  // read later, so they wait as text until every file is in.
+  void fill(const pugi::xml_node& n) {
+    PendingFill f;
+    f.file = file;
+    f.symbol = n.attribute("symbol").as_string();
+    f.slot = n.attribute("slot").as_string();
+    std::ostringstream text;
+    n.print(text);
+    f.xml = text.str();
+    fills->push_back(std::move(f));
+  }
 };
+
+void applyFill(Library& library, const fs::path& artDir, LoadReport& report, const PendingFill& f) {
+  const Symbol* target = library.symbol(f.symbol);
+  if (!target) return report.errors.push_back(f.file + ": fills unknown symbol \"" + f.symbol + "\"");
+  auto slot = std::find_if(target->slots.begin(), target->slots.end(), [&](auto& s) { return s.first == f.slot; });
+  if (slot == target->slots.end())
+    return report.errors.push_back(f.file + ": " + f.symbol + " has no slot \"" + f.slot + "\"");
+  // Read the fill's placements as if they were the target's own, then splice them in at the slot.
+  Symbol staged;
+  staged.name = target->name;
+  staged.frames = target->frames;
+  pugi::xml_document doc;
+  doc.load_string(f.xml.c_str());
+  Loader loader{library, artDir, report, f.file, {}, nullptr};
+  for (auto c : doc.document_element().children())
+    if (c.type() == pugi::node_element) loader.placement(staged, c);
+  Symbol updated = *target;
+  size_t at = slot->second;
+  updated.placements.insert(updated.placements.begin() + long(at), staged.placements.begin(), staged.placements.end());
+  // Slots from this one on (in the order they were written) move up past the new placements, so a
+  // later fill of the same slot lands above this one; slots written before it at the same place stay.
+  size_t mine = size_t(slot - target->slots.begin());
+  for (size_t i = 0; i < updated.slots.size(); ++i) {
+    auto& [name, index] = updated.slots[i];
+    if (index > at || (index == at && i >= mine)) index += staged.placements.size();
+  }
+  library.addSymbol(std::move(updated));
+}
 
 }  // namespace
 
-void loadSymbolsFromText(Library& library, const std::string& xml, const std::string& fileName,
-                         const fs::path& artDir, LoadReport& report) {
+namespace {
+void loadText(Library& library, const std::string& xml, const std::string& fileName, const fs::path& artDir,
+              LoadReport& report, std::vector<PendingFill>& fills) {
   pugi::xml_document doc;
   auto parsed = doc.load_string(xml.c_str());
   if (!parsed) {
     report.errors.push_back(fileName + ": " + parsed.description());
     return;
   }
-  Loader loader{library, artDir, report, fileName, {}};
+  Loader loader{library, artDir, report, fileName, {}, &fills};
   for (auto s : doc.document_element().children("symbol")) loader.symbol(s);
+  for (auto f : doc.document_element().children("fill")) loader.fill(f);
+}
+}  // namespace
+
+void loadSymbolsFromText(Library& library, const std::string& xml, const std::string& fileName,
+                         const fs::path& artDir, LoadReport& report) {
+  std::vector<PendingFill> fills;
+  loadText(library, xml, fileName, artDir, report, fills);
+  for (auto& f : fills) applyFill(library, artDir, report, f);
 }
 
 LoadReport loadLibrary(Library& library, const fs::path& libraryDir, const fs::path& artDir) {
   LoadReport report;
+  std::vector<PendingFill> fills;
   std::vector<fs::path> files;
   std::error_code ec;
   for (auto& e : fs::directory_iterator(libraryDir, ec))
@@ -186,8 +245,9 @@ LoadReport loadLibrary(Library& library, const fs::path& libraryDir, const fs::p
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) text.append(buf, n);
     std::fclose(fp);
-    loadSymbolsFromText(library, text, f.filename().string(), artDir, report);
+    loadText(library, text, f.filename().string(), artDir, report, fills);
   }
+  for (auto& f : fills) applyFill(library, artDir, report, f);
   // Every child must name a known symbol; report each missing one once.
   std::set<std::string> missing;
   for (const auto& [name, symbol] : library.symbols())

@@ -58,6 +58,9 @@ struct Symbol {
   std::vector<std::pair<std::string, int>> labels;
   std::vector<bool> stops;  // index = frame; size frames + 1
   std::vector<Placement> placements;  // depth order, bottom first
+  /// Named places in the display list where other files' <fill> elements insert placements:
+  /// (name, index of the placement the fill goes before).
+  std::vector<std::pair<std::string, size_t>> slots;
 
   /// The frame carrying `label`, or 0.
   int frameOf(const std::string& label) const {

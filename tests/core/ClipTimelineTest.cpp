@@ -190,3 +190,30 @@ TEST_F(ClipTimelineTest, LoaderReportsBrokenContentAndKeepsTheRest) {
 
 }  // namespace
 }  // namespace plum::test
+
+namespace plum::test {
+namespace {
+
+TEST_F(ClipTimelineTest, FillsGoIntoTheirSlotsInFileOrder) {
+  LoadReport report;
+  loadSymbolsFromText(library_, R"(<library>
+      <symbol name="K" frames="1"/>
+      <symbol name="Root" frames="2">
+        <child symbol="K" name="bottom"/><slot name="low"/><child symbol="K" name="middle"/><slot name="high"/>
+        <child symbol="K" name="top"/>
+      </symbol>
+      <fill symbol="Root" slot="high"><child symbol="K" name="h1" frames="2"/></fill>
+      <fill symbol="Root" slot="low"><child symbol="K" name="l1"/></fill>
+      <fill symbol="Root" slot="low"><child symbol="K" name="l2"/></fill>
+      <fill symbol="Root" slot="none"><child symbol="K" name="lost"/></fill>
+    </library>)", "fills.xml", artDir_, report);
+  ASSERT_EQ(report.errors.size(), 1u) << "the unknown slot is reported";
+  auto root = library_.create("Root");
+  root->showFrame(2);
+  std::vector<std::string> names;
+  for (auto& c : root->children()) names.push_back(c->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"bottom", "l1", "l2", "middle", "h1", "top"}));
+}
+
+}  // namespace
+}  // namespace plum::test
