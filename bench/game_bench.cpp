@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/audio/RecordingAudio.h"
-#include "platform/render/Renderer.h"
+#include "platform/render/ClipPainter.h"
 #include "platform/services/Recording.h"
 #include "shell/Game.h"
 
@@ -20,7 +20,9 @@ struct Recorders {
   RecordingLinks links;
   RecordingSaver saver;
   RecordingExit exit;
-  Devices devices() { return {audio, links, saver, exit}; }
+  Renderer renderer{contentDir() / "art"};
+  RendererPainter painter{renderer};
+  Devices devices() { return {audio, links, saver, exit, painter}; }
 };
 
 struct Session {

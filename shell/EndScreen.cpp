@@ -1,12 +1,30 @@
 // The end screen: the finished look at full size on her backdrop, Replay and Save.
 
 #include "ClientFigure.h"
+#include "platform/image/Jpeg.h"
 #include "GameRoot.h"
 #include "Screens.h"
 
 namespace plum {
 
 namespace {
+
+constexpr int kPictureWidth = 800;
+constexpr int kPictureHeight = 600;
+constexpr int kPictureQuality = 100;
+constexpr const char* kPictureName = "Plum Twist.jpg";
+
+// The finished look: the figure in its own coordinates at its natural size over opaque white,
+// whatever its placement and whatever the banner does to the root's scale.
+void saveFun(GameRoot& root) {
+  root.sound().rollsound1();
+  Clip* figure = root.figure();
+  if (!figure) return;
+  Bitmap picture = root.devices().painter.paint(*figure, kPictureWidth, kPictureHeight, 0xFFFFFFFF);
+  std::vector<uint8_t> jpeg = encodeJpeg(picture, kPictureQuality);
+  if (jpeg.empty()) return;  // a save the platform cannot complete is not reported
+  root.devices().saver.offer(std::move(jpeg), kPictureWidth, kPictureHeight, kPictureName);
+}
 
 void replayFunc(GameRoot& root) {
   root.sound().rollsound1();
@@ -30,6 +48,8 @@ void endEntry(GameRoot& root) {
   if (Clip* replay = root.find("replayBut"))
     replay->addHandler(PointerEventType::Click, "replayFunc", [&root](const PointerEvent&) { replayFunc(root); });
   root.wireRollOver("replayBut");
+  if (Clip* save = root.find("saveBut"))
+    save->addHandler(PointerEventType::Click, "saveFun", [&root](const PointerEvent&) { saveFun(root); });
   root.wireRollOver("saveBut");
 }
 

@@ -47,6 +47,7 @@ struct Devices {
   LinkOpener& links;
   PictureSaver& saver;
   AppExit& exit;
+  ClipPainter& painter;
 };
 
 class GameRoot {

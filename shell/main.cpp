@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/Renderer.h"
+#include "platform/desktop/DesktopSaver.h"
+#include "platform/render/ClipPainter.h"
 #include "platform/sdl/DesktopServices.h"
 #include "platform/sdl/SdlMixerAudio.h"
 #include "platform/sdl/Window.h"
-#include "platform/services/Recording.h"
 #include "shell/Game.h"
 #include "shell/scenario/Scenario.h"
 
@@ -26,16 +26,21 @@ int play() {
   SdlMixerAudio audio;
   loadSounds(audio);
   DesktopLinks links;
-  RecordingSaver saver;  // the save dialog comes with the end screen's Save
+  DesktopSaver saver;
   DesktopExit exit;
-  Game game(Devices{audio, links, saver, exit}, Settings{}, std::random_device{}());
+  RendererPainter painter(renderer);
+  Game game(Devices{audio, links, saver, exit, painter}, Settings{}, std::random_device{}());
   LoadReport report = loadContent(game.library);
   for (const auto& e : report.errors) std::cerr << "plum-twist: content: " << e << "\n";
   if (!game.root.launch()) {
     std::cerr << "plum-twist: the content has no GameRoot\n";
     return 1;
   }
-  window.run(game.stage);
+  // Open save dialogs are looked at before every frame.
+  window.run(game.stage, [&saver] {
+    saver.poll();
+    return true;
+  });
   audio.stopAll();
   return 0;
 }

@@ -2,6 +2,7 @@
 // A picture buffer of premultiplied 32-bit ARGB pixels (0xAARRGGBB in native byte order, as cairo's
 // ARGB32), row after row with no padding.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Bitmap.h"
+#include "platform/core/Clip.h"
+
 namespace plum {
 
 class LinkOpener {
@@ -29,6 +32,15 @@ class AppExit {
   virtual ~AppExit() = default;
   /// Ends the application cleanly at the end of the current frame.
   virtual void exit() = 0;
+};
+
+class ClipPainter {
+ public:
+  virtual ~ClipPainter() = default;
+  /// A width x height picture of `clip` in its own coordinates (its own position and scale, and
+  /// every ancestor's, not applied: its origin at the picture's top left, one unit per pixel),
+  /// over `background` (premultiplied ARGB, 0xFFFFFFFF for opaque white).
+  virtual Bitmap paint(const Clip& clip, int width, int height, uint32_t background) = 0;
 };
 
 /// True for the only link schemes the game ever opens: market, http and https.

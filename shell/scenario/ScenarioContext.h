@@ -14,6 +14,7 @@
 
 #include "Scenario.h"
 #include "platform/audio/RecordingAudio.h"
+#include "platform/render/ClipPainter.h"
 #include "platform/services/Recording.h"
 #include "shell/Game.h"
 
@@ -25,7 +26,9 @@ struct HeadlessDevices {
   RecordingLinks links;
   RecordingSaver saver;
   RecordingExit exit;
-  Devices devices() { return {audio, links, saver, exit}; }
+  Renderer renderer{contentDir() / "art"};
+  RendererPainter painter{renderer};
+  Devices devices() { return {audio, links, saver, exit, painter}; }
 };
 
 class ScenarioContext {
