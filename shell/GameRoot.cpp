@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Screens.h"
+#include "makeover/OptionClips.h"
 
 namespace plum {
 
@@ -31,6 +32,7 @@ GameRoot::GameRoot(Stage& stage, Library& library, Devices devices, Settings set
 bool GameRoot::launch() {
   if (!library_.symbol("GameRoot")) return false;
   registerGenericClasses(*this);
+  registerOptionClipClasses(*this);
   using Entry = void (*)(GameRoot&);
   static constexpr Entry kEntries[] = {titleEntry,  instructionsEntry, washingEntry, stylingEntry,
                                        colourEntry, makeupEntry,       endEntry};

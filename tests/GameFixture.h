@@ -1,0 +1,47 @@
+#pragma once
+// The whole game with its real content on recorded devices, for tests of game behaviour that
+// are clearer in code than in a scenario.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "shell/scenario/ScenarioContext.h"
+
+namespace plum::test {
+
+class GameFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game_ = std::make_unique<Game>(devices_.devices(), Settings{}, 1);
+    LoadReport report = loadContent(game_->library);
+    for (auto& e : report.errors) ADD_FAILURE() << e;
+    ASSERT_TRUE(game_->root.launch());
+  }
+  GameRoot& root() { return game_->root; }
+  Stage& stage() { return game_->stage; }
+  /// The clip at `path`; the test fails if it is missing.
+  Clip& at(const std::string& path) {
+    Clip* c = root().find(path);
+    if (!c) ADD_FAILURE() << "no clip at " << path;
+    static std::shared_ptr<Clip> none;
+    return c ? *c : *none;
+  }
+  void click(const std::string& path) {
+    Point p = at(path).stageBounds().centre();
+    stage().pointerMove(p);
+    stage().pointerDown(p);
+    stage().pointerUp(p);
+  }
+  /// Title to the styling screen by the buttons.
+  void walkToStyling() {
+    click("playBut");
+    click("goBut");
+    click("nextBut");
+  }
+
+  HeadlessDevices devices_;
+  std::unique_ptr<Game> game_;
+};
+
+}  // namespace plum::test
