@@ -1,5 +1,7 @@
 // Plum Twist: the window build, or with --scenario the headless scenario runner.
 
+#include <malloc.h>
+
 #include <iostream>
 #include <random>
 #include <string>
@@ -17,6 +19,9 @@ namespace {
 
 int play() {
   using namespace plum;
+  // Rasters are large and short-lived across screens: keep them in their own mappings, so that
+  // memory a screen no longer needs goes back to the system instead of staying in the heap.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   Renderer renderer(contentDir() / "art");
   GameWindow window(renderer);
   if (!window.open()) {

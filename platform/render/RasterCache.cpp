@@ -69,3 +69,12 @@ void RasterCache::erase(List::iterator it) {
 }
 
 }  // namespace plum::render
+
+namespace plum::render {
+
+void RasterCache::setBudget(size_t bytes) {
+  budget_ = bytes;
+  while (bytes_ > budget_ && !lru_.empty()) erase(std::prev(lru_.end()));
+}
+
+}  // namespace plum::render

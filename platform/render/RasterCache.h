@@ -49,6 +49,8 @@ class RasterCache {
   size_t bytes() const { return bytes_; }
   size_t size() const { return map_.size(); }
   size_t budget() const { return budget_; }
+  /// A new budget; entries past it are dropped at once, least recently used first.
+  void setBudget(size_t bytes);
 
  private:
   struct Entry {

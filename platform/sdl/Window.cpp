@@ -37,6 +37,12 @@ bool GameWindow::open(const Options& o) {
   if (window_) return true;
   error_.clear();
   closed_ = false;
+  // Every frame is composed on the CPU, so the window only needs its pixels shown. SDL's own
+  // software path does that through shared memory without loading a GL driver, which on a machine
+  // without a GPU (a software rasteriser) costs more memory than the whole game. The environment
+  // can still ask for another renderer (SDL_RENDER_DRIVER=opengl).
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error_ = std::string("SDL cannot start video: ") + SDL_GetError();
     return false;
@@ -94,6 +100,9 @@ bool GameWindow::fitToOutput() {
   }
   pixelW_ = w;
   pixelH_ = h;
+  // Enough rasters for every screen's drawings at this size, and no more: the budget follows the
+  // window, so a small window keeps little and a large one does not re-rasterise every frame.
+  renderer_.setCacheBudget(std::max<size_t>(kMinCacheBytes, size_t(w) * size_t(h) * 4 * kCachedFrames));
   return true;
 }
 
