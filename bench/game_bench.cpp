@@ -7,26 +7,13 @@
 
 #include <memory>
 
-#include "platform/audio/RecordingAudio.h"
-#include "platform/render/ClipPainter.h"
-#include "platform/services/Recording.h"
-#include "shell/Game.h"
+#include "shell/scenario/ScenarioContext.h"
 
 namespace plum {
 namespace {
 
-struct Recorders {
-  RecordingAudio audio{64};
-  RecordingLinks links;
-  RecordingSaver saver;
-  RecordingExit exit;
-  Renderer renderer{contentDir() / "art"};
-  RendererPainter painter{renderer};
-  Devices devices() { return {audio, links, saver, exit, painter}; }
-};
-
 struct Session {
-  Recorders rec;
+  HeadlessDevices rec;
   Game game{rec.devices(), Settings{}, 7};
   Session() {
     loadContent(game.library);
