@@ -11,6 +11,7 @@
 #include <string>
 
 #include "FieldValue.h"
+#include "colour/ColourStation.h"
 #include "platform/audio/AudioOut.h"
 #include "platform/core/Library.h"
 #include "platform/core/Stage.h"
@@ -100,6 +101,7 @@ class GameRoot {
   std::string moreGamesUrl;
   std::string thisIDapp;
   double startFrame = 1;
+  ColourState colour;
 
   /// The click on the More-games button.
   void logoUrl();
