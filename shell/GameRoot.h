@@ -18,6 +18,7 @@
 #include "platform/services/Services.h"
 #include "promo/Promo.h"
 #include "shell/SoundBoard.h"
+#include "styling/StyleFades.h"
 
 namespace plum {
 
@@ -102,6 +103,7 @@ class GameRoot {
   std::string thisIDapp;
   double startFrame = 1;
   ColourState colour;
+  StylingState styling;
 
   /// The click on the More-games button.
   void logoUrl();

@@ -1,15 +1,78 @@
 #pragma once
-// The ten hair pieces of the styling station: nine front strands and the back hair, each with a
-// style clip `h01_mc`, a change clip `h1_mc` and a hold clip `h2_mc`.
+// The ten hair pieces of the styling station: nine front strands and the back hair. Each piece
+// keeps its whole state in the frames of three children: the style clip `h01_mc` (its style),
+// the change clip `h1_mc` (a change animation on an odd frame, its result on the even one after)
+// and the hold clip `h2_mc` (the wrap of tool 2: going in on an odd frame, held on an even one
+// with its release button, idle on the last).
+//
+// Pieces are numbered as the walk visits them: 1 to 9 the front strands, 10 the back hair.
+
+#include <string>
+#include <string_view>
 
 namespace plum {
 
+class Clip;
 class GameRoot;
+
+inline constexpr int kPieceCount = 10;
+inline constexpr int kBackHair = 10;
 
 inline constexpr int kFrontHoldIdle = 19;
 inline constexpr int kBackHoldIdle = 7;
+inline constexpr int kFrontChangeRest = 25;
+inline constexpr int kBackChangeRest = 9;
+inline constexpr int kBaseStyle = 1;
+/// The style frame a front strand shows while it is wrapped; the back hair's is 8.
+inline constexpr int kFrontWrapped = 21;
+inline constexpr int kBackWrapped = 8;
+
+/// Which side counter a piece counts on; strand 1 and the back hair count on none.
+enum class Side { None, Left, Right };
+
+/// A side may take tools while its counter is below this.
+inline constexpr double kSideLimit = 4;
+
+struct PieceInfo {
+  Side side;
+  const char* releaseButton;  // the instance name of its release button
+  bool releaseSound;          // whether pressing that button plays the roll-over sound
+};
+inline constexpr PieceInfo kPieceInfo[kPieceCount] = {
+    {Side::None, "hh_mc", true},    {Side::Left, "hh1_mc", true},   {Side::Left, "hh2_mc", true},
+    {Side::Left, "hh3_mc", false},  {Side::Left, "hh4_mc", false},  {Side::Right, "hh5_mc", false},
+    {Side::Right, "hh6_mc", false}, {Side::Right, "hh7_mc", false}, {Side::Right, "hh8_mc", false},
+    {Side::None, "hh9_mc", false},
+};
+
+/// The piece clip, or its style ("h01_mc"), change ("h1_mc") or hold ("h2_mc") clip; null when
+/// the figure or the child is missing.
+Clip* pieceClip(GameRoot& root, int piece, const char* child = nullptr);
+
+/// The first piece whose bounds the tool hit area overlaps and whose side is below its limit,
+/// in walk order; 0 for none.
+int firstPieceUnder(GameRoot& root, const Clip& hitArea);
+
+/// One pointer-down with the held tool: the first piece under the tool hit area takes the tool's
+/// effect (a roll-over sound whenever there is such a piece, then at most one change and one
+/// count). Does nothing while the dragged tool has no hit area.
+void applyHeldTool(GameRoot& root);
+
+/// A press on the release button `name` ("hh_mc", "hh1_mc" .. "hh9_mc"); other names do nothing.
+void releasePiece(GameRoot& root, std::string_view name);
+
+/// Reset: every piece back to the smooth look at full length, nothing held, nothing animating;
+/// `lval` goes back to 0 and `rval` keeps its count.
+void resetAllPieces(GameRoot& root);
+
+/// All ten style clips show the smooth look (the end of the whole-hair step).
+void showBaseStyle(GameRoot& root);
 
 /// True when no piece is held: every front hold clip on 19 and the back hair's on 7.
 bool hairFinished(GameRoot& root);
+
+/// Shows `frame` on a change clip; a change animation it was playing is dropped, and its piece
+/// settles fully visible.
+void showChange(GameRoot& root, int piece, int frame);
 
 }  // namespace plum

@@ -1,7 +1,12 @@
-// The styling screen: its entry action and its three stage handlers. The tool tray and the hair
-// tools come with the styling station; until then Next leads on whenever no piece is held.
+// The styling screen (frame 4 of the root, "page2"): its entry action and its three stage-wide
+// pointer handlers, which hand each event to the tray, the first-visit steps and the hair pieces
+// in a fixed order.
 
+#include "ChangeAnimations.h"
+#include "FirstVisit.h"
 #include "HairPieces.h"
+#include "Styling.h"
+#include "ToolTray.h"
 #include "shell/ClientFigure.h"
 #include "shell/GameRoot.h"
 #include "shell/Screens.h"
@@ -10,29 +15,59 @@ namespace plum {
 
 namespace {
 
-
 void removeHandlers(GameRoot& root) {
   root.stage().removeHandler(PointerEventType::Press, "mousedown1");
   root.stage().removeHandler(PointerEventType::Release, "mouseup1");
   root.stage().removeHandler(PointerEventType::Move, "mousemove1");
 }
 
-void mousedown1(GameRoot& root, const PointerEvent& e) {
-  if (e.targetName() == "nextBut1") {
-    root.sound().rollsound();
-    root.stage().showCursor();
-    root.show("removeMC_mc", 1);
-    if (hairFinished(root)) {
-      removeHandlers(root);
-      root.moveTo("page4");
-    } else {
-      root.playWipe();
-      if (Clip* notice = root.find("removeMC_mc")) notice->playFrom(2);
-    }
+bool isReleaseButton(const std::string& name) {
+  for (const PieceInfo& p : kPieceInfo)
+    if (name == p.releaseButton) return true;
+  return false;
+}
+
+// Next leads on only when no piece is held; otherwise the notice says to finish the hair first.
+void next(GameRoot& root) {
+  root.sound().rollsound();
+  root.stage().showCursor();
+  root.show("removeMC_mc", 1);
+  if (hairFinished(root)) {
+    removeHandlers(root);
+    root.moveTo("page4");
+    return;
   }
+  root.playWipe();
+  if (Clip* notice = root.find("removeMC_mc")) notice->playFrom(2);
+}
+
+void mousedown1(GameRoot& root, const PointerEvent& e) {
+  const std::string& name = e.targetName();
+  if (name == "resetBut") resetAllPieces(root);
+  if (isReleaseButton(name)) releasePiece(root, name);
+  if (name == "nextBut1") next(root);
+  // After Next has moved on there is no dragged tool left, and this does nothing.
+  applyHeldTool(root);
+}
+
+void mouseup1(GameRoot& root, const PointerEvent& e) {
+  putToolBack(root);
+  layBrushOnHair(root);
+  pickUpTool(root, e.targetName());
+}
+
+void mousemove1(GameRoot& root) {
+  followTool(root);
+  dryHair(root);
 }
 
 }  // namespace
+
+void registerStylingClasses(GameRoot& root) {
+  registerToolTrayClasses(root);
+  registerFirstVisitClasses(root);
+  registerChangeAnimationClasses(root);
+}
 
 void stylingEntry(GameRoot& root) {
   root.promo().resetAndStartAtLevel(1);
@@ -42,27 +77,22 @@ void stylingEntry(GameRoot& root) {
   root.show("removeMC_mc", 1);
   root.show("arrowMC1_mc", 1);
   root.show("icons0_mc", 2);
-  for (const char* icon : {"icons1_mc", "icons2_mc", "icons3_mc", "icons4_mc", "icons5_mc"}) root.show(icon, 1);
-  root.show("iconsdrag_mc", 7);
+  for (const char* icon : kStylingIcons) root.show(icon, 1);
+  root.show("iconsdrag_mc", kToolParked);
   root.setVisible("nextBut1", true);
   root.setVisible("resetBut", true);
   figureStylingEntry(root);
   if (!root.playthrough.bool_) {
     root.playthrough.bool_ = true;
-    root.setVisible("nextBut1", false);
-    root.setVisible("resetBut", false);
-    root.show("icons0_mc", 1);
-    for (const char* icon : {"icons1_mc", "icons2_mc", "icons3_mc", "icons4_mc", "icons5_mc"}) root.show(icon, 2);
+    beginFirstVisit(root);
     figureFirstVisit(root);
-    // Until the tray lands there is no drying step to unlock Next, so the first visit leaves
-    // Next shown.
-    root.setVisible("nextBut1", true);
   }
   for (const char* b : {"resetBut", "nextBut1"}) root.wireRollOver(b);
   root.wireMoreGames();
-  root.stage().addHandler(PointerEventType::Press, "mousedown1", [&root](const PointerEvent& e) { mousedown1(root, e); });
-  root.stage().addHandler(PointerEventType::Release, "mouseup1", [](const PointerEvent&) {});
-  root.stage().addHandler(PointerEventType::Move, "mousemove1", [](const PointerEvent&) {});
+  Stage& stage = root.stage();
+  stage.addHandler(PointerEventType::Press, "mousedown1", [&root](const PointerEvent& e) { mousedown1(root, e); });
+  stage.addHandler(PointerEventType::Release, "mouseup1", [&root](const PointerEvent& e) { mouseup1(root, e); });
+  stage.addHandler(PointerEventType::Move, "mousemove1", [&root](const PointerEvent&) { mousemove1(root); });
 }
 
 }  // namespace plum

@@ -39,6 +39,17 @@ class GameFixture : public ::testing::Test {
     click("goBut");
     click("nextBut");
   }
+  /// The styling screen's first visit played through: the dryer until the bar is full, then the
+  /// brush laid on the whole hair and its animation to the end; free styling follows.
+  void finishFirstStylingVisit() {
+    click("icons0_mc");
+    Point hair = at("mainmodelMC_mc/hairMC_mc/hitMc").stageBounds().centre();
+    for (int i = 0; i < 119; ++i) stage().pointerMove({hair.x + i % 2, hair.y});
+    click("icons4_mc");
+    stage().pointerMove(hair);
+    stage().pointerUp(hair);
+    stage().clock().advanceFrames(120);
+  }
 
   HeadlessDevices devices_;
   std::unique_ptr<Game> game_;

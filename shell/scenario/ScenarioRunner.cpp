@@ -2,6 +2,7 @@
 
 #include "ScenarioContext.h"
 #include "content/sounds/Synth.h"
+#include "styling/StylingChecks.h"
 
 namespace plum {
 
@@ -125,6 +126,7 @@ const ScenarioTables& scenarioTables() {
     ScenarioTables t;
     addPlayCommands(t);
     addChecks(t);
+    addStylingChecks(t);
     return t;
   }();
   return tables;

@@ -39,6 +39,7 @@ TEST_F(OptionClipsTest, StyleFramesWriteTheCounterAndTheRestoreShowsItAgain) {
 }
 
 TEST_F(OptionClipsTest, AfterTheMakeupBackTheRestorePutsEightStrandsOnStyleOne) {
+  finishFirstStylingVisit();  // Next waits for the end of the first visit
   for (int s = 1; s <= 9; ++s) style(s).showFrame(8);
   backStyle().showFrame(2);
   click("nextBut1");
@@ -61,6 +62,7 @@ TEST_F(OptionClipsTest, ChosenItemsComeInByFlashFadeOrGrowingMask) {
   dress.showFrame(7);
   EXPECT_EQ(dress.children().size(), 0u) << "nothing worn, nothing flashes";
 
+  finishFirstStylingVisit();
   click("nextBut1");  // the make-up screen: the face parts exist on the head's frame 4
   Clip& lip = at("mainmodelMC_mc/headmc/mainMc/lip");
   lip.showFrame(2);

@@ -1,0 +1,13 @@
+#pragma once
+// The styling station as the rest of the game sees it.
+
+namespace plum {
+
+class GameRoot;
+
+/// Registers every clip class of the styling station (tray, dragged tool, drying bar, towel
+/// animation, change and hold clips, change animations) with the game's library. The figure's
+/// hair is built from them, so this runs before the first styling screen.
+void registerStylingClasses(GameRoot& root);
+
+}  // namespace plum
