@@ -5,8 +5,11 @@
 #include <cairo.h>
 #include <sys/resource.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "shell/ClientFigure.h"
 #include "shell/scenario/ScenarioContext.h"
 
 namespace plum {
@@ -34,6 +37,19 @@ struct Session {
     click("nextBut");
     game.stage.advance(1000);  // the wipe has run
   }
+  // The styling screen's first visit: the dryer over the hair until the bar is full, then the
+  // brush laid on the whole hair and its animation to the end.
+  void firstStylingVisit() {
+    click("icons0_mc");
+    Clip* hair = game.root.find("mainmodelMC_mc/hairMC_mc/hitMc");
+    if (!hair) return;
+    Point p = hair->stageBounds().centre();
+    for (int i = 0; i < 119; ++i) game.stage.pointerMove({p.x + i % 2, p.y});
+    click("icons4_mc");
+    game.stage.pointerMove(p);
+    game.stage.pointerUp(p);
+    game.stage.clock().advanceFrames(120);
+  }
 };
 
 double peakResidentMb() {
@@ -42,11 +58,13 @@ double peakResidentMb() {
   return double(usage.ru_maxrss) / 1024.0;
 }
 
-void composeFrames(benchmark::State& state, Session& s, Renderer& renderer) {
+void composeFrames(benchmark::State& state, Session& s, Renderer& renderer,
+                   const std::function<void()>& everyFrame = {}) {
   int w = int(state.range(0)), h = int(state.range(1));
   cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   renderer.render(*s.game.stage.root(), target, exactFit(w, h));  // warm the cache
   for (auto _ : state) {
+    if (everyFrame) everyFrame();
     s.game.stage.clock().advanceFrames(1);
     renderer.render(*s.game.stage.root(), target, exactFit(w, h));
     cairo_surface_flush(target);
@@ -74,6 +92,28 @@ void BM_ComposeStylingWithFade(benchmark::State& state) {
   composeFrames(state, s, renderer);
 }
 BENCHMARK(BM_ComposeStylingWithFade)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+// Free styling with all ten pieces changing at once: each change clip is set on a curler change
+// again whenever its animation has handed back, a few frames apart, so that change animations
+// and style fades run on every frame.
+void BM_ComposeStylingAllPiecesChanging(benchmark::State& state) {
+  Session s;
+  s.toStyling();
+  s.firstStylingVisit();
+  Renderer renderer(contentDir() / "art");
+  long frame = 0;
+  auto keepChanging = [&] {
+    ++frame;
+    for (int piece = 1; piece <= 10; ++piece) {
+      Clip* change = s.game.root.find(std::string(hairPiecePath(piece)) + "/h1_mc");
+      int curler = piece <= kFrontStrands ? 7 : 3;
+      if (change && change->currentFrame() != curler && frame >= piece * 3) change->showFrame(curler);
+    }
+  };
+  composeFrames(state, s, renderer, keepChanging);
+  state.counters["fades"] = s.game.root.styling.fades.running(s.game.stage);
+}
+BENCHMARK(BM_ComposeStylingAllPiecesChanging)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 void BM_RasteriseFigureCold(benchmark::State& state) {
   Session s;
@@ -107,6 +147,7 @@ void BM_HeadlessWalk(benchmark::State& state) {
     auto frame = [&] { renderer.render(*s.game.stage.root(), target, exactFit(800, 600)); };
     for (const char* path : {"playBut", "goBut", "nextBut", "nextBut1", "finishBut", "replayBut"}) {
       frame();
+      if (std::string(path) == "nextBut1") s.firstStylingVisit();
       s.click(path);
     }
     frame();

@@ -18,7 +18,7 @@
 #include "platform/services/Services.h"
 #include "promo/Promo.h"
 #include "shell/SoundBoard.h"
-#include "styling/StyleFades.h"
+#include "styling/StylingState.h"
 
 namespace plum {
 

@@ -41,10 +41,4 @@ class StyleFades {
   std::vector<Fade> fades_;
 };
 
-/// The styling station's fields that outlive the screen: the fades go on while the figure moves
-/// to the next screen.
-struct StylingState {
-  StyleFades fades;
-};
-
 }  // namespace plum
