@@ -7,7 +7,9 @@
 
 #include <memory>
 
+#include "platform/ads/ScriptedAdClient.h"
 #include "platform/audio/RecordingAudio.h"
+#include "platform/net/CurlHttpClient.h"
 #include "platform/render/ClipPainter.h"
 #include "platform/services/Recording.h"
 #include "shell/Game.h"
@@ -22,7 +24,9 @@ struct Recorders {
   RecordingExit exit;
   Renderer renderer{contentDir() / "art"};
   RendererPainter painter{renderer};
-  Devices devices() { return {audio, links, saver, exit, painter}; }
+  CurlHttpClient http;
+  ScriptedAdClient ads;
+  Devices devices() { return {audio, links, saver, exit, painter, http, ads}; }
 };
 
 struct Session {
@@ -31,6 +35,9 @@ struct Session {
   Session() {
     loadContent(game.library);
     game.root.launch();
+    // The screens are measured, not the gate before them: with no steps it lays no progress
+    // screen over a station.
+    game.root.promo().gate.loading_time = 0.0;
   }
   void click(const char* path) {
     Clip* c = game.root.find(path);

@@ -124,7 +124,7 @@ std::optional<FieldValue> GameRoot::field(const std::string& name) const {
       {"more_url2", [](const GameRoot& g) { return FieldValue(g.promo_.feeds.more_url2); }},
   };
   auto it = kFields.find(name);
-  if (it == kFields.end()) return std::nullopt;
+  if (it == kFields.end()) return promo_.field(name);
   return it->second(*this);
 }
 

@@ -11,9 +11,11 @@
 #include <string>
 
 #include "FieldValue.h"
+#include "platform/ads/AdClient.h"
 #include "platform/audio/AudioOut.h"
 #include "platform/core/Library.h"
 #include "platform/core/Stage.h"
+#include "platform/net/HttpClient.h"
 #include "platform/services/Services.h"
 #include "promo/Promo.h"
 #include "shell/SoundBoard.h"
@@ -48,6 +50,8 @@ struct Devices {
   PictureSaver& saver;
   AppExit& exit;
   ClipPainter& painter;
+  HttpClient& http;
+  AdClient& ads;
 };
 
 class GameRoot {

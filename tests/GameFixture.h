@@ -17,6 +17,9 @@ class GameFixture : public ::testing::Test {
     LoadReport report = loadContent(game_->library);
     for (auto& e : report.errors) ADD_FAILURE() << e;
     ASSERT_TRUE(game_->root.launch());
+    // These tests are about the stations, not the gate in front of them: with no steps the gate
+    // lays no progress screen over a station (and no interstitial is ever ready here).
+    game_->root.promo().gate.loading_time = 0.0;
   }
   GameRoot& root() { return game_->root; }
   Stage& stage() { return game_->stage; }
