@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "promo/ExitDialogs.h"
+#include "promo/RatePrompt.h"
 #include "shell/FieldValue.h"
 
 namespace plum {
@@ -57,21 +59,23 @@ struct FeedState {
 
 class Promo {
  public:
-  explicit Promo(GameRoot& root) : root_(root) {}
+  explicit Promo(GameRoot& root) : ratePrompt(root), root_(root) {}
 
   AdState ads;
   GateState gate;
   RateState rate;
   FeedState feeds;
+  MoreGamesState moreGames;
+  RatePrompt ratePrompt;
 
   // Start-up steps (in the order the title screen calls them).
   void resetPromotionState();  // corner, end and pop-up images, exit question link, gate counter
-  void wireExitQuestion() {}
+  void wireExitQuestion() { plum::wireExitQuestion(root_); }
   void wireTermsDialog() {}
   void resetFeedBuffers();
   void requestFeeds() {}
   void createImageHolders() {}
-  void wireRateButton() {}
+  void wireRateButton() { plum::wireRateButton(root_); }
   void startAdClientOnce();
   void resetSpriteSheet();
   void requestMoreGames() {}
@@ -81,11 +85,11 @@ class Promo {
   /// The banner's visibility toggle.
   void toggleAdVisibility() {}
   /// The end screen's pop-up image 2, or else the delayed rate prompt.
-  void showPopUp() {}
+  void showPopUp() { callRatePrompt2(root_); }
   /// The end screen's end image in `play_more_end`.
   void showEndImage();
   /// The app-wide key handler: the Back key never changes the screen.
-  void onKeyDown() {}
+  void onKeyDown() { plum::onKeyDown(root_); }
 
  private:
   GameRoot& root_;

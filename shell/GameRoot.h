@@ -79,6 +79,8 @@ class GameRoot {
 
   /// A whole number drawn uniformly from min to max inclusive.
   int randomRange(int min, int max);
+  /// A number drawn uniformly from [0, 1).
+  double random();
 
   /// Plays the screen wipe from frame 2.
   void playWipe();

@@ -115,6 +115,7 @@ struct ScenarioTables {
 // The tables of each part of the language.
 void addPlayCommands(ScenarioTables& tables);
 void addChecks(ScenarioTables& tables);
+void addPromoChecks(ScenarioTables& tables);
 
 /// Every table, built once.
 const ScenarioTables& scenarioTables();
