@@ -4,6 +4,7 @@
 
 #include "Screens.h"
 #include "makeover/OptionClips.h"
+#include "washing/Washing.h"
 
 namespace plum {
 
@@ -33,6 +34,7 @@ bool GameRoot::launch() {
   if (!library_.symbol("GameRoot")) return false;
   registerGenericClasses(*this);
   registerOptionClipClasses(*this);
+  registerWashingClasses(*this);
   using Entry = void (*)(GameRoot&);
   static constexpr Entry kEntries[] = {titleEntry,  instructionsEntry, washingEntry, stylingEntry,
                                        colourEntry, makeupEntry,       endEntry};

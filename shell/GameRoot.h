@@ -18,6 +18,7 @@
 #include "platform/services/Services.h"
 #include "promo/Promo.h"
 #include "shell/SoundBoard.h"
+#include "washing/Washing.h"
 
 namespace plum {
 
@@ -104,6 +105,7 @@ class GameRoot {
   std::string thisIDapp;
   double startFrame = 1;
   ColourState colour;
+  WashingState washing;
 
   /// The click on the More-games button.
   void logoUrl();
