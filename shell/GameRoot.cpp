@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Screens.h"
+#include "makeover/MakeoverPanel.h"
 #include "makeover/OptionClips.h"
 
 namespace plum {
@@ -33,6 +34,7 @@ bool GameRoot::launch() {
   if (!library_.symbol("GameRoot")) return false;
   registerGenericClasses(*this);
   registerOptionClipClasses(*this);
+  registerMakeoverPanelClasses(*this);
   using Entry = void (*)(GameRoot&);
   static constexpr Entry kEntries[] = {titleEntry,  instructionsEntry, washingEntry, stylingEntry,
                                        colourEntry, makeupEntry,       endEntry};

@@ -115,6 +115,7 @@ struct ScenarioTables {
 // The tables of each part of the language.
 void addPlayCommands(ScenarioTables& tables);
 void addChecks(ScenarioTables& tables);
+void addMakeoverScenarioTables(ScenarioTables& tables);  // makeover/ScenarioTables.cpp
 
 /// Every table, built once.
 const ScenarioTables& scenarioTables();

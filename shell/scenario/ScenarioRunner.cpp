@@ -125,6 +125,7 @@ const ScenarioTables& scenarioTables() {
     ScenarioTables t;
     addPlayCommands(t);
     addChecks(t);
+    addMakeoverScenarioTables(t);
     return t;
   }();
   return tables;
