@@ -159,7 +159,8 @@ void BM_HeadlessWalk(benchmark::State& state) {
   for (auto _ : state) {
     Session s;
     auto frame = [&] { renderer.render(*s.game.stage.root(), target, exactFit(800, 600)); };
-    for (const char* path : {"playBut", "goBut", "nextBut", "nextBut1", "finishBut", "replayBut"}) {
+    for (const char* path : {"playBut", "goBut", "nextBut", "nextBut1", "makeoverpanel1/arr2", "makeoverpanel1/arr2",
+                             "makeoverpanel1/arr2", "makeoverpanel1/arr2", "finishBut", "replayBut"}) {
       frame();
       if (std::string_view(path) == "nextBut") {
         s.washHair();

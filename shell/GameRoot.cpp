@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Screens.h"
+#include "makeover/MakeoverPanel.h"
 #include "makeover/OptionClips.h"
 #include "washing/Washing.h"
 
@@ -35,6 +36,7 @@ bool GameRoot::launch() {
   registerGenericClasses(*this);
   registerOptionClipClasses(*this);
   registerWashingClasses(*this);
+  registerMakeoverPanelClasses(*this);
   using Entry = void (*)(GameRoot&);
   static constexpr Entry kEntries[] = {titleEntry,  instructionsEntry, washingEntry, stylingEntry,
                                        colourEntry, makeupEntry,       endEntry};

@@ -126,6 +126,7 @@ const ScenarioTables& scenarioTables() {
     addPlayCommands(t);
     addChecks(t);
     addPromoChecks(t);
+    addMakeoverScenarioTables(t);
     return t;
   }();
   return tables;
