@@ -1,19 +1,102 @@
-// The colour screen (frame 5 of the root). No move of the screen flow leads here yet; its
-// swatches, Reset, Next and Back come with the colour station.
+// The colour screen (frame 5 of the root): six swatches dye the styled hair, Reset takes the
+// colour off, Next keeps it for the make-up screen, Back returns to styling without it.
 
+#include <string>
+
+#include "ColourAdjust.h"
+#include "ColourStation.h"
 #include "shell/ClientFigure.h"
 #include "shell/GameRoot.h"
 #include "shell/Screens.h"
 
 namespace plum {
 
+namespace {
+
+struct ColourOption {
+  const char* swatch;
+  ColourAdjust adjust;  // brightness, contrast, saturation, hue
+};
+constexpr ColourOption kOptions[] = {
+    {"coloropt1_mc", {0, 0, 100, 10}},   {"coloropt2_mc", {0, 50, -30, -140}}, {"coloropt3_mc", {20, 50, 90, 55}},
+    {"coloropt4_mc", {-10, -20, 60, -15}}, {"coloropt5_mc", {0, 25, 60, 40}},  {"coloropt6_mc", {0, 55, -100, -35}},
+};
+
+constexpr int kFrontRestore = 15;
+constexpr int kBackRestore = 7;
+
+void setHairFilters(GameRoot& root, const std::vector<ColorMatrix>& filters) {
+  for (int piece = 1; piece <= 10; ++piece)
+    if (Clip* hair = root.find(hairPiecePath(piece))) hair->filters = filters;
+}
+
+// Every strand back on the style its counter remembers.
+void restoreStyles(GameRoot& root) {
+  for (int piece = 1; piece <= 10; ++piece)
+    root.show(std::string(hairPiecePath(piece)) + "/h01_mc", piece <= kFrontStrands ? kFrontRestore : kBackRestore);
+}
+
+void leave(GameRoot& root, const char* label) {
+  root.stage().removeHandler(PointerEventType::Click, "colourClick");
+  root.moveTo(label);
+}
+
+void colourClick(GameRoot& root, const PointerEvent& e) {
+  const std::string& name = e.targetName();
+  if (name == "resetBut") {
+    root.sound().rollsound1();
+    removeColour(root);
+    restoreStyles(root);
+  } else if (name == "nextBut1") {
+    root.sound().rollsound1();
+    leave(root, "page4");
+  } else if (name == "backBut") {
+    root.sound().rollsound1();
+    removeColour(root);
+    restoreStyles(root);
+    leave(root, "page2");
+  } else {
+    for (int n = 1; n <= 6; ++n)
+      if (name == kOptions[n - 1].swatch) applyColourOption(root, n);
+  }
+}
+
+}  // namespace
+
+ColorMatrix colourOptionMatrix(int option) {
+  return option >= 1 && option <= 6 ? colourAdjustMatrix(kOptions[option - 1].adjust) : kIdentityMatrix;
+}
+
+void applyColourOption(GameRoot& root, int option) {
+  if (option < 1 || option > 6) return;
+  root.colour.lastMatrix = colourOptionMatrix(option);
+  // Colours never add up: the hair holds exactly the last chosen one.
+  setHairFilters(root, {root.colour.lastMatrix});
+}
+
+void removeColour(GameRoot& root) { setHairFilters(root, {}); }
+
 void colourEntry(GameRoot& root) {
   root.promo().resetAndStartAtLevel(1);
   root.clip().showFrame(5);
   root.playWipe();
-  figureColourEntry(root);
+  root.show("mainmodelMC_mc/headmc", 1);
+  root.show("mainmodelMC_mc/hand_mc", 2);
+  for (int n = 1; n <= 6; ++n) {
+    if (Clip* swatch = root.find(kOptions[n - 1].swatch)) {
+      swatch->buttonMode = true;
+      // The whole swatch takes the press; its lock of hair shows the colour through the same filter.
+      swatch->mouseChildren = false;
+      if (Clip* lock = swatch->child("lock")) lock->filters = {colourOptionMatrix(n)};
+    }
+  }
+  root.show("mainmodelMC_mc/clothMC_mc", 1);
+  placeFigure(root, kColourPlacement);
   root.wireMoreGames();
   for (const char* b : {"backBut", "resetBut", "nextBut1"}) root.wireRollOver(b);
+  // A press on the hair reports the hair piece itself.
+  setHairTakesPointer(root, false);
+  root.stage().addHandler(PointerEventType::Click, "colourClick", [&root](const PointerEvent& e) { colourClick(root, e); });
 }
 
 }  // namespace plum

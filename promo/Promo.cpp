@@ -7,7 +7,7 @@
 
 namespace plum {
 
-Promo::Promo(GameRoot& root) : root_(root) {}
+Promo::Promo(GameRoot& root) : ratePrompt(root), root_(root) {}
 
 // Nothing is cancelled here on purpose: the devices may already be gone (a headless run replaces
 // them before the game), and the weak token already stops every late handler.
@@ -37,6 +37,8 @@ void Promo::resetFeedBuffers() {
 
 void Promo::resetSpriteSheet() {
   feeds.sprite_img_loaded = false;
+  moreGames.image_sprite.reset();
+  moreGames.bmd_img = Bitmap(MoreGamesState::kSheetSide, MoreGamesState::kSheetSide, 0);
   std::string search = "market://search?q=pub:" + root_.devSearchString;
   feeds.more_url1 = search;
   feeds.more_url2 = search;

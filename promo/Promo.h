@@ -20,6 +20,8 @@
 
 #include "platform/core/Clock.h"
 #include "platform/net/HttpClient.h"
+#include "promo/ExitDialogs.h"
+#include "promo/RatePrompt.h"
 #include "shell/FieldValue.h"
 
 namespace plum {
@@ -105,18 +107,20 @@ class Promo {
   RateState rate;
   FeedState feeds;
   ImageState images;
+  MoreGamesState moreGames;
+  RatePrompt ratePrompt;
 
   /// A field of this subsystem by its established name (for checks); nullopt for another name.
   std::optional<FieldValue> field(const std::string& name) const;
 
   // Start-up steps, in the order the title screen calls them.
   void resetPromotionState();  // images, exit question link, interstitial flag, gate counter
-  void wireExitQuestion() {}
+  void wireExitQuestion() { plum::wireExitQuestion(root_); }
   void wireTermsDialog();
   void resetFeedBuffers();
   void requestFeeds();  // loadPrivacy, then loadPrivacy2
   void createImageHolders();  // the pop-up images' store links emptied
-  void wireRateButton() {}
+  void wireRateButton() { plum::wireRateButton(root_); }
   void startAdClientOnce();
   void resetSpriteSheet();
   void requestMoreGames() {}
@@ -161,11 +165,11 @@ class Promo {
   void loadXmlImage2(const std::string& url);
 
   /// The end screen's pop-up image 2, or else the delayed rate prompt.
-  void showPopUp() {}
+  void showPopUp() { callRatePrompt2(root_); }
   /// The end screen's end image in `play_more_end`.
   void showEndImage();
   /// The app-wide key handler: the Back key never changes the screen.
-  void onKeyDown() {}
+  void onKeyDown() { plum::onKeyDown(root_); }
 
  private:
   // Squeezing moves and scales the whole game below a tall banner; both only with applyScale.

@@ -58,15 +58,6 @@ void figureFirstVisit(GameRoot& root) {
   for (int s = 1; s <= kFrontStrands; ++s) showOnPiece(root, s, "h01_mc", 13);
 }
 
-void figureColourEntry(GameRoot& root) {
-  showOnFigure(root, "headmc", 1);
-  showOnFigure(root, "hand_mc", 2);
-  showOnFigure(root, "clothMC_mc", 1);
-  placeFigure(root, kColourPlacement);
-  // A press on the hair reports the hair piece itself.
-  setHairTakesPointer(root, false);
-}
-
 void figureMakeupEntry(GameRoot& root) {
   showOnFigure(root, "hand_mc", 1);
   showOnFigure(root, "headmc", 4);

@@ -32,7 +32,6 @@ const char* hairPiecePath(int piece);
 void figureStylingEntry(GameRoot& root);
 /// The figure's first-visit frames of a playthrough (nothing worn, no backdrop, unstyled hair).
 void figureFirstVisit(GameRoot& root);
-void figureColourEntry(GameRoot& root);
 void figureMakeupEntry(GameRoot& root);
 /// The end screen's figure steps: visible, full size at the origin, with its backdrop.
 void figureEndEntry(GameRoot& root);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "FieldValue.h"
+#include "colour/ColourStation.h"
 #include "platform/ads/AdClient.h"
 #include "platform/audio/AudioOut.h"
 #include "platform/core/Library.h"
@@ -19,6 +20,7 @@
 #include "platform/services/Services.h"
 #include "promo/Promo.h"
 #include "shell/SoundBoard.h"
+#include "washing/Washing.h"
 
 namespace plum {
 
@@ -82,6 +84,8 @@ class GameRoot {
 
   /// A whole number drawn uniformly from min to max inclusive.
   int randomRange(int min, int max);
+  /// A number drawn uniformly from [0, 1).
+  double random();
 
   /// Plays the screen wipe from frame 2.
   void playWipe();
@@ -104,6 +108,8 @@ class GameRoot {
   std::string moreGamesUrl;
   std::string thisIDapp;
   double startFrame = 1;
+  ColourState colour;
+  WashingState washing;
 
   /// The click on the More-games button.
   void logoUrl();

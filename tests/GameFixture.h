@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "shell/scenario/ScenarioContext.h"
+#include "washing/Washing.h"
 
 namespace plum::test {
 
@@ -36,11 +37,29 @@ class GameFixture : public ::testing::Test {
     stage().pointerDown(p);
     stage().pointerUp(p);
   }
-  /// Title to the styling screen by the buttons.
+  /// Title to the styling screen by the buttons, washing her hair on the way.
   void walkToStyling() {
     click("playBut");
     click("goBut");
+    washHair();
     click("nextBut");
+  }
+  /// The washing screen played as a player does: shampoo, lather, shower, towel; then Next shows.
+  void washHair() {
+    using namespace washing;
+    auto rub = [this](const char* path) {
+      Point p = at(path).stageBounds().centre();
+      for (int i = 1; i < kProgressEnd; ++i) stage().pointerMove({p.x + i % 2, p.y});
+    };
+    stage().clock().advanceFrames(kIntroEnd - 1);
+    click(kBottle);
+    click(kHeadZone);
+    stage().clock().advanceFrames(kPourEnd - 1);
+    rub(kLatherProgress);
+    click(kShowerHead);
+    stage().clock().advanceFrames(kRinseEnd - 2);
+    click(kTowel);
+    rub(kTowelProgress);
   }
 
   HeadlessDevices devices_;

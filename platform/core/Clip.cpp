@@ -145,6 +145,18 @@ void Clip::addChild(std::shared_ptr<Clip> child) {
   depths_.push_back(kCodeDepth + nextCodeDepth_++);
 }
 
+void Clip::bringToFront(Clip* child) {
+  for (size_t i = 0; i < children_.size(); ++i) {
+    if (children_[i].get() != child) continue;
+    auto keep = children_[i];
+    children_.erase(children_.begin() + long(i));
+    depths_.erase(depths_.begin() + long(i));
+    children_.push_back(std::move(keep));
+    depths_.push_back(kCodeDepth + nextCodeDepth_++);
+    return;
+  }
+}
+
 void Clip::removeChild(Clip* child) {
   if (child && child->parent_ == this) detach(child);
 }
@@ -214,30 +226,9 @@ bool Clip::visibleOnStage() const {
   return true;
 }
 
-void Clip::addHandler(PointerEventType type, std::string key, PointerHandler handler) {
-  if (hasHandler(type, key)) return;
-  handlers_.push_back({type, std::move(key), std::make_shared<PointerHandler>(std::move(handler))});
-}
-
-void Clip::removeHandler(PointerEventType type, std::string_view key) {
-  std::erase_if(handlers_, [&](const Handler& h) { return h.type == type && h.key == key; });
-}
-
-bool Clip::hasHandler(PointerEventType type, std::string_view key) const {
-  return std::any_of(handlers_.begin(), handlers_.end(),
-                     [&](const Handler& h) { return h.type == type && h.key == key; });
-}
-
 void Clip::dispatch(const PointerEvent& event) {
-  std::vector<std::shared_ptr<PointerHandler>> due;
-  for (auto& h : handlers_)
-    if (h.type == event.type) due.push_back(h.fn);
-  auto self = shared_from_this();
-  for (auto& fn : due) {
-    // A handler removed by an earlier one in this dispatch no longer runs.
-    bool still = std::any_of(handlers_.begin(), handlers_.end(), [&](const Handler& h) { return h.fn == fn; });
-    if (still) (*fn)(event);
-  }
+  auto self = shared_from_this();  // a handler may take this clip off the stage
+  handlers_.run(event);
 }
 
 }  // namespace plum

@@ -34,6 +34,7 @@
 #include "ColorMatrix.h"
 #include "Events.h"
 #include "Geometry.h"
+#include "PointerHandlers.h"
 #include "Symbol.h"
 
 namespace plum {
@@ -90,6 +91,9 @@ class Clip : public std::enable_shared_from_this<Clip> {
   void addChild(std::shared_ptr<Clip> child);
   /// Removes a child that code added or the timeline placed; does nothing for a stranger.
   void removeChild(Clip* child);
+  /// Moves a child above every other (as code children lie); the timeline still removes it when
+  /// its span is left.
+  void bringToFront(Clip* child);
   /// A keep-alive copy of the children list, for walks whose callbacks may change the tree.
   std::vector<std::shared_ptr<Clip>> childrenSnapshot() const { return children_; }
 
@@ -117,6 +121,7 @@ class Clip : public std::enable_shared_from_this<Clip> {
   const std::string& text() const { return text_; }
   void setText(std::string text) { text_ = std::move(text); }
   const TextStyle& textStyle() const { return textStyle_; }
+  void setTextStyle(const TextStyle& style) { textStyle_ = style; }
   const std::shared_ptr<const Bitmap>& bitmap() const { return bitmap_; }
   /// Shows a picture at the clip's origin, at one unit per pixel; null removes it.
   void setBitmap(std::shared_ptr<const Bitmap> bitmap) { bitmap_ = std::move(bitmap); }
@@ -137,9 +142,11 @@ class Clip : public std::enable_shared_from_this<Clip> {
   // Pointer handlers on this clip: they run for events whose target is this clip or inside it
   // (roll-over only for this clip itself). Registering a key that is already registered for that
   // event has no effect.
-  void addHandler(PointerEventType type, std::string key, PointerHandler handler);
-  void removeHandler(PointerEventType type, std::string_view key);
-  bool hasHandler(PointerEventType type, std::string_view key) const;
+  void addHandler(PointerEventType type, std::string key, PointerHandler handler) {
+    handlers_.add(type, std::move(key), std::move(handler));
+  }
+  void removeHandler(PointerEventType type, std::string_view key) { handlers_.remove(type, key); }
+  bool hasHandler(PointerEventType type, std::string_view key) const { return handlers_.has(type, key); }
   /// Runs this clip's handlers for the event (a snapshot: handlers added meanwhile wait).
   void dispatch(const PointerEvent& event);
 
@@ -153,12 +160,6 @@ class Clip : public std::enable_shared_from_this<Clip> {
   void enterFirstFrame();
 
  private:
-  struct Handler {
-    PointerEventType type;
-    std::string key;
-    std::shared_ptr<PointerHandler> fn;
-  };
-
   void enterFrame(int frame);
   void insertTimelineChild(size_t placement, std::shared_ptr<Clip> child);
   void detach(Clip* child);
@@ -177,7 +178,7 @@ class Clip : public std::enable_shared_from_this<Clip> {
   std::vector<long> depths_;  // parallel to children_: placement index, or kCodeDepth + serial
   std::vector<std::weak_ptr<Clip>> timeline_;  // index = placement
   long nextCodeDepth_ = 0;
-  std::vector<Handler> handlers_;
+  PointerHandlers handlers_;
   std::weak_ptr<Clip> mask_;
   int maskOf_ = 0;
   const Art* art_ = nullptr;

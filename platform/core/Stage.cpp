@@ -57,13 +57,7 @@ void Stage::dispatch(PointerEventType type, Clip* target) {
     c->dispatch(e);
   }
   e.currentTarget = nullptr;
-  std::vector<std::shared_ptr<PointerHandler>> due;
-  for (auto& h : handlers_)
-    if (h.type == type) due.push_back(h.fn);
-  for (auto& fn : due) {
-    bool still = std::any_of(handlers_.begin(), handlers_.end(), [&](const Named& h) { return h.fn == fn; });
-    if (still) (*fn)(e);
-  }
+  handlers_.run(e);
 }
 
 void Stage::updateHover(Clip* target) {
@@ -127,19 +121,6 @@ void Stage::pointerUp(Point p) {
   std::shared_ptr<Clip> keep = target ? target->shared_from_this() : nullptr;
   dispatch(PointerEventType::Release, target);
   if (pressed && pressed.get() == target) dispatch(PointerEventType::Click, target);
-}
-
-void Stage::addHandler(PointerEventType type, std::string key, PointerHandler handler) {
-  if (hasHandler(type, key)) return;
-  handlers_.push_back({type, std::move(key), std::make_shared<PointerHandler>(std::move(handler))});
-}
-
-void Stage::removeHandler(PointerEventType type, std::string_view key) {
-  std::erase_if(handlers_, [&](const Named& h) { return h.type == type && h.key == key; });
-}
-
-bool Stage::hasHandler(PointerEventType type, std::string_view key) const {
-  return std::any_of(handlers_.begin(), handlers_.end(), [&](const Named& h) { return h.type == type && h.key == key; });
 }
 
 void Stage::startDrag(Clip& clip) {

@@ -16,6 +16,7 @@
 #include "Clip.h"
 #include "Clock.h"
 #include "Events.h"
+#include "PointerHandlers.h"
 #include "Tweens.h"
 
 namespace plum {
@@ -45,9 +46,11 @@ class Stage {
   Clip* targetAt(Point p) const;
 
   // Stage-wide pointer handlers; registering a key already registered for that event does nothing.
-  void addHandler(PointerEventType type, std::string key, PointerHandler handler);
-  void removeHandler(PointerEventType type, std::string_view key);
-  bool hasHandler(PointerEventType type, std::string_view key) const;
+  void addHandler(PointerEventType type, std::string key, PointerHandler handler) {
+    handlers_.add(type, std::move(key), std::move(handler));
+  }
+  void removeHandler(PointerEventType type, std::string_view key) { handlers_.remove(type, key); }
+  bool hasHandler(PointerEventType type, std::string_view key) const { return handlers_.has(type, key); }
 
   // Dragging with the clip's origin locked under the pointer.
   void startDrag(Clip& clip);
@@ -72,12 +75,6 @@ class Stage {
   void advanceClips();
 
  private:
-  struct Named {
-    PointerEventType type;
-    std::string key;
-    std::shared_ptr<PointerHandler> fn;
-  };
-
   void dispatch(PointerEventType type, Clip* target);
   void updateHover(Clip* target);
   void followDrag();
@@ -88,7 +85,7 @@ class Stage {
   Point pointer_{-1, -1};
   std::weak_ptr<Clip> pressTarget_;
   std::vector<std::weak_ptr<Clip>> hoverChain_;
-  std::vector<Named> handlers_;
+  PointerHandlers handlers_;
   std::weak_ptr<Clip> dragged_;
   bool cursorShown_ = true;
   std::vector<std::pair<std::string, KeyHandler>> keyHandlers_;

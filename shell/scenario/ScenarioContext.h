@@ -132,6 +132,8 @@ struct ScenarioTables {
 void addPlayCommands(ScenarioTables& tables);
 void addChecks(ScenarioTables& tables);
 void addNetCommands(ScenarioTables& tables);
+void addPromoChecks(ScenarioTables& tables);
+void addMakeoverScenarioTables(ScenarioTables& tables);  // makeover/ScenarioTables.cpp
 
 /// Every table, built once.
 const ScenarioTables& scenarioTables();

@@ -129,6 +129,8 @@ const ScenarioTables& scenarioTables() {
     addPlayCommands(t);
     addChecks(t);
     addNetCommands(t);
+    addPromoChecks(t);
+    addMakeoverScenarioTables(t);
     return t;
   }();
   return tables;

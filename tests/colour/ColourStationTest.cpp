@@ -1,0 +1,84 @@
+// The colour screen on the real figure: one colour at a time on the ten hair pieces, Reset,
+// Next and Back.
+
+#include "../GameFixture.h"
+#include "colour/ColourStation.h"
+#include "shell/ClientFigure.h"
+
+namespace plum::test {
+namespace {
+
+class ColourStationTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    walkToStyling();
+    enterColourScreen();
+  }
+  // As the styling screen's colour button does: its handlers go, then the fifth frame shows.
+  void enterColourScreen() {
+    stage().removeHandler(PointerEventType::Press, "mousedown1");
+    stage().removeHandler(PointerEventType::Release, "mouseup1");
+    stage().removeHandler(PointerEventType::Move, "mousemove1");
+    root().clip().showFrame(5);
+    stage().advance(1000);
+  }
+  Clip& piece(int n) { return at(hairPiecePath(n)); }
+  void expectColour(int option, const char* what) {
+    for (int n = 1; n <= 10; ++n) {
+      if (option == 0) {
+        EXPECT_TRUE(piece(n).filters.empty()) << what << ", piece " << n;
+      } else {
+        ASSERT_EQ(piece(n).filters.size(), 1u) << what << ", piece " << n;
+        EXPECT_EQ(piece(n).filters[0], colourOptionMatrix(option)) << what << ", piece " << n;
+      }
+    }
+  }
+  long sounds(const char* name) {
+    long n = 0;
+    for (auto& s : devices_.audio.starts()) n += s.name == name;
+    return n;
+  }
+};
+
+TEST_F(ColourStationTest, ASecondColourReplacesTheFirstAndSwatchesAreSilent) {
+  EXPECT_FALSE(piece(3).mouseChildren) << "a press on the hair finds the piece itself";
+  devices_.audio.clear();
+  click("coloropt3_mc");
+  click("coloropt5_mc");
+  expectColour(5, "option 3 then 5");
+  EXPECT_EQ(sounds("btns"), 0);
+  EXPECT_EQ(at("coloropt5_mc/lock").filters[0], colourOptionMatrix(5)) << "the swatch shows its colour";
+}
+
+TEST_F(ColourStationTest, ResetTakesTheColourOffAndRestoresTheRememberedStyles) {
+  root().playthrough.c[1] = 0;  // strand 2 never styled
+  root().playthrough.c[2] = 7;  // strand 3 remembers style 7
+  click("coloropt1_mc");
+  devices_.audio.clear();
+  click("resetBut");
+  expectColour(0, "after Reset");
+  EXPECT_EQ(at("mainmodelMC_mc/hairMC_mc/h2_mc/h01_mc").currentFrame(), 1);
+  EXPECT_EQ(at("mainmodelMC_mc/hairMC_mc/h3_mc/h01_mc").currentFrame(), 7);
+  EXPECT_EQ(sounds("btns"), 1);
+  EXPECT_EQ(stage().root()->currentFrame(), 5) << "the screen stays";
+}
+
+TEST_F(ColourStationTest, NextKeepsTheColourAndBackTakesItOff) {
+  click("coloropt2_mc");
+  click("nextBut1");
+  EXPECT_EQ(stage().root()->currentFrame(), 6);
+  expectColour(2, "on the make-up screen");
+  EXPECT_FALSE(stage().hasHandler(PointerEventType::Click, "colourClick"));
+
+  root().moveTo("page2");
+  enterColourScreen();
+  click("coloropt4_mc");
+  click("backBut");
+  EXPECT_EQ(stage().root()->currentFrame(), 4);
+  expectColour(0, "back on the styling screen");
+  EXPECT_TRUE(piece(1).mouseChildren) << "the styling entry gives the release buttons the pointer again";
+}
+
+}  // namespace
+}  // namespace plum::test

@@ -1,0 +1,133 @@
+// Decoding downloaded pictures, and refusing what is not one or is too large.
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <cstring>
+
+#include "platform/image/Jpeg.h"
+#include "platform/image/Picture.h"
+
+namespace plum {
+namespace {
+
+// A PNG of straight RGBA pixels, written with libpng into memory.
+std::vector<uint8_t> makePng(int w, int h, const std::vector<uint8_t>& rgba) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, [](png_structp p, png_bytep d, png_size_t n) {
+    auto* o = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+    o->insert(o->end(), d, d + n);
+  }, nullptr);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < h; ++y) png_write_row(png, const_cast<png_bytep>(rgba.data() + size_t(y) * w * 4));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// A GIF with a four-colour palette (index 3 transparent) and the given frames of indices.
+std::vector<uint8_t> makeGif(int w, int h, const std::vector<std::vector<GifPixelType>>& frames) {
+  std::vector<uint8_t> out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* d, int n) {
+    auto* o = static_cast<std::vector<uint8_t>*>(g->UserData);
+    o->insert(o->end(), d, d + n);
+    return n;
+  }, &error);
+  GifColorType colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}};
+  ColorMapObject* map = GifMakeMapObject(4, colours);
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, w, h, 2, 0, map);
+  for (const auto& frame : frames) {
+    GifByteType control[4] = {1, 0, 0, 3};  // transparent colour index 3
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
+    EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr);
+    for (int y = 0; y < h; ++y) EGifPutLine(gif, const_cast<GifPixelType*>(frame.data() + size_t(y) * w), w);
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
+}
+
+void putBigEndian(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+}
+
+TEST(PictureTest, PngJpegAndGifDecodeToPremultipliedPixels) {
+  std::string why;
+  auto png = decodePicture(makePng(2, 1, {255, 0, 0, 255, 0, 255, 0, 128}), why);
+  ASSERT_TRUE(png) << why;
+  EXPECT_EQ(png->width, 2);
+  EXPECT_EQ(png->at(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(png->at(1, 0), 0x80008000u) << "half-transparent green, premultiplied";
+
+  Bitmap source(16, 8, 0xFF2060A0);
+  auto jpeg = decodePicture(encodeJpeg(source, 100), why);
+  ASSERT_TRUE(jpeg) << why;
+  EXPECT_EQ(jpeg->height, 8);
+  EXPECT_NEAR(int(jpeg->at(3, 3) >> 8 & 0xFF), 0x60, 3);
+  EXPECT_EQ(jpeg->at(3, 3) >> 24, 0xFFu);
+
+  auto gif = decodePicture(makeGif(2, 2, {{0, 1, 2, 3}, {1, 1, 1, 1}}), why);
+  ASSERT_TRUE(gif) << why;
+  EXPECT_EQ(gif->at(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(gif->at(1, 0), 0xFF00FF00u) << "the first frame, not the second";
+  EXPECT_EQ(gif->at(1, 1), 0u) << "the transparent index";
+}
+
+TEST(PictureTest, PicturesClaimingMoreThanTheLimitAreRefusedFromTheirHeader) {
+  std::string why;
+  // A real PNG header whose size is changed to 5000 x 5000 (with its checksum mended).
+  std::vector<uint8_t> png = makePng(1, 1, {0, 0, 0, 255});
+  putBigEndian(png, 16, 5000);
+  putBigEndian(png, 20, 5000);
+  putBigEndian(png, 29, uint32_t(crc32(0, png.data() + 12, 17)));
+  EXPECT_FALSE(decodePicture(png, why));
+  EXPECT_EQ(why, "too large: 5000 x 5000");
+
+  std::vector<uint8_t> gif = makeGif(1, 1, {{0}});
+  gif[6] = 0x88;  // logical screen width 5000, little-endian
+  gif[7] = 0x13;
+  EXPECT_FALSE(decodePicture(gif, why));
+  EXPECT_EQ(why, "too large: 5000 x 1");
+
+  std::vector<uint8_t> jpeg = encodeJpeg(Bitmap(8, 8, 0xFFFFFFFF), 90);
+  for (size_t i = 2; i + 8 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {  // the frame header: height and width follow
+      jpeg[i + 5] = 0x20;
+      jpeg[i + 6] = 0x00;
+      break;
+    }
+  EXPECT_FALSE(decodePicture(jpeg, why));
+  EXPECT_EQ(why, "too large: 8 x 8192");
+}
+
+TEST(PictureTest, BytesThatAreNotAWholePictureAreRefused) {
+  struct Case { const char* what; std::vector<uint8_t> bytes; };
+  std::vector<uint8_t> png = makePng(4, 4, std::vector<uint8_t>(64, 200));
+  png.resize(png.size() / 2);
+  std::vector<uint8_t> gif = makeGif(4, 4, {std::vector<GifPixelType>(16, 1)});
+  gif.resize(20);
+  const std::string html = "<html><body>Not found</body></html>";
+  const Case cases[] = {
+      {"an error page", std::vector<uint8_t>(html.begin(), html.end())},
+      {"nothing", {}},
+      {"a cut PNG", png},
+      {"a cut GIF", gif},
+      {"a JPEG start and nothing else", {0xFF, 0xD8, 0xFF, 0xE0}},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_FALSE(decodePicture(c.bytes, why)) << c.what;
+    EXPECT_FALSE(why.empty()) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace plum
