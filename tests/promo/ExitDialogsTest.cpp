@@ -48,7 +48,9 @@ TEST_F(ExitDialogsTest, TheExitDialogShowsTwoDifferentTilesWithTheirLinks) {
     };
     EXPECT_EQ(root().promo().feeds.more_url1, expected(a));
     EXPECT_EQ(root().promo().feeds.more_url2, expected(b));
-    if (a == 0xFFFF0000) EXPECT_EQ(shown[0]->bitmap()->at(2, 2), 0xFF000000u) << "transparent parts come out black";
+    if (a == 0xFFFF0000) {
+      EXPECT_EQ(shown[0]->bitmap()->at(2, 2), 0xFF000000u) << "transparent parts come out black";
+    }
     stage().keyBack();
     EXPECT_FALSE(at("loadedholder").visible) << "Back closes the dialog";
   }
