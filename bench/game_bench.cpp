@@ -8,9 +8,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "shell/ClientFigure.h"
 #include "shell/scenario/ScenarioContext.h"
+#include "washing/Washing.h"
 
 namespace plum {
 namespace {
@@ -21,6 +23,9 @@ struct Session {
   Session() {
     loadContent(game.library);
     game.root.launch();
+    // The screens are measured, not the gate before them: with no steps it lays no progress
+    // screen over a station.
+    game.root.promo().gate.loading_time = 0.0;
   }
   void click(const char* path) {
     Clip* c = game.root.find(path);
@@ -31,9 +36,29 @@ struct Session {
     game.stage.pointerUp(p);
     game.stage.advance(100);
   }
+  // The washing screen played through: shampoo, lather, shower, towel; then Next shows.
+  void washHair() {
+    using namespace washing;
+    auto rub = [this](const char* path) {
+      Clip* c = game.root.find(path);
+      if (!c) return;
+      Point p = c->stageBounds().centre();
+      for (int i = 1; i < kProgressEnd; ++i) game.stage.pointerMove({p.x + i % 2, p.y});
+    };
+    game.stage.clock().advanceFrames(kIntroEnd);
+    click(kBottle);
+    click(kHeadZone);
+    game.stage.clock().advanceFrames(kPourEnd);
+    rub(kLatherProgress);
+    click(kShowerHead);
+    game.stage.clock().advanceFrames(kRinseEnd);
+    click(kTowel);
+    rub(kTowelProgress);
+  }
   void toStyling() {
     click("playBut");
     click("goBut");
+    washHair();
     click("nextBut");
     game.stage.advance(1000);  // the wipe has run
   }
@@ -114,6 +139,37 @@ void BM_ComposeStylingAllPiecesChanging(benchmark::State& state) {
   state.counters["fades"] = s.game.root.styling.fades.running(s.game.stage);
 }
 BENCHMARK(BM_ComposeStylingAllPiecesChanging)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+// The washing screen's busiest frames: the shower sprays while the foam melts and the wet hair
+// comes in. A press on the shower head now and then keeps the rinse going for the whole run.
+void BM_ComposeWashingRinse(benchmark::State& state) {
+  using namespace washing;
+  Session s;
+  s.click("playBut");
+  s.click("goBut");
+  s.game.stage.clock().advanceFrames(kIntroEnd);
+  s.click(kBottle);
+  s.click(kHeadZone);
+  s.game.stage.clock().advanceFrames(kPourEnd);
+  Clip* lather = s.game.root.find(kLatherProgress);
+  if (lather) {
+    Point p = lather->stageBounds().centre();
+    for (int i = 1; i < kProgressEnd; ++i) s.game.stage.pointerMove({p.x + i % 2, p.y});
+  }
+  s.click(kShowerHead);
+  int w = int(state.range(0)), h = int(state.range(1));
+  Renderer renderer(contentDir() / "art");
+  cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  for (auto _ : state) {
+    Clip* rinse = s.game.root.find(kRinse);
+    if (rinse && rinse->currentFrame() > kRinseEnd - 10) s.click(kShowerHead);
+    s.game.stage.clock().advanceFrames(1);
+    renderer.render(*s.game.stage.root(), target, exactFit(w, h));
+    cairo_surface_flush(target);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
+  }
+  cairo_surface_destroy(target);
+}
+BENCHMARK(BM_ComposeWashingRinse)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 void BM_RasteriseFigureCold(benchmark::State& state) {
   Session s;
@@ -145,9 +201,14 @@ void BM_HeadlessWalk(benchmark::State& state) {
   for (auto _ : state) {
     Session s;
     auto frame = [&] { renderer.render(*s.game.stage.root(), target, exactFit(800, 600)); };
-    for (const char* path : {"playBut", "goBut", "nextBut", "nextBut1", "finishBut", "replayBut"}) {
+    for (const char* path : {"playBut", "goBut", "nextBut", "nextBut1", "makeoverpanel1/arr2", "makeoverpanel1/arr2",
+                             "makeoverpanel1/arr2", "makeoverpanel1/arr2", "finishBut", "replayBut"}) {
       frame();
-      if (std::string(path) == "nextBut1") s.firstStylingVisit();
+      if (std::string_view(path) == "nextBut1") s.firstStylingVisit();
+      if (std::string_view(path) == "nextBut") {
+        s.washHair();
+        frame();
+      }
       s.click(path);
     }
     frame();

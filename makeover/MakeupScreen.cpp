@@ -1,9 +1,12 @@
-// The make-up screen. Until the make-over panel lands, the screen shows the face view with Back
-// and Finish, so the flow can be walked.
+// The make-up screen (frame 6 of the root, "page4"): the face view with five make-up categories,
+// four dress-up pages with the whole figure, Finish on the last page and Back to styling.
 
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "MakeoverOptions.h"
+#include "MakeoverPanel.h"
 #include "shell/ClientFigure.h"
 #include "shell/GameRoot.h"
 #include "shell/Screens.h"
@@ -12,27 +15,88 @@ namespace plum {
 
 namespace {
 
+constexpr const char* kClickHandler = "mouseclick";
+
+// Back takes off the outfit and the make-up; the eyebrows and the head keep their frames. The
+// dress goes to its own after-Back look rather than to "none".
 constexpr std::pair<const char*, int> kBackResets[] = {
     {"fulldress_mc", 13}, {"hat_mc", 7}, {"earings_mc", 7}, {"necklas_mc", 7},
     {"headmc/mainMc/lip", 1}, {"headmc/mainMc/blush", 7}, {"headmc/mainMc/eye/eyeshadow", 7},
     {"headmc/mainMc/eye/eyelense", 1},
 };
+constexpr int kCountersResetByBack = 8;  // c1 .. c8; c9 and c10 keep their styles
 
-void mouseclick(GameRoot& root, const PointerEvent& e) {
-  const std::string& name = e.targetName();
-  if (name == "backBut11") {
-    root.sound().rollsound1();
-    // Back takes off the outfit and the make-up; the eyebrows and the head keep their frames.
-    for (int i = 0; i < 8; ++i) root.playthrough.c[i] = 1;
-    for (auto [part, frame] : kBackResets) root.show(std::string("mainmodelMC_mc/") + part, frame);
-    root.playWipe();
-    root.stage().removeHandler(PointerEventType::Click, "mouseclick");
-    root.moveTo("page2");
-  } else if (name == "finishBut") {
-    root.sound().rollsound1();
-    root.stage().removeHandler(PointerEventType::Click, "mouseclick");
-    root.moveTo("endpage");
+constexpr std::pair<const char*, int> kCategoryButtons[] = {
+    {"eyebtn", 2}, {"eyebrowbtn", 3}, {"eyeshadowbtn", 4}, {"blushbtn", 5}, {"lipbtn", 6},
+};
+constexpr int kLastMakeupFrame = 6;
+
+// Each arrow press moves exactly one step; the first and the last step change the view.
+enum class View { Keep, Face, FullBody };
+struct PageTurn {
+  const char* arrow;
+  int from, to;
+  View view;
+};
+constexpr PageTurn kPageTurns[] = {
+    {"arr2", 1, 7, View::FullBody}, {"arr2", 7, 8, View::Keep}, {"arr2", 8, 9, View::Keep},
+    {"arr2", 9, 10, View::Keep},    {"arr1", 10, 9, View::Keep}, {"arr1", 9, 8, View::Keep},
+    {"arr1", 8, 7, View::Keep},     {"arr1", 7, 1, View::Face},
+};
+
+void showPanel(GameRoot& root, int frame) { root.show(kPanelPath, frame); }
+
+void leave(GameRoot& root, const char* label) {
+  root.stage().removeHandler(PointerEventType::Click, kClickHandler);
+  root.moveTo(label);
+}
+
+void back(GameRoot& root) {
+  root.sound().rollsound1();
+  for (int i = 0; i < kCountersResetByBack; ++i) root.playthrough.c[i] = 1;
+  for (auto [part, frame] : kBackResets) root.show(std::string("mainmodelMC_mc/") + part, frame);
+  root.playWipe();
+  leave(root, "page2");
+}
+
+void turnPage(GameRoot& root, PanelSlide& slide, const PageTurn& turn) {
+  if (turn.view != View::Keep) root.playWipe();
+  slide.start(root, PanelSlide::Axis::Horizontal);
+  if (turn.view == View::FullBody) {
+    placeFigure(root, kFullBodyPlacement);
+    root.show("mainmodelMC_mc/hand_mc", 1);
+  } else if (turn.view == View::Face) {
+    placeFigure(root, kFaceViewPlacement);
   }
+  showPanel(root, turn.to);
+}
+
+// The station's one click handler: names are checked in this order and each matches one row.
+void mouseclick(GameRoot& root, PanelSlide& slide, const PointerEvent& e) {
+  const std::string& name = e.targetName();
+  if (name == "backBut11") return back(root);
+  if (name == "finishBut") {
+    root.sound().rollsound1();
+    return leave(root, "endpage");
+  }
+  int frame = panelFrame(root);
+  if (name == "closebtn") {
+    if (frame < 2 || frame > kLastMakeupFrame) return;
+    root.sound().rollsound1();
+    root.playWipe();
+    placeFigure(root, kFaceViewPlacement);
+    return showPanel(root, kMenuFrame);
+  }
+  for (auto [button, category] : kCategoryButtons) {
+    if (name != button) continue;
+    root.sound().rollsound1();
+    slide.start(root, PanelSlide::Axis::Vertical);
+    return showPanel(root, category);
+  }
+  // The arrows make no sound; on a frame without a row they do nothing.
+  for (const PageTurn& turn : kPageTurns)
+    if (name == turn.arrow && frame == turn.from) return turnPage(root, slide, turn);
+  applyMakeoverChoice(root, makeoverChoice(name));
 }
 
 }  // namespace
@@ -41,11 +105,16 @@ void makeupEntry(GameRoot& root) {
   root.promo().resetAndStartAtLevel(1);
   root.clip().showFrame(6);
   root.playWipe();
+  // The panel and its arrows came with this frame, on the category menu.
   figureMakeupEntry(root);
-  root.setVisible("finishBut", true);
+  root.setVisible("finishBut", false);
   root.wireMoreGames();
   for (const char* b : {"backBut11", "finishBut"}) root.wireRollOver(b);
-  root.stage().addHandler(PointerEventType::Click, "mouseclick", [&root](const PointerEvent& e) { mouseclick(root, e); });
+  // The slides belong to this visit's panel; the handler keeps them until the screen is left.
+  auto slide = std::make_shared<PanelSlide>();
+  slide->takeRestingPlace(root);
+  root.stage().addHandler(PointerEventType::Click, kClickHandler,
+                          [&root, slide](const PointerEvent& e) { mouseclick(root, *slide, e); });
 }
 
 }  // namespace plum

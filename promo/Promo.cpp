@@ -1,35 +1,75 @@
 #include "Promo.h"
 
+#include <functional>
+#include <map>
+
 #include "shell/GameRoot.h"
 
 namespace plum {
 
+Promo::Promo(GameRoot& root) : ratePrompt(root), root_(root) {}
+
+// Nothing is cancelled here on purpose: the devices may already be gone (a headless run replaces
+// them before the game), and the weak token already stops every late handler.
+Promo::~Promo() = default;
+
 void Promo::resetPromotionState() {
+  feeds.start_remote_id.clear();
+  feeds.start_remote_img.clear();
+  feeds.end_remote_id.clear();
+  feeds.end_remote_img.clear();
+  // Downloads of an earlier showing are dropped with their buffers.
+  for (HttpClient::RequestId& id : images.requests) {
+    if (id) root_.devices().http.cancel(id);
+    id = 0;
+  }
+  images = ImageState{};
   gate.wasInterShowed = false;
   gate.howMuchAlreadyShowed = 0;
 }
 
 void Promo::resetFeedBuffers() {
-  feeds.startFeedText.clear();
-  feeds.endFeedText.clear();
+  feeds.priacyStringData.clear();
+  feeds.priacyStringData2.clear();
   feeds.privacyParents = "parents=off";
   feeds.privacyPrivacy = "privacy=on";
 }
 
-void Promo::startAdClientOnce() {
-  if (!std::holds_alternative<Absent>(ads.initAdd)) return;
-  // The ad client itself (banner, interstitial preload) comes with the ads work; the 1000 ms
-  // start already marks it started, so a replay does not start it again.
-  root_.stage().clock().after(1000, [this] { ads.initAdd = 1.0; });
-}
-
 void Promo::resetSpriteSheet() {
   feeds.sprite_img_loaded = false;
+  moreGames.image_sprite.reset();
+  moreGames.bmd_img = Bitmap(MoreGamesState::kSheetSide, MoreGamesState::kSheetSide, 0);
   std::string search = "market://search?q=pub:" + root_.devSearchString;
   feeds.more_url1 = search;
   feeds.more_url2 = search;
 }
 
 void Promo::showEndImage() { root_.setVisible("play_more_end", false); }
+
+std::optional<FieldValue> Promo::field(const std::string& name) const {
+  using Get = std::function<FieldValue(const Promo&)>;
+  static const std::map<std::string, Get> kFields = {
+      {"priacyStringData", [](const Promo& p) { return FieldValue(p.feeds.priacyStringData); }},
+      {"priacyStringData2", [](const Promo& p) { return FieldValue(p.feeds.priacyStringData2); }},
+      {"privacyParents", [](const Promo& p) { return FieldValue(p.feeds.privacyParents); }},
+      {"privacyPrivacy", [](const Promo& p) { return FieldValue(p.feeds.privacyPrivacy); }},
+      {"start_remote_id", [](const Promo& p) { return FieldValue(p.feeds.start_remote_id); }},
+      {"start_remote_img", [](const Promo& p) { return FieldValue(p.feeds.start_remote_img); }},
+      {"end_remote_id", [](const Promo& p) { return FieldValue(p.feeds.end_remote_id); }},
+      {"end_remote_img", [](const Promo& p) { return FieldValue(p.feeds.end_remote_img); }},
+      {"xmlClickLink", [](const Promo& p) { return FieldValue(p.feeds.xmlClickLink); }},
+      {"xmlClickLink2", [](const Promo& p) { return FieldValue(p.feeds.xmlClickLink2); }},
+      {"showOnce", [](const Promo& p) { return FieldValue(p.gate.showOnce); }},
+      {"intervalVar", [](const Promo& p) { return FieldValue(double(p.gate.intervalVar)); }},
+      {"end_img_loaded", [](const Promo& p) { return FieldValue(p.images.end_img_loaded); }},
+      {"totalBytesImgIndex", [](const Promo& p) { return FieldValue(double(p.images.totalBytesImgIndex.size())); }},
+      {"totalBytesImgEND", [](const Promo& p) { return FieldValue(double(p.images.totalBytesImgEND.size())); }},
+      {"totalBytesImgXml", [](const Promo& p) { return FieldValue(double(p.images.totalBytesImgXml.size())); }},
+      {"totalBytesImgXml2", [](const Promo& p) { return FieldValue(double(p.images.totalBytesImgXml2.size())); }},
+  };
+  auto it = kFields.find(name);
+  if (it == kFields.end()) return std::nullopt;
+  return it->second(*this);
+}
 
 }  // namespace plum

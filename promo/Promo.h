@@ -1,37 +1,59 @@
 #pragma once
-// Advertising, promotion and remote settings: their state, and the calls that the screens make
-// at fixed places. The feeds, the ad client, the gate, the promotional pictures, the exit dialogs
-// and the rate prompt come in later; until then each call below is a named step that does
-// nothing, so the screens already call them where they belong.
+// Advertising, promotion and remote settings: their state, and the operations that the screens
+// call at fixed places. The code lives in one file per concept:
+//
+//   Feeds.cpp        the start and end feeds: fetched at every title showing, read once complete
+//   Privacy.cpp      the privacy matrix, the terms dialog and the privacy button
+//   Ads.cpp          the ad client's start, the banner state, the toggle and the squeeze
+//   Gate.cpp         the between-screens gate: progress screen, step timer, interstitial
+//   PromoImages.cpp  the downloads of the four promotional pictures the feeds name
+//
+// Everything here runs on the game's one thread. Network answers and ad events arrive between
+// frames, on whatever screen is up then, and every operation accepts them whenever they come.
+// Handlers given to the network and the ad client hold a weak token of this object, so one that
+// comes after the game has gone does nothing.
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "platform/core/Clock.h"
+#include "platform/net/HttpClient.h"
+#include "promo/ExitDialogs.h"
+#include "promo/RatePrompt.h"
 #include "shell/FieldValue.h"
 
 namespace plum {
 
 class GameRoot;
+struct AdEvent;
 
-/// Banner and interstitial ad state.
+/// Banner and interstitial ad state. The flags are set at the first start of a run; `initAdd` is
+/// absent until the ad client has been started, 1 until the first banner has been handled, then 2.
 struct AdState {
   std::string banerAdd;  // banner ad-unit identifier
   std::string intAdd;    // interstitial ad-unit identifier
-  FieldValue addNotShow = Absent{};
+  FieldValue addNotShow = Absent{};       // ads are held back: the banner must not be seen
   FieldValue initAdd = Absent{};
-  FieldValue banerRec = Absent{};
-  FieldValue applyScale = Absent{};
-  FieldValue dimensionSofAdd = Absent{};
-  bool adIsVisible = false;
+  FieldValue banerRec = Absent{};         // a banner has arrived and none failed since
+  FieldValue applyScale = Absent{};       // the squeeze is in use (a banner taller than 100 pixels)
+  FieldValue dimensionSofAdd = Absent{};  // the banner's height in stage units, 2 decimals
+  bool adIsVisible = false;               // the banner is meant to be on screen
 };
 
 /// The between-screens gate's state; the three timings are numbers by default and texts once
 /// the start feed has written them.
 struct GateState {
-  FieldValue loading_time = Absent{};
-  FieldValue show_interstitial_at_second = Absent{};
-  FieldValue showCases = Absent{};
-  double howMuchAlreadyShowed = 0;
-  bool wasInterShowed = false;
+  FieldValue loading_time = Absent{};                 // L: one-second steps before the screen goes
+  FieldValue show_interstitial_at_second = Absent{};  // S: the step from which case 2 may show one
+  FieldValue showCases = Absent{};                    // the gate case, 1, 2 or 3
+  double howMuchAlreadyShowed = 0;  // steps taken in this gate: -1 at its start
+  bool wasInterShowed = false;      // this gate has shown its interstitial (case 1: or given up on it)
+  bool showOnce = true;             // the step timer has not been started in this gate
+  Clock::TimerId intervalVar = 0;   // the one repeating step timer
+  int runningCase = 0;              // the case of the gate that runs or ran last (0: none yet)
+  bool awaitingInterstitial = false;  // case 1: the count waits for this gate's interstitial to close
 };
 
 struct RateState {
@@ -40,55 +62,138 @@ struct RateState {
   FieldValue usModal = Absent{};
 };
 
-/// The feed addresses and the promotion state that each title showing resets.
+/// The feed addresses, the texts as they arrive, and what the feeds set.
 struct FeedState {
   std::string privacyTxt;        // start feed address
   std::string privacyTxt2;       // end feed address
   std::string more_games_u_r_l;  // more-games feed address
   std::string termsPrivacyUrl;   // privacy policy page
-  std::string startFeedText;
-  std::string endFeedText;
+  std::string priacyStringData;   // the start feed's text as received so far
+  std::string priacyStringData2;  // the end feed's text as received so far
   std::string privacyParents = "parents=off";
   std::string privacyPrivacy = "privacy=on";
+  std::string start_remote_id;   // store identifier behind the corner image
+  std::string start_remote_img;  // the corner image's address
+  std::string end_remote_id;     // store identifier behind the end image
+  std::string end_remote_img;    // the end image's address
+  std::string xmlClickLink;      // store identifier behind pop-up image 1
+  std::string xmlClickLink2;     // store identifier behind pop-up image 2
   bool sprite_img_loaded = false;
   std::string more_url1;
   std::string more_url2;
+  HttpClient::RequestId startRequest = 0;  // this showing's fetches, so a replay drops the old ones
+  HttpClient::RequestId endRequest = 0;
+};
+
+/// The bytes of the four promotional pictures as they arrive, new at every title showing.
+struct ImageState {
+  std::string totalBytesImgIndex;  // corner image
+  std::string totalBytesImgEND;    // end image
+  std::string totalBytesImgXml;    // pop-up image 1
+  std::string totalBytesImgXml2;   // pop-up image 2
+  bool end_img_loaded = false;
+  HttpClient::RequestId requests[4] = {};  // in the order above
 };
 
 class Promo {
  public:
-  explicit Promo(GameRoot& root) : root_(root) {}
+  explicit Promo(GameRoot& root);
+  ~Promo();
+  Promo(const Promo&) = delete;
+  Promo& operator=(const Promo&) = delete;
 
   AdState ads;
   GateState gate;
   RateState rate;
   FeedState feeds;
+  ImageState images;
+  MoreGamesState moreGames;
+  RatePrompt ratePrompt;
 
-  // Start-up steps (in the order the title screen calls them).
-  void resetPromotionState();  // corner, end and pop-up images, exit question link, gate counter
-  void wireExitQuestion() {}
-  void wireTermsDialog() {}
+  /// A field of this subsystem by its established name (for checks); nullopt for another name.
+  std::optional<FieldValue> field(const std::string& name) const;
+
+  // Start-up steps, in the order the title screen calls them.
+  void resetPromotionState();  // images, exit question link, interstitial flag, gate counter
+  void wireExitQuestion() { plum::wireExitQuestion(root_); }
+  void wireTermsDialog();
   void resetFeedBuffers();
-  void requestFeeds() {}
-  void createImageHolders() {}
-  void wireRateButton() {}
+  void requestFeeds();  // loadPrivacy, then loadPrivacy2
+  void createImageHolders();  // the pop-up images' store links emptied
+  void wireRateButton() { plum::wireRateButton(root_); }
   void startAdClientOnce();
   void resetSpriteSheet();
   void requestMoreGames() {}
 
-  /// The between-screens gate; each station's entry calls it first, with level 1.
-  void resetAndStartAtLevel(int level) { (void)level; }
-  /// The banner's visibility toggle.
-  void toggleAdVisibility() {}
+  // The start and end feeds.
+  void loadPrivacy();
+  void loadPrivacy2();
+  void priacyLoadingComplete();
+  void priacyLoadingComplete2();
+
+  // The privacy notice.
+  /// Shows or hides the terms dialog and the privacy button by the two privacy fields.
+  void setupPrivacy();
+  void showPrivacy();  // privacy button: the terms dialog opens
+  void temrSClsoe();   // the dialog's close button
+  void temrSYes();     // the dialog's yes button
+  void temrSN();       // the dialog's policy button: the privacy page, outside the game
+
+  // Banner and interstitial.
+  void preloadInterstitialAd();
+  void showSmartBanner();
+  void onReceiveAd(const AdEvent& e);
+  void onFailedReceiveAd(const AdEvent& e);
+  /// Flips the banner between shown and hidden, when ads are not held back and a banner arrived.
+  void toggleAdVisibility();
+  /// Releases the ads: the banner may be seen again, and is shown.
+  void showAddFunc();
+
+  // The between-screens gate; each station's entry calls it first, with level 1.
+  void resetAndStartAtLevel(int level);
+  void doStuff1();
+  void doStuff2();
+  void doStuff3();
+  void onScreenDismissed(const AdEvent& e);
+
+  // The promotional pictures the feeds name.
+  void laodImage_START(const std::string& url);
+  void laodImage_END(const std::string& url);
+  void imageReady(const std::string& id, const std::string& url);
+  void imageReady2(const std::string& id, const std::string& url);
+  void loadXmlImage(const std::string& url);
+  void loadXmlImage2(const std::string& url);
+
   /// The end screen's pop-up image 2, or else the delayed rate prompt.
-  void showPopUp() {}
+  void showPopUp() { callRatePrompt2(root_); }
   /// The end screen's end image in `play_more_end`.
   void showEndImage();
   /// The app-wide key handler: the Back key never changes the screen.
-  void onKeyDown() {}
+  void onKeyDown() { plum::onKeyDown(root_); }
 
  private:
+  // Squeezing moves and scales the whole game below a tall banner; both only with applyScale.
+  void squeeze();
+  void unsqueeze();
+  void layBlackCover();
+  void startStepTimer(void (Promo::*step)());
+  void stopStepTimer();
+  void showStep(double n);
+  double loaderFrame() const;
+  void download(int which, const std::string& url);
+  /// Wraps a handler so that it does nothing once this object is gone.
+  template <class Fn>
+  auto guarded(Fn fn);
+
   GameRoot& root_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
+
+template <class Fn>
+auto Promo::guarded(Fn fn) {
+  return [life = std::weak_ptr<int>(alive_), fn = std::move(fn)](auto&&... args) {
+    if (!life.expired()) fn(std::forward<decltype(args)>(args)...);
+  };
+}
 
 }  // namespace plum

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "Screens.h"
+#include "makeover/MakeoverPanel.h"
 #include "makeover/OptionClips.h"
 #include "styling/Styling.h"
+#include "washing/Washing.h"
 
 namespace plum {
 
@@ -35,6 +37,8 @@ bool GameRoot::launch() {
   registerGenericClasses(*this);
   registerOptionClipClasses(*this);
   registerStylingClasses(*this);
+  registerWashingClasses(*this);
+  registerMakeoverPanelClasses(*this);
   using Entry = void (*)(GameRoot&);
   static constexpr Entry kEntries[] = {titleEntry,  instructionsEntry, washingEntry, stylingEntry,
                                        colourEntry, makeupEntry,       endEntry};
@@ -50,10 +54,13 @@ bool GameRoot::launch() {
 
 void GameRoot::moveTo(std::string_view label) { clip_->showFrame(label); }
 
-int GameRoot::randomRange(int min, int max) {
-  double random = std::generate_canonical<double, 53>(random_);  // uniform in [0, 1)
-  return int(std::floor(random * (max - min + 1))) + min;
+double GameRoot::random() {
+  // generate_canonical may round up to 1 on some libraries; keep the interval half-open.
+  double r = std::generate_canonical<double, 53>(random_);
+  return r < 1 ? r : std::nextafter(1.0, 0.0);
 }
+
+int GameRoot::randomRange(int min, int max) { return int(std::floor(random() * (max - min + 1))) + min; }
 
 void GameRoot::playWipe() {
   if (Clip* wipe = find("maskani_mc")) wipe->playFrom(2);
@@ -126,7 +133,7 @@ std::optional<FieldValue> GameRoot::field(const std::string& name) const {
       {"more_url2", [](const GameRoot& g) { return FieldValue(g.promo_.feeds.more_url2); }},
   };
   auto it = kFields.find(name);
-  if (it == kFields.end()) return std::nullopt;
+  if (it == kFields.end()) return promo_.field(name);
   return it->second(*this);
 }
 

@@ -12,13 +12,16 @@
 
 #include "FieldValue.h"
 #include "colour/ColourStation.h"
+#include "platform/ads/AdClient.h"
 #include "platform/audio/AudioOut.h"
 #include "platform/core/Library.h"
 #include "platform/core/Stage.h"
+#include "platform/net/HttpClient.h"
 #include "platform/services/Services.h"
 #include "promo/Promo.h"
 #include "shell/SoundBoard.h"
 #include "styling/StylingState.h"
+#include "washing/Washing.h"
 
 namespace plum {
 
@@ -50,6 +53,8 @@ struct Devices {
   PictureSaver& saver;
   AppExit& exit;
   ClipPainter& painter;
+  HttpClient& http;
+  AdClient& ads;
 };
 
 class GameRoot {
@@ -80,6 +85,8 @@ class GameRoot {
 
   /// A whole number drawn uniformly from min to max inclusive.
   int randomRange(int min, int max);
+  /// A number drawn uniformly from [0, 1).
+  double random();
 
   /// Plays the screen wipe from frame 2.
   void playWipe();
@@ -104,6 +111,7 @@ class GameRoot {
   double startFrame = 1;
   ColourState colour;
   StylingState styling;
+  WashingState washing;
 
   /// The click on the More-games button.
   void logoUrl();

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads/HouseAdWindow.h"
 #include "platform/desktop/DesktopSaver.h"
+#include "platform/net/CurlHttpClient.h"
 #include "platform/render/ClipPainter.h"
 #include "platform/sdl/DesktopServices.h"
 #include "platform/sdl/SdlMixerAudio.h"
@@ -34,17 +36,21 @@ int play() {
   DesktopSaver saver;
   DesktopExit exit;
   RendererPainter painter(renderer);
-  Game game(Devices{audio, links, saver, exit, painter}, Settings{}, std::random_device{}());
+  CurlHttpClient http;
+  // On the desktop the ads are our own: the banner and the card promote the maker's games.
+  HouseAdClient ads(links, "market://search?q=pub:" + Settings{}.publisherName);
+  Game game(Devices{audio, links, saver, exit, painter, http, ads}, Settings{}, std::random_device{}());
   LoadReport report = loadContent(game.library);
   for (const auto& e : report.errors) std::cerr << "plum-twist: content: " << e << "\n";
+  ads.attach(game.library);
   if (!game.root.launch()) {
     std::cerr << "plum-twist: the content has no GameRoot\n";
     return 1;
   }
-  // Open save dialogs are looked at before every frame.
-  window.run(game.stage, [&saver] {
+  // Between frames: open save dialogs are looked at, and the network moves on.
+  runWithHouseAds(window, game.stage, ads, [&saver, &http] {
     saver.poll();
-    return true;
+    http.pump();
   });
   audio.stopAll();
   return 0;

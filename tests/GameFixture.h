@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "shell/scenario/ScenarioContext.h"
+#include "washing/Washing.h"
 
 namespace plum::test {
 
@@ -17,6 +18,9 @@ class GameFixture : public ::testing::Test {
     LoadReport report = loadContent(game_->library);
     for (auto& e : report.errors) ADD_FAILURE() << e;
     ASSERT_TRUE(game_->root.launch());
+    // These tests are about the stations, not the gate in front of them: with no steps the gate
+    // lays no progress screen over a station (and no interstitial is ever ready here).
+    game_->root.promo().gate.loading_time = 0.0;
   }
   GameRoot& root() { return game_->root; }
   Stage& stage() { return game_->stage; }
@@ -33,10 +37,11 @@ class GameFixture : public ::testing::Test {
     stage().pointerDown(p);
     stage().pointerUp(p);
   }
-  /// Title to the styling screen by the buttons.
+  /// Title to the styling screen by the buttons, washing her hair on the way.
   void walkToStyling() {
     click("playBut");
     click("goBut");
+    washHair();
     click("nextBut");
   }
   /// The styling screen's first visit played through: the dryer until the bar is full, then the
@@ -49,6 +54,23 @@ class GameFixture : public ::testing::Test {
     stage().pointerMove(hair);
     stage().pointerUp(hair);
     stage().clock().advanceFrames(120);
+  }
+  /// The washing screen played as a player does: shampoo, lather, shower, towel; then Next shows.
+  void washHair() {
+    using namespace washing;
+    auto rub = [this](const char* path) {
+      Point p = at(path).stageBounds().centre();
+      for (int i = 1; i < kProgressEnd; ++i) stage().pointerMove({p.x + i % 2, p.y});
+    };
+    stage().clock().advanceFrames(kIntroEnd - 1);
+    click(kBottle);
+    click(kHeadZone);
+    stage().clock().advanceFrames(kPourEnd - 1);
+    rub(kLatherProgress);
+    click(kShowerHead);
+    stage().clock().advanceFrames(kRinseEnd - 2);
+    click(kTowel);
+    rub(kTowelProgress);
   }
 
   HeadlessDevices devices_;

@@ -1,6 +1,11 @@
-// The washing screen. Until the washing station itself lands, the screen has its entry steps
-// and its Next button, shown at once, so the flow can be walked.
+// The washing screen: its entry action and its two stage handlers. The player takes the bottle
+// to the head, rubs the lather in, presses the shower and rubs the hair dry with the towel; the
+// washing figure's frame says which of these is going on.
 
+#include <string>
+#include <string_view>
+
+#include "Washing.h"
 #include "shell/GameRoot.h"
 #include "shell/Screens.h"
 
@@ -8,14 +13,98 @@ namespace plum {
 
 namespace {
 
-void mouseclick01(GameRoot& root, const PointerEvent& e) {
-  if (e.targetName() == "nextBut") {
-    root.sound().rollsound();
-    root.stage().showCursor();
-    root.stage().removeHandler(PointerEventType::Move, "mousemove01");
-    root.stage().removeHandler(PointerEventType::Click, "mouseclick01");
-    root.moveTo("page2");
+using namespace washing;
+
+int frameOf(const GameRoot& root, std::string_view path) {
+  Clip* clip = root.find(path);
+  return clip ? clip->currentFrame() : 0;
+}
+
+bool overlaps(const GameRoot& root, std::string_view a, std::string_view b) {
+  Clip* first = root.find(a);
+  Clip* second = root.find(b);
+  return first && second && first->hitTestObject(*second);
+}
+
+// Steps a progress clip one frame while the rubbing thing at `rubber` touches it and its phase is
+// on. Its last frame's action moves the figure on, which takes the clip away: nothing may touch
+// it after the step.
+void rub(GameRoot& root, Phase phase, std::string_view rubber, std::string_view progressPath) {
+  if (frameOf(root, kFigure) != phase) return;
+  Clip* progress = root.find(progressPath);
+  if (!progress || progress->currentFrame() >= kProgressEnd) return;
+  if (overlaps(root, rubber, progressPath)) progress->stepFrame();
+}
+
+// `mousemove01`: the carried item gives way to the two corner buttons, then the rubbing.
+void mousemove01(GameRoot& root, const PointerEvent&) {
+  if (Clip* carried = root.find(kCarried); carried && carried->currentFrame() != kCarryNothing) {
+    // Over the More-games button or the sound toggle the player gets the pointer back, so that
+    // the button under the item can be seen and pressed.
+    bool overButton = overlaps(root, kContact, "moregames") || overlaps(root, kContact, "snd_mc");
+    if (overButton) root.stage().showCursor();
+    else root.stage().hideCursor();
+    carried->visible = !overButton;
   }
+  if (frameOf(root, kLatherClip) == kLatherOn) rub(root, kLathering, kLatherClip, kLatherProgress);
+  if (frameOf(root, kCarried) == kCarryTowel) rub(root, kTowelling, kContact, kTowelProgress);
+}
+
+// Takes a shelf item: it leaves its shelf and comes along as the carried item's `carryFrame`.
+void take(GameRoot& root, const char* itemPath, int carryFrame) {
+  root.sound().rollsound();
+  root.stage().hideCursor();
+  if (Clip* item = root.find(itemPath)) item->buttonMode = false;
+  root.show(kArrow, kArrowHair);
+  root.show(itemPath, kItemTaken);
+  if (Clip* carried = root.find(kCarried)) {
+    carried->showFrame(carryFrame);
+    root.stage().startDrag(*carried);
+  }
+}
+
+bool pickable(const GameRoot& root, const char* path) {
+  Clip* clip = root.find(path);
+  return clip && clip->buttonMode;
+}
+
+// The carried bottle lands on the head: the pour begins.
+void dropBottle(GameRoot& root) {
+  root.sound().rollsound();
+  root.stage().showCursor();
+  root.show(kBottle, kBottlePouring);
+  root.show(kPanel, kPromptNothing);
+  root.show(kArrow, kArrowNone);
+  if (Clip* carried = root.find(kCarried); carried && root.stage().dragged() == carried) root.stage().stopDrag();
+  root.show(kCarried, kCarryNothing);
+  root.show(kFigure, kPouring);
+}
+
+void leaveForStyling(GameRoot& root) {
+  root.sound().rollsound();
+  root.stage().showCursor();
+  // Removed before the move, so that no washing handler ever sees a styling screen event.
+  root.stage().removeHandler(PointerEventType::Move, "mousemove01");
+  root.stage().removeHandler(PointerEventType::Click, "mouseclick01");
+  root.moveTo("page2");
+}
+
+// `mouseclick01`: the shower, the towel, the bottle and Next, each tested on its own, in order.
+void mouseclick01(GameRoot& root, const PointerEvent& e) {
+  // A copy: the handlers below change the tree the target lives in.
+  const std::string target = e.targetName();
+  // There are two "showermc": the head inside the shower clip and the tap beside it.
+  if (frameOf(root, kFigure) == kRinsing && target == "showermc") {
+    root.sound().rollsound();
+    if (Clip* shower = root.find(kShower)) shower->playFrom(2);
+    if (Clip* rinse = root.find(kRinse)) rinse->playFrom(2);
+  }
+  if (target == "towelmc" && pickable(root, kTowel)) take(root, kTowel, kCarryTowel);
+  // The click that takes the bottle never drops it; a click with the bottle away from the head
+  // does nothing, for there is no putting it back.
+  if (target == "item1_mc" && pickable(root, kBottle)) take(root, kBottle, kCarryBottle);
+  else if (frameOf(root, kBottle) == kItemTaken && overlaps(root, kContact, kHeadZone)) dropBottle(root);
+  if (target == "nextBut") leaveForStyling(root);
 }
 
 }  // namespace
@@ -24,13 +113,14 @@ void washingEntry(GameRoot& root) {
   root.promo().resetAndStartAtLevel(1);
   root.clip().showFrame(3);
   root.playWipe();
-  root.show("draggermc", 2);
-  root.show("arrowMC_mc", 3);
-  root.show("paneltext_mc", 4);
-  root.setVisible("nextBut", true);
-  root.wireRollOver("nextBut");
+  root.show(kCarried, kCarryNothing);
+  root.show(kArrow, kArrowBottle);
+  root.show(kPanel, kPromptNothing);
+  root.setVisible(kNext, false);
+  root.wireRollOver(kNext);
   root.wireMoreGames();
-  root.stage().addHandler(PointerEventType::Move, "mousemove01", [](const PointerEvent&) {});
+  root.stage().addHandler(PointerEventType::Move, "mousemove01",
+                          [&root](const PointerEvent& e) { mousemove01(root, e); });
   root.stage().addHandler(PointerEventType::Click, "mouseclick01",
                           [&root](const PointerEvent& e) { mouseclick01(root, e); });
 }

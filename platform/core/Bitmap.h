@@ -22,4 +22,15 @@ struct Bitmap {
   uint32_t& at(int x, int y) { return pixels[size_t(y) * width + x]; }
 };
 
+/// Draws `src` with its top-left corner at (x, y) over `dst` (premultiplied source-over); what
+/// falls outside `dst` is cut off.
+void drawOver(Bitmap& dst, const Bitmap& src, int x, int y);
+
+/// The w x h pixels of `src` from (x, y) on; pixels outside `src` are fully transparent.
+Bitmap copyRect(const Bitmap& src, int x, int y, int w, int h);
+
+/// The same pixels made opaque: each colour keeps its own value (undoing the premultiplication)
+/// and fully transparent pixels come out black.
+Bitmap opaqueOnBlack(const Bitmap& src);
+
 }  // namespace plum

@@ -145,6 +145,18 @@ void Clip::addChild(std::shared_ptr<Clip> child) {
   depths_.push_back(kCodeDepth + nextCodeDepth_++);
 }
 
+void Clip::bringToFront(Clip* child) {
+  for (size_t i = 0; i < children_.size(); ++i) {
+    if (children_[i].get() != child) continue;
+    auto keep = children_[i];
+    children_.erase(children_.begin() + long(i));
+    depths_.erase(depths_.begin() + long(i));
+    children_.push_back(std::move(keep));
+    depths_.push_back(kCodeDepth + nextCodeDepth_++);
+    return;
+  }
+}
+
 void Clip::removeChild(Clip* child) {
   if (child && child->parent_ == this) detach(child);
 }

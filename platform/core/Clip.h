@@ -91,6 +91,9 @@ class Clip : public std::enable_shared_from_this<Clip> {
   void addChild(std::shared_ptr<Clip> child);
   /// Removes a child that code added or the timeline placed; does nothing for a stranger.
   void removeChild(Clip* child);
+  /// Moves a child above every other (as code children lie); the timeline still removes it when
+  /// its span is left.
+  void bringToFront(Clip* child);
   /// A keep-alive copy of the children list, for walks whose callbacks may change the tree.
   std::vector<std::shared_ptr<Clip>> childrenSnapshot() const { return children_; }
 
@@ -118,6 +121,7 @@ class Clip : public std::enable_shared_from_this<Clip> {
   const std::string& text() const { return text_; }
   void setText(std::string text) { text_ = std::move(text); }
   const TextStyle& textStyle() const { return textStyle_; }
+  void setTextStyle(const TextStyle& style) { textStyle_ = style; }
   const std::shared_ptr<const Bitmap>& bitmap() const { return bitmap_; }
   /// Shows a picture at the clip's origin, at one unit per pixel; null removes it.
   void setBitmap(std::shared_ptr<const Bitmap> bitmap) { bitmap_ = std::move(bitmap); }

@@ -15,6 +15,7 @@ class RendererPainter final : public ClipPainter {
     Transform unitPixels{1, 1, 0, 0};
     return renderer_.renderToBitmap(clip, width, height, unitPixels * inverse(clip.localTransform()), background);
   }
+  int textLines(const std::string& text, const TextStyle& style) override { return renderer_.textLines(text, style); }
 
  private:
   Renderer& renderer_;

@@ -79,6 +79,7 @@ size_t Renderer::cachedBytes() const { return cache_->bytes(); }
 size_t Renderer::cachedRasters() const { return cache_->size(); }
 void Renderer::clearCache() { cache_->clear(); }
 void Renderer::setCacheBudget(size_t bytes) { cache_->setBudget(bytes); }
+int Renderer::textLines(const std::string& text, const TextStyle& style) const { return texts_->lineCount(text, style); }
 const std::vector<std::string>& Renderer::problems() const { return arts_->problems(); }
 
 void Renderer::render(const Clip& root, cairo_surface_t* target, Transform stageToDevice) {

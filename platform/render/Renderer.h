@@ -91,6 +91,8 @@ class Renderer {
   size_t cachedRasters() const;
   /// Drops every cached raster (parsed drawings stay parsed).
   void clearCache();
+  /// How many lines `text` takes in a field of `style` (its size and wrap width).
+  int textLines(const std::string& text, const TextStyle& style) const;
   /// Changes the cache's byte budget; rasters past it go at once, least recently used first.
   void setCacheBudget(size_t bytes);
   /// One line per drawing that could not be read or drawn, "src: why"; such drawings show nothing.

@@ -68,11 +68,7 @@ TextRasteriser::~TextRasteriser() {
   if (context_) g_object_unref(context_);
 }
 
-Raster TextRasteriser::rasterise(const std::string& text, const TextStyle& style, double scaleX,
-                                 double scaleY) {
-  Raster r;
-  if (text.empty() || !(scaleX > 0) || !(scaleY > 0) || !std::isfinite(scaleX * scaleY)) return r;
-
+PangoLayout* TextRasteriser::makeLayout(const std::string& text, const TextStyle& style) const {
   gchar* valid = g_utf8_make_valid(text.c_str(), gssize(text.size()));
   PangoLayout* layout = pango_layout_new(context_);
   pango_layout_set_text(layout, valid, -1);
@@ -90,6 +86,23 @@ Raster TextRasteriser::rasterise(const std::string& text, const TextStyle& style
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   }
   pango_layout_set_alignment(layout, alignmentOf(style.align));
+  return layout;
+}
+
+
+int TextRasteriser::lineCount(const std::string& text, const TextStyle& style) const {
+  PangoLayout* layout = makeLayout(text, style);
+  int lines = pango_layout_get_line_count(layout);
+  g_object_unref(layout);
+  return lines;
+}
+
+Raster TextRasteriser::rasterise(const std::string& text, const TextStyle& style, double scaleX,
+                                 double scaleY) {
+  Raster r;
+  if (text.empty() || !(scaleX > 0) || !(scaleY > 0) || !std::isfinite(scaleX * scaleY)) return r;
+
+  PangoLayout* layout = makeLayout(text, style);
 
   // The layout is made in clip units with no device matrix, and cairo scales the glyphs when they
   // are drawn. Pango told of a stretched matrix (the stage is stretched unevenly on most screens)

@@ -9,6 +9,7 @@
 #include "platform/core/Symbol.h"
 
 typedef struct _PangoContext PangoContext;
+typedef struct _PangoLayout PangoLayout;
 
 namespace plum::render {
 
@@ -25,8 +26,11 @@ class TextRasteriser {
   /// ink of the text. Empty or blank text gives a raster without a surface. Text that is not
   /// valid UTF-8 is repaired first.
   Raster rasterise(const std::string& text, const TextStyle& style, double scaleX, double scaleY);
+  /// How many lines the text takes in its field's wrap width (an empty text takes one).
+  int lineCount(const std::string& text, const TextStyle& style) const;
 
  private:
+  PangoLayout* makeLayout(const std::string& text, const TextStyle& style) const;
   PangoContext* context_ = nullptr;
 };
 

@@ -41,6 +41,8 @@ class ClipPainter {
   /// every ancestor's, not applied: its origin at the picture's top left, one unit per pixel),
   /// over `background` (premultiplied ARGB, 0xFFFFFFFF for opaque white).
   virtual Bitmap paint(const Clip& clip, int width, int height, uint32_t background) = 0;
+  /// How many lines `text` takes when set in a field of `style` (its size and wrap width).
+  virtual int textLines(const std::string& text, const TextStyle& style) = 0;
 };
 
 /// True for the only link schemes the game ever opens: market, http and https.

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "Scenario.h"
+#include "platform/ads/ScriptedAdClient.h"
 #include "platform/audio/RecordingAudio.h"
+#include "platform/net/CurlHttpClient.h"
 #include "platform/render/ClipPainter.h"
 #include "platform/services/Recording.h"
 #include "shell/Game.h"
@@ -28,8 +30,14 @@ struct HeadlessDevices {
   RecordingExit exit;
   Renderer renderer{contentDir() / "art"};
   RendererPainter painter{renderer};
-  Devices devices() { return {audio, links, saver, exit, painter}; }
+  // Real HTTP (to the runner's loopback server), handed to the game only by `netwait`, and an ad
+  // client that the scenario scripts.
+  CurlHttpClient http;
+  ScriptedAdClient ads;
+  Devices devices() { return {audio, links, saver, exit, painter, http, ads}; }
 };
+
+struct NetScenario;
 
 class ScenarioContext {
  public:
@@ -66,6 +74,11 @@ class ScenarioContext {
   std::map<std::string, std::string> lets;
   /// Run by `start` after the devices exist and before the game launches.
   std::vector<std::function<void(ScenarioContext&)>> beforeLaunch;
+  /// Words that stand for a value anywhere in a command, quoted or not ("$HOST").
+  std::vector<std::pair<std::string, std::string>> expansions;
+  /// The network commands' state for this file: the loopback server, up from the first network
+  /// command or `start`, and kept across starts.
+  std::shared_ptr<NetScenario> net;
 
  private:
   std::string file_;
@@ -106,6 +119,9 @@ struct ScenarioTables {
   std::vector<ScenarioCommand> commands;
   std::vector<ScenarioCheck> checks;
   std::vector<ScenarioProperty> properties;
+  /// Run by every `start` once the recorded devices exist and before the game is built, so they
+  /// may still change the settings and the devices.
+  std::vector<std::function<void(ScenarioContext&)>> startHooks;
 
   const ScenarioCommand* command(const std::string& name) const;
   const ScenarioCheck* check(const std::string& what) const;
@@ -115,6 +131,9 @@ struct ScenarioTables {
 // The tables of each part of the language.
 void addPlayCommands(ScenarioTables& tables);
 void addChecks(ScenarioTables& tables);
+void addNetCommands(ScenarioTables& tables);
+void addPromoChecks(ScenarioTables& tables);
+void addMakeoverScenarioTables(ScenarioTables& tables);  // makeover/ScenarioTables.cpp
 
 /// Every table, built once.
 const ScenarioTables& scenarioTables();

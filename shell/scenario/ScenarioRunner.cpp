@@ -23,8 +23,10 @@ bool tokenize(const std::string& line, std::vector<Token>& out, std::string& err
       bool closed = false;
       while (i < line.size()) {
         char d = line[i++];
-        if (d == '\\' && i < line.size()) t.text += line[i++];
-        else if (d == '"') {
+        if (d == '\\' && i < line.size()) {
+          char e = line[i++];
+          t.text += e == 'n' ? '\n' : e;  // \n is a line break
+        } else if (d == '"') {
           closed = true;
           break;
         } else t.text += d;
@@ -101,6 +103,7 @@ const std::vector<std::pair<std::string, double>>& soundLengths() {
 void ScenarioContext::startGame() {
   devices_ = std::make_unique<HeadlessDevices>();
   for (auto& [name, seconds] : soundLengths()) devices_->audio.declare(name, seconds);
+  for (auto& hook : scenarioTables().startHooks) hook(*this);
   game_ = std::make_unique<Game>(devices_->devices(), settings, seed);
   for (auto& hook : beforeLaunch) hook(*this);
 }
@@ -127,6 +130,9 @@ const ScenarioTables& scenarioTables() {
     addPlayCommands(t);
     addChecks(t);
     addStylingChecks(t);
+    addNetCommands(t);
+    addPromoChecks(t);
+    addMakeoverScenarioTables(t);
     return t;
   }();
   return tables;
@@ -161,7 +167,13 @@ void runCommand(ScenarioContext& ctx, const Command& c) {
     ctx.abandon();
     return;
   }
-  cmd.run(ctx, c);
+  if (ctx.expansions.empty()) return cmd.run(ctx, c);
+  Command expanded = c;
+  for (Token& t : expanded.words)
+    for (const auto& [word, value] : ctx.expansions)
+      for (size_t at = t.text.find(word); at != std::string::npos; at = t.text.find(word, at + value.size()))
+        t.text.replace(at, word.size(), value);
+  cmd.run(ctx, expanded);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ TEST(ScenarioLanguageTest, TokensSplitOnSpacesWithQuotesAndEscapes) {
       {R"(setting devSearchString "a \\ b")", {"setting", "devSearchString", R"(a \ b)"}},
       {"   # only a comment", {}},
       {R"(expect field moreGamesUrl "")", {"expect", "field", "moreGamesUrl", ""}},
+      {R"(serve /feed.txt "a|b\nc")", {"serve", "/feed.txt", "a|b\nc"}},
   };
   for (const auto& c : cases) {
     std::vector<Token> tokens;

@@ -1,0 +1,196 @@
+// The ad clients: events come only when delivered, never inside the call that caused them; the
+// scripted client makes happen only what a network could; the house client's banner sizes, its
+// card and its close button.
+
+#include <gtest/gtest.h>
+
+#include "platform/ads/HouseAdClient.h"
+#include "platform/ads/ScriptedAdClient.h"
+#include "platform/core/LibraryLoader.h"
+#include "platform/services/Recording.h"
+#include "shell/Game.h"
+
+namespace plum {
+namespace {
+
+struct EventLog {
+  std::vector<std::string> lines;
+  void listenTo(AdClient& ads) {
+    for (auto [type, name] : {std::pair{AdEventType::Received, "received"}, std::pair{AdEventType::Failed, "failed"},
+                              std::pair{AdEventType::ScreenDismissed, "dismissed"}}) {
+      ads.addListener(type, "log", [this, name = std::string(name)](const AdEvent& e) {
+        lines.push_back(name + (e.interstitial ? " interstitial" : " banner") +
+                        (e.type == AdEventType::Received && !e.interstitial
+                             ? " " + std::to_string(e.width) + "x" + std::to_string(e.height)
+                             : ""));
+      });
+    }
+  }
+};
+
+using Lines = std::vector<std::string>;
+
+TEST(ScriptedAdClientTest, EventsWaitForTheNextDelivery) {
+  ScriptedAdClient ads;
+  EventLog log;
+  log.listenTo(ads);
+  ads.start("unit-b");
+  ads.showBanner();
+  ASSERT_TRUE(ads.scriptBanner(320, 50));
+  EXPECT_EQ(log.lines, Lines{}) << "nothing is delivered inside the script's call";
+  ads.deliverEvents();
+  EXPECT_EQ(log.lines, Lines{"received banner 320x50"});
+  ads.deliverEvents();
+  EXPECT_EQ(log.lines.size(), 1u) << "each event is delivered once";
+}
+
+TEST(ScriptedAdClientTest, AListenerKeyCountsOnceAndEventsRaisedDuringDeliveryWait) {
+  ScriptedAdClient ads;
+  int calls = 0;
+  ads.addListener(AdEventType::Received, "onReceiveAd", [&](const AdEvent&) { ++calls; });
+  ads.addListener(AdEventType::Received, "onReceiveAd", [&](const AdEvent&) { calls += 100; });
+  ads.showBanner();
+  ads.addListener(AdEventType::Received, "again", [&](const AdEvent&) { ads.scriptBanner(1, 1); });
+  ads.scriptBanner(320, 50);
+  ads.deliverEvents();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(ads.pendingEvents(), 1u) << "the banner raised by a listener waits for the next delivery";
+}
+
+TEST(ScriptedAdClientTest, TheScriptCanOnlyMakeHappenWhatANetworkCould) {
+  ScriptedAdClient ads;
+  EXPECT_FALSE(ads.scriptBanner(320, 50)) << "no banner before the game asked for one";
+  EXPECT_FALSE(ads.scriptBannerFailure());
+  EXPECT_FALSE(ads.scriptInterstitialReady()) << "no interstitial without a load";
+  EXPECT_FALSE(ads.scriptDismiss(true)) << "no interstitial on screen to close";
+  EXPECT_TRUE(ads.scriptDismiss(false)) << "another ad screen may always close";
+  ads.loadInterstitial("unit-i", false);
+  EXPECT_TRUE(ads.scriptInterstitialReady());
+  EXPECT_FALSE(ads.scriptInterstitialReady()) << "one load brings one interstitial";
+  EXPECT_TRUE(ads.isInterstitialReady());
+  ads.showInterstitial();
+  EXPECT_TRUE(ads.interstitialShowing());
+  EXPECT_FALSE(ads.isInterstitialReady()) << "a shown interstitial is used up";
+  EXPECT_TRUE(ads.scriptDismiss(true));
+  EXPECT_EQ(ads.calls("load"), 1);
+  EXPECT_EQ(ads.calls("ready"), 2);
+  EXPECT_EQ(ads.calls("showInterstitial"), 1);
+  EXPECT_EQ(ads.calls("nonsense"), 0);
+}
+
+TEST(ScriptedAdClientTest, TheBannerIsShownUntilHiddenAndARefusalChangesNothing) {
+  ScriptedAdClient ads;
+  ads.showBanner();
+  EXPECT_FALSE(ads.bannerShown()) << "nothing to show before a banner arrived";
+  ads.scriptBanner(320, 50);
+  EXPECT_TRUE(ads.bannerShown()) << "a network shows the banner it brought";
+  EXPECT_TRUE(ads.setBannerVisible(false));
+  EXPECT_FALSE(ads.bannerShown());
+  ads.scriptRefuseVisibility(true);
+  EXPECT_FALSE(ads.setBannerVisible(true));
+  EXPECT_FALSE(ads.bannerShown());
+  ads.scriptRefuseVisibility(false);
+  EXPECT_TRUE(ads.setBannerVisible(true));
+  ads.scriptBannerFailure();
+  EXPECT_FALSE(ads.bannerShown()) << "a failed banner is gone";
+  EXPECT_EQ(ads.calls("setVisible"), 3);
+}
+
+TEST(HouseAdClientTest, TheSmartBannerIsThirtyTwoFiftyOrNinetyPointsHigh) {
+  struct Case {
+    ScreenSize pixels;
+    double density;
+    int want;
+  };
+  const Case cases[] = {
+      {{800, 600}, 1, 50},     {{800, 400}, 1, 32},    {{1280, 721}, 1, 90},    {{1600, 1200}, 2, 100},
+      {{1080, 1920}, 3, 150},  {{2560, 1600}, 2, 180}, {{800, 600}, 0.6, 54},   {{1920, 1200}, 1.5, 135},
+      {{800, 600}, 0, 45},  // a density no screen has is not believed: taken as 0.5
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HouseAdClient::smartBannerHeight(c.pixels, c.density), c.want)
+        << c.pixels.width << "x" << c.pixels.height << " pixels at density " << c.density;
+}
+
+class HouseAdClientWithContent : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    loadLibrary(library, contentDir() / "library", contentDir() / "art");
+    ASSERT_TRUE(ads.attach(library));
+    ads.setScreen({1280, 800}, 1);
+    log.listenTo(ads);
+  }
+  Library library;
+  RecordingLinks links;
+  HouseAdClient ads{links, "market://search?q=pub:Plum Twist Studio"};
+  EventLog log;
+  Clip& layer() { return *ads.stage().root(); }
+  void press(Point p) {
+    ads.stage().pointerMove(p);
+    ads.stage().pointerDown(p);
+    ads.stage().pointerUp(p);
+  }
+};
+
+TEST_F(HouseAdClientWithContent, TheBannerArrivesAMomentAfterItWasAskedForAndAgainAtEachRefresh) {
+  ads.start("unit-b");
+  ads.showBanner();
+  ads.advance(HouseAdClient::kBannerArrivalMs - 1);
+  ads.deliverEvents();
+  EXPECT_EQ(log.lines, Lines{});
+  ads.advance(1);
+  EXPECT_EQ(log.lines, Lines{}) << "raised, but not yet delivered";
+  ads.deliverEvents();
+  EXPECT_EQ(log.lines, Lines{"received banner 1280x90"});
+  Clip* banner = layer().find("banner");
+  ASSERT_TRUE(banner);
+  EXPECT_TRUE(banner->visible);
+  EXPECT_NEAR(banner->stageBounds().height, 90 * 600.0 / 800, 0.5) << "the strip is the banner's pixels high";
+  EXPECT_TRUE(ads.takesPointer({400, 10}));
+  EXPECT_FALSE(ads.takesPointer({400, 200}));
+  int design = banner->currentFrame();
+  ads.advance(HouseAdClient::kBannerRefreshMs);
+  ads.deliverEvents();
+  EXPECT_EQ(log.lines.size(), 2u) << "a refresh brings another banner";
+  EXPECT_NE(banner->currentFrame(), design) << "the designs take turns";
+  ads.setBannerVisible(false);
+  EXPECT_FALSE(banner->visible);
+  EXPECT_FALSE(ads.takesPointer({400, 10}));
+}
+
+TEST_F(HouseAdClientWithContent, TheCardCoversEverythingUntilItsCloseButtonIsPressed) {
+  ads.loadInterstitial("unit-i", false);
+  EXPECT_FALSE(ads.isInterstitialReady());
+  ads.advance(HouseAdClient::kInterstitialLoadMs);
+  EXPECT_TRUE(ads.isInterstitialReady());
+  ads.showInterstitial();
+  EXPECT_TRUE(ads.interstitialShowing());
+  EXPECT_TRUE(ads.takesPointer({400, 300}));
+  ads.advance(1000);  // the card has popped in
+  Clip* close = layer().find("card/closeBtn");
+  ASSERT_TRUE(close);
+  ads.deliverEvents();
+  log.lines.clear();
+  press(close->stageBounds().centre());
+  EXPECT_FALSE(ads.interstitialShowing());
+  EXPECT_FALSE(layer().find("card")->visible);
+  EXPECT_EQ(log.lines, Lines{}) << "the close is raised, not delivered inside the press";
+  ads.deliverEvents();
+  EXPECT_EQ(log.lines, Lines{"dismissed interstitial"});
+  EXPECT_TRUE(links.opened.empty()) << "the close button opens nothing";
+}
+
+TEST_F(HouseAdClientWithContent, ThePromotionOpensOnlyThroughTheLinkOpener) {
+  ads.loadInterstitial("unit-i", true);  // shown on arrival
+  ads.advance(HouseAdClient::kInterstitialLoadMs + 1000);
+  ASSERT_TRUE(ads.interstitialShowing());
+  press({300, 420});
+  EXPECT_EQ(links.opened, Lines{"market://search?q=pub:Plum Twist Studio"});
+  EXPECT_TRUE(ads.interstitialShowing()) << "the card stays until it is closed";
+  ads.closeInterstitial();
+  ads.deliverEvents();
+  EXPECT_EQ(log.lines.back(), "dismissed interstitial");
+}
+
+}  // namespace
+}  // namespace plum
