@@ -9,18 +9,18 @@ void StyleFades::prune(Stage& stage) {
 }
 
 void StyleFades::start(Stage& stage, Clip& style, double from, double to) {
-  settleTween(stage, style);
+  stopFade(stage, style);
   Tweens::TweenId id = stage.tweens().start(style.shared_from_this(), TweenProperty::Alpha, from, to, kSeconds,
                                             Easing::StrongOut, stage.clock().now());
   fades_.push_back({style.weak_from_this(), id});
 }
 
 void StyleFades::settle(Stage& stage, Clip& style) {
-  settleTween(stage, style);
+  stopFade(stage, style);
   style.alpha = 1;
 }
 
-void StyleFades::settleTween(Stage& stage, const Clip& style) {
+void StyleFades::stopFade(Stage& stage, const Clip& style) {
   prune(stage);
   for (const Fade& f : fades_)
     if (f.style.lock().get() == &style) stage.tweens().stop(f.tween);

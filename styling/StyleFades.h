@@ -36,7 +36,7 @@ class StyleFades {
   // Forgets fades that ended and fades of clips that are gone.
   void prune(Stage& stage);
   // Stops the fade on `style` without touching its opacity.
-  void settleTween(Stage& stage, const Clip& style);
+  void stopFade(Stage& stage, const Clip& style);
 
   std::vector<Fade> fades_;
 };
