@@ -33,6 +33,8 @@ void Promo::resetFeedBuffers() {
   feeds.priacyStringData2.clear();
   feeds.privacyParents = "parents=off";
   feeds.privacyPrivacy = "privacy=on";
+  images.xmlImageLoaded = false;
+  images.xmlImageLoaded2 = false;
 }
 
 void Promo::resetSpriteSheet() {
@@ -44,7 +46,6 @@ void Promo::resetSpriteSheet() {
   feeds.more_url2 = search;
 }
 
-void Promo::showEndImage() { root_.setVisible("play_more_end", false); }
 
 std::optional<FieldValue> Promo::field(const std::string& name) const {
   using Get = std::function<FieldValue(const Promo&)>;
