@@ -23,12 +23,13 @@ constexpr const char* kPictureName = "promoPicture";
 
 std::string storePage(const std::string& id) { return "market://details?id=" + id; }
 
-// A decoded picture as a clip that lets the pointer through to the frame or holder it lies in.
-std::shared_ptr<Clip> pictureClip(GameRoot& root, const std::shared_ptr<const Bitmap>& picture) {
+// A decoded picture as a clip. The frame or holder it goes into is the target of presses on it
+// (its children do not take the pointer), so its handlers see presses on the picture.
+std::shared_ptr<Clip> pictureClip(GameRoot& root, Clip& holder, const std::shared_ptr<const Bitmap>& picture) {
   auto clip = std::make_shared<Clip>(root.library(), nullptr);
   clip->setName(kPictureName);
   clip->setBitmap(picture);
-  clip->mouseEnabled = false;
+  holder.mouseChildren = false;
   return clip;
 }
 
@@ -125,7 +126,7 @@ void Promo::placePicture(const char* frame, int which, const char* clickKey, con
   if (!holder || !images.pictures[which]) return;
   holder->visible = true;
   clearPictures(*holder);
-  auto picture = pictureClip(root_, images.pictures[which]);
+  auto picture = pictureClip(root_, *holder, images.pictures[which]);
   picture->x = kFramePictureX;
   picture->y = kFramePictureY;
   holder->addChild(picture);
@@ -175,7 +176,7 @@ void Promo::showPopUpPicture(int which) {
     root_.stage().clock().after(kStoreLinkDelayMs, guarded([this, link] { root_.devices().links.open(link, "_blank"); }));
   }));
   clearPictures(*place);
-  place->addChild(pictureClip(root_, images.pictures[which]));
+  place->addChild(pictureClip(root_, *place, images.pictures[which]));
   // Centred on the stage, with the close button over the picture's top-right corner.
   Rect bounds = place->localBounds();
   place->x = 400 - bounds.width / 2;
