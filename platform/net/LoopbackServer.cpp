@@ -154,7 +154,9 @@ std::string makePng(int width, int height, const PngLook& look) {
   // Both live on the heap: libpng reports errors by longjmp, which must not leave a changed
   // local object behind.
   auto out = std::make_unique<std::string>();
-  auto row = std::make_unique<std::vector<png_byte>>(size_t(width) * 4);
+  // An opaque picture is written without alpha at all.
+  const size_t channels = look.transparentCorners ? 4 : 3;
+  auto row = std::make_unique<std::vector<png_byte>>(size_t(width) * channels);
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return {};
@@ -165,14 +167,15 @@ std::string makePng(int width, int height, const PngLook& look) {
         static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
       },
       nullptr);
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+               look.transparentCorners ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   // A corner is a square a tenth of the shorter side (at least one pixel).
   const int corner = std::max(1, std::min(width, height) / 10);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      png_byte* px = &(*row)[size_t(x) * 4];
+      png_byte* px = &(*row)[size_t(x) * channels];
       if (look.colour) {
         px[0] = png_byte(*look.colour >> 16);
         px[1] = png_byte(*look.colour >> 8);
@@ -185,7 +188,7 @@ std::string makePng(int width, int height, const PngLook& look) {
         px[2] = band ? 0xB1 : 0xE6;
       }
       bool inCorner = (x < corner || x >= width - corner) && (y < corner || y >= height - corner);
-      px[3] = look.transparentCorners && inCorner ? 0 : 0xFF;
+      if (look.transparentCorners) px[3] = inCorner ? 0 : 0xFF;
     }
     png_write_row(png, row->data());
   }
