@@ -63,6 +63,8 @@ std::optional<FieldValue> Promo::field(const std::string& name) const {
       {"showOnce", [](const Promo& p) { return FieldValue(p.gate.showOnce); }},
       {"intervalVar", [](const Promo& p) { return FieldValue(double(p.gate.intervalVar)); }},
       {"end_img_loaded", [](const Promo& p) { return FieldValue(p.images.end_img_loaded); }},
+      {"xmlImageLoaded", [](const Promo& p) { return FieldValue(p.images.xmlImageLoaded); }},
+      {"xmlImageLoaded2", [](const Promo& p) { return FieldValue(p.images.xmlImageLoaded2); }},
       {"totalBytesImgIndex", [](const Promo& p) { return FieldValue(double(p.images.totalBytesImgIndex.size())); }},
       {"totalBytesImgEND", [](const Promo& p) { return FieldValue(double(p.images.totalBytesImgEND.size())); }},
       {"totalBytesImgXml", [](const Promo& p) { return FieldValue(double(p.images.totalBytesImgXml.size())); }},

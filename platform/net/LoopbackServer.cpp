@@ -177,9 +177,14 @@ std::string makePng(int width, int height, const PngLook& look) {
     for (int x = 0; x < width; ++x) {
       png_byte* px = &(*row)[size_t(x) * channels];
       if (look.colour) {
-        px[0] = png_byte(*look.colour >> 16);
-        px[1] = png_byte(*look.colour >> 8);
-        px[2] = png_byte(*look.colour);
+        // The picture's four quarters (a sprite sheet's four tiles) in four colours: the one
+        // given, its channels turned once and twice, and its inverse.
+        int r = int(*look.colour >> 16) & 0xFF, g = int(*look.colour >> 8) & 0xFF, b = int(*look.colour) & 0xFF;
+        int quarter = (y * 2 / height) * 2 + x * 2 / width;
+        int rgb[4][3] = {{r, g, b}, {g, b, r}, {b, r, g}, {255 - r, 255 - g, 255 - b}};
+        px[0] = png_byte(rgb[quarter][0]);
+        px[1] = png_byte(rgb[quarter][1]);
+        px[2] = png_byte(rgb[quarter][2]);
       } else {
         // Broad diagonal bands of pink and cream: plain enough to compress, clear enough to see.
         bool band = ((x + y) / 24) % 2 == 0;

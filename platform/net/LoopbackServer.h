@@ -61,8 +61,9 @@ class LoopbackServer {
   std::unique_ptr<Impl> impl_;
 };
 
-/// How a served test picture looks: one colour (0xRRGGBB) or a soft pattern, and whether its four
-/// corners (squares a tenth of the shorter side) are fully transparent.
+/// How a served test picture looks: a soft pattern, or with a colour (0xRRGGBB) its four quarters
+/// (a sprite sheet's tiles) in that colour, its channels turned once and twice, and its inverse;
+/// and whether its four corners (squares a tenth of the shorter side) are fully transparent.
 struct PngLook {
   std::optional<uint32_t> colour;
   bool transparentCorners = false;
