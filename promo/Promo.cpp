@@ -33,6 +33,8 @@ void Promo::resetFeedBuffers() {
   feeds.priacyStringData2.clear();
   feeds.privacyParents = "parents=off";
   feeds.privacyPrivacy = "privacy=on";
+  images.xmlImageLoaded = false;
+  images.xmlImageLoaded2 = false;
 }
 
 void Promo::resetSpriteSheet() {
@@ -44,7 +46,6 @@ void Promo::resetSpriteSheet() {
   feeds.more_url2 = search;
 }
 
-void Promo::showEndImage() { root_.setVisible("play_more_end", false); }
 
 std::optional<FieldValue> Promo::field(const std::string& name) const {
   using Get = std::function<FieldValue(const Promo&)>;
@@ -62,6 +63,8 @@ std::optional<FieldValue> Promo::field(const std::string& name) const {
       {"showOnce", [](const Promo& p) { return FieldValue(p.gate.showOnce); }},
       {"intervalVar", [](const Promo& p) { return FieldValue(double(p.gate.intervalVar)); }},
       {"end_img_loaded", [](const Promo& p) { return FieldValue(p.images.end_img_loaded); }},
+      {"xmlImageLoaded", [](const Promo& p) { return FieldValue(p.images.xmlImageLoaded); }},
+      {"xmlImageLoaded2", [](const Promo& p) { return FieldValue(p.images.xmlImageLoaded2); }},
       {"totalBytesImgIndex", [](const Promo& p) { return FieldValue(double(p.images.totalBytesImgIndex.size())); }},
       {"totalBytesImgEND", [](const Promo& p) { return FieldValue(double(p.images.totalBytesImgEND.size())); }},
       {"totalBytesImgXml", [](const Promo& p) { return FieldValue(double(p.images.totalBytesImgXml.size())); }},

@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/Bitmap.h"
 #include "platform/core/Clock.h"
 #include "platform/net/HttpClient.h"
 #include "promo/ExitDialogs.h"
@@ -92,6 +93,10 @@ struct ImageState {
   std::string totalBytesImgXml;    // pop-up image 1
   std::string totalBytesImgXml2;   // pop-up image 2
   bool end_img_loaded = false;
+  bool xmlImageLoaded = false;   // pop-up image 1 decoded
+  bool xmlImageLoaded2 = false;  // pop-up image 2 decoded
+  /// The decoded pictures (the image holders), in the order above.
+  std::shared_ptr<const Bitmap> pictures[4];
   HttpClient::RequestId requests[4] = {};  // in the order above
 };
 
@@ -123,7 +128,6 @@ class Promo {
   void wireRateButton() { plum::wireRateButton(root_); }
   void startAdClientOnce();
   void resetSpriteSheet();
-  void requestMoreGames() {}
 
   // The start and end feeds.
   void loadPrivacy();
@@ -165,9 +169,15 @@ class Promo {
   void loadXmlImage2(const std::string& url);
 
   /// The end screen's pop-up image 2, or else the delayed rate prompt.
-  void showPopUp() { callRatePrompt2(root_); }
+  void showPopUp();
   /// The end screen's end image in `play_more_end`.
   void showEndImage();
+  /// Pop-up image 1 if it is ready and the title screen still up; pop-up image 2 if ready.
+  void showImageXml();
+  void showImageXml2();
+
+  // The more-games feed and its sprite sheet.
+  void requestMoreGames();
   /// The app-wide key handler: the Back key never changes the screen.
   void onKeyDown() { plum::onKeyDown(root_); }
 
@@ -181,6 +191,9 @@ class Promo {
   void showStep(double n);
   double loaderFrame() const;
   void download(int which, const std::string& url);
+  void pictureArrived(int which);
+  void showPopUpPicture(int which);
+  void placePicture(const char* frame, int which, const char* clickKey, const std::string* storeId);
   /// Wraps a handler so that it does nothing once this object is gone.
   template <class Fn>
   auto guarded(Fn fn);

@@ -146,7 +146,7 @@ size_t LoopbackServer::requests(const std::string& path) const {
   return it == impl_->counts.end() ? 0 : it->second;
 }
 
-std::string makeOpaquePng(int width, int height) {
+std::string makePng(int width, int height, const PngLook& look) {
   if (width < 1 || height < 1 || width > kMaxPngSide || height > kMaxPngSide) return {};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return {};
@@ -154,7 +154,9 @@ std::string makeOpaquePng(int width, int height) {
   // Both live on the heap: libpng reports errors by longjmp, which must not leave a changed
   // local object behind.
   auto out = std::make_unique<std::string>();
-  auto row = std::make_unique<std::vector<png_byte>>(size_t(width) * 3);
+  // An opaque picture is written without alpha at all.
+  const size_t channels = look.transparentCorners ? 4 : 3;
+  auto row = std::make_unique<std::vector<png_byte>>(size_t(width) * channels);
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return {};
@@ -165,17 +167,33 @@ std::string makeOpaquePng(int width, int height) {
         static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
       },
       nullptr);
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+               look.transparentCorners ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  // Broad diagonal bands of pink and cream: plain enough to compress, clear enough to see.
+  // A corner is a square a tenth of the shorter side (at least one pixel).
+  const int corner = std::max(1, std::min(width, height) / 10);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      bool band = ((x + y) / 24) % 2 == 0;
-      png_byte* px = &(*row)[size_t(x) * 3];
-      px[0] = 0xFF;
-      px[1] = band ? 0x8F : 0xF5;
-      px[2] = band ? 0xB1 : 0xE6;
+      png_byte* px = &(*row)[size_t(x) * channels];
+      if (look.colour) {
+        // The picture's four quarters (a sprite sheet's four tiles) in four colours: the one
+        // given, its channels turned once and twice, and its inverse.
+        int r = int(*look.colour >> 16) & 0xFF, g = int(*look.colour >> 8) & 0xFF, b = int(*look.colour) & 0xFF;
+        int quarter = (y * 2 / height) * 2 + x * 2 / width;
+        int rgb[4][3] = {{r, g, b}, {g, b, r}, {b, r, g}, {255 - r, 255 - g, 255 - b}};
+        px[0] = png_byte(rgb[quarter][0]);
+        px[1] = png_byte(rgb[quarter][1]);
+        px[2] = png_byte(rgb[quarter][2]);
+      } else {
+        // Broad diagonal bands of pink and cream: plain enough to compress, clear enough to see.
+        bool band = ((x + y) / 24) % 2 == 0;
+        px[0] = 0xFF;
+        px[1] = band ? 0x8F : 0xF5;
+        px[2] = band ? 0xB1 : 0xE6;
+      }
+      bool inCorner = (x < corner || x >= width - corner) && (y < corner || y >= height - corner);
+      if (look.transparentCorners) px[3] = inCorner ? 0 : 0xFF;
     }
     png_write_row(png, row->data());
   }
@@ -183,5 +201,7 @@ std::string makeOpaquePng(int width, int height) {
   png_destroy_write_struct(&png, &info);
   return std::move(*out);
 }
+
+std::string makeOpaquePng(int width, int height) { return makePng(width, height, {}); }
 
 }  // namespace plum

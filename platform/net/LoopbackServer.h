@@ -14,6 +14,7 @@
 // it never leaves it running.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace plum {
@@ -60,8 +61,18 @@ class LoopbackServer {
   std::unique_ptr<Impl> impl_;
 };
 
-/// The bytes of an opaque PNG of width x height pixels (1 to 4096 each), a soft pattern so that a
-/// picture shows as something; empty for a size out of range.
+/// How a served test picture looks: a soft pattern, or with a colour (0xRRGGBB) its four quarters
+/// (a sprite sheet's tiles) in that colour, its channels turned once and twice, and its inverse;
+/// and whether its four corners (squares a tenth of the shorter side) are fully transparent.
+struct PngLook {
+  std::optional<uint32_t> colour;
+  bool transparentCorners = false;
+};
+
+/// The bytes of a PNG of width x height pixels (1 to 4096 each); empty for a size out of range.
+std::string makePng(int width, int height, const PngLook& look);
+
+/// An opaque PNG in the soft pattern, so that a picture shows as something.
 std::string makeOpaquePng(int width, int height);
 
 }  // namespace plum

@@ -9,6 +9,7 @@
 // quickly the network answered. Ad events reach it between display frames, like the window's.
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -93,7 +94,16 @@ void serve(ScenarioContext& ctx, const Command& c) {
   } else if (cmd == "serve-image") {
     double w = 0, h = 0;
     if (!ctx.number(c, 2, w) || !ctx.number(c, 3, h)) return;
-    a.body = makeOpaquePng(int(w), int(h));
+    // Optional: a colour RRGGBB and the word transparent-corners, in any order.
+    PngLook look;
+    for (size_t i = 4; i < c.words.size(); ++i) {
+      std::string extra = word(ctx, c, i);
+      unsigned colour = 0;
+      if (extra == "transparent-corners") look.transparentCorners = true;
+      else if (extra.size() == 6 && std::sscanf(extra.c_str(), "%6x", &colour) == 1) look.colour = colour;
+      else return ctx.fail(c.line, "a colour RRGGBB or transparent-corners", "\"" + extra + "\"");
+    }
+    a.body = makePng(int(w), int(h), look);
     if (a.body.empty())
       return ctx.fail(c.line, "an image size from 1 to " + std::to_string(kMaxImageSide), word(ctx, c, 2) + " x " + word(ctx, c, 3));
     a.contentType = "image/png";
@@ -230,7 +240,7 @@ void addNetCommands(ScenarioTables& t) {
   auto& cmds = t.commands;
   cmds.push_back({"serve", 2, 2, When::Any, serve});
   cmds.push_back({"serve-file", 2, 2, When::Any, serve});
-  cmds.push_back({"serve-image", 3, 3, When::Any, serve});
+  cmds.push_back({"serve-image", 3, 5, When::Any, serve});
   cmds.push_back({"serve-status", 3, 3, When::Any, serve});
   cmds.push_back({"serve-hang", 1, 1, When::Any, serve});
   cmds.push_back({"serve-reset", 1, 1, When::Any, serve});

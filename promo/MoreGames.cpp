@@ -1,0 +1,44 @@
+// The more-games feed, fetched at every title showing, and the sprite sheet of four game icons
+// it names. Until the sheet has arrived the Back key offers the plain exit question.
+
+#include "MoreGamesFeed.h"
+#include "Promo.h"
+#include "platform/image/Picture.h"
+#include "shell/GameRoot.h"
+
+namespace plum {
+
+namespace {
+// The feed and the sheet wait as long as a platform loader would, not the settings feeds' 4 s.
+constexpr double kLoaderTimeoutMs = 30000;
+}  // namespace
+
+void Promo::requestMoreGames() {
+  HttpClient& http = root_.devices().http;
+  auto text = std::make_shared<std::string>();
+  std::string url = feeds.more_games_u_r_l + "?rnd=" + std::to_string(root_.randomRange(111, 99999));
+  http.get({url, kLoaderTimeoutMs, HttpClient::kFeedLimit},
+           {.onData = guarded([text](std::string_view piece) { text->append(piece); }),
+            .onComplete = guarded([this, text] {
+              auto feed = parseMoreGamesFeed(*text);
+              if (!feed) return;  // a malformed feed leaves the sheet not loaded
+              moreGames.sprite_ids = feed->ids;
+              // The query goes on the same way even when the address already has one.
+              std::string sheetUrl = feed->img + "?rnd=" + std::to_string(root_.randomRange(111, 99999));
+              auto bytes = std::make_shared<std::string>();
+              root_.devices().http.get(
+                  {sheetUrl, kLoaderTimeoutMs, HttpClient::kPictureLimit},
+                  {.onData = guarded([bytes](std::string_view piece) { bytes->append(piece); }),
+                   .onComplete = guarded([this, bytes] {
+                     std::string why;
+                     auto sheet = decodePicture(std::vector<uint8_t>(bytes->begin(), bytes->end()), why);
+                     if (!sheet) return;  // content that is not a picture leaves the flag false
+                     moreGames.image_sprite = std::make_shared<const Bitmap>(std::move(*sheet));
+                     feeds.sprite_img_loaded = true;
+                   }),
+                   .onError = guarded([this](HttpFailure) { feeds.sprite_img_loaded = false; })});
+            }),
+            .onError = guarded([this](HttpFailure) { feeds.sprite_img_loaded = false; })});
+}
+
+}  // namespace plum
