@@ -122,9 +122,15 @@ TEST_F(ChangeAnimationsTest, FadesCoversAndHandBacksComeOnTheirFrames) {
       int on = n + 1;
       ASSERT_EQ(holder.currentFrame(), c.frame) << what << ": handed back early, on animation frame " << on;
       if (t.family == Family::Fade) {
-        if (on < t.a) EXPECT_EQ(style.alpha, 1) << what << ", frame " << on;
-        if (on > t.a && on < t.b) EXPECT_LT(style.alpha, 1) << what << ", fading out on frame " << on;
-        if (on == t.b) EXPECT_EQ(style.alpha, 0) << what << ": the fade-in starts from nothing on frame " << on;
+        if (on < t.a) {
+          EXPECT_EQ(style.alpha, 1) << what << ", frame " << on;
+        }
+        if (on > t.a && on < t.b) {
+          EXPECT_LT(style.alpha, 1) << what << ", fading out on frame " << on;
+        }
+        if (on == t.b) {
+          EXPECT_EQ(style.alpha, 0) << what << ": the fade-in starts from nothing on frame " << on;
+        }
         EXPECT_EQ(style.currentFrame(), before) << what << ": the old style stays while it fades";
       } else if (t.family == Family::Cover) {
         EXPECT_EQ(style.currentFrame(), on >= 3 ? c.styleAfter : before) << what << ", frame " << on;
