@@ -1,4 +1,5 @@
 #include "FirstVisit.h"
+#include "Styling.h"
 
 #include "HairPieces.h"
 #include "ToolTray.h"
@@ -48,7 +49,7 @@ void endOfDrying(GameRoot& root, Clip& bar) {
 void endOfWholeHair(GameRoot& root, Clip& anim) {
   anim.stop();
   for (const char* icon : kStylingIcons) root.show(icon, 1);
-  root.setVisible("nextBut1", true);
+  showNext(root, true);
   root.setVisible("resetBut", true);
   root.show(kHead, 1);
   playFrom(root, kSparkle, 2);
@@ -59,7 +60,7 @@ void endOfWholeHair(GameRoot& root, Clip& anim) {
 }  // namespace
 
 void beginFirstVisit(GameRoot& root) {
-  root.setVisible("nextBut1", false);
+  showNext(root, false);
   root.setVisible("resetBut", false);
   root.show("icons0_mc", 1);
   for (const char* icon : kStylingIcons) root.show(icon, 2);

@@ -10,4 +10,10 @@ class GameRoot;
 /// hair is built from them, so this runs before the first styling screen.
 void registerStylingClasses(GameRoot& root);
 
+/// The root's frame of the colour screen, which the styling screen's colour button shows.
+inline constexpr int kColourScreenFrame = 5;
+
+/// Shows or hides Next together with the colour button beside it.
+void showNext(GameRoot& root, bool shown);
+
 }  // namespace plum

@@ -27,14 +27,16 @@ bool isReleaseButton(const std::string& name) {
   return false;
 }
 
-// Next leads on only when no piece is held; otherwise the notice says to finish the hair first.
-void next(GameRoot& root) {
+// Next (to the make-up screen) and the colour button (to the colour screen) lead on only when no
+// piece is held; otherwise the notice says to finish the hair first.
+void next(GameRoot& root, bool toColour) {
   root.sound().rollsound();
   root.stage().showCursor();
   root.show("removeMC_mc", 1);
   if (hairFinished(root)) {
     removeHandlers(root);
-    root.moveTo("page4");
+    if (toColour) root.clip().showFrame(kColourScreenFrame);
+    else root.moveTo("page4");
     return;
   }
   root.playWipe();
@@ -45,7 +47,8 @@ void mousedown1(GameRoot& root, const PointerEvent& e) {
   const std::string& name = e.targetName();
   if (name == "resetBut") resetAllPieces(root);
   if (isReleaseButton(name)) releasePiece(root, name);
-  if (name == "nextBut1") next(root);
+  if (name == "nextBut1") next(root, false);
+  if (name == "colourBut") next(root, true);
   // After Next has moved on there is no dragged tool left, and this does nothing.
   applyHeldTool(root);
 }
@@ -63,6 +66,12 @@ void mousemove1(GameRoot& root) {
 
 }  // namespace
 
+void showNext(GameRoot& root, bool shown) {
+  // The colour button stands beside Next and is shown whenever Next is.
+  root.setVisible("nextBut1", shown);
+  root.setVisible("colourBut", shown);
+}
+
 void registerStylingClasses(GameRoot& root) {
   registerToolTrayClasses(root);
   registerFirstVisitClasses(root);
@@ -79,7 +88,7 @@ void stylingEntry(GameRoot& root) {
   root.show("icons0_mc", 2);
   for (const char* icon : kStylingIcons) root.show(icon, 1);
   root.show("iconsdrag_mc", kToolParked);
-  root.setVisible("nextBut1", true);
+  showNext(root, true);
   root.setVisible("resetBut", true);
   figureStylingEntry(root);
   if (!root.playthrough.bool_) {
@@ -87,7 +96,7 @@ void stylingEntry(GameRoot& root) {
     beginFirstVisit(root);
     figureFirstVisit(root);
   }
-  for (const char* b : {"resetBut", "nextBut1"}) root.wireRollOver(b);
+  for (const char* b : {"resetBut", "nextBut1", "colourBut"}) root.wireRollOver(b);
   root.wireMoreGames();
   Stage& stage = root.stage();
   stage.addHandler(PointerEventType::Press, "mousedown1", [&root](const PointerEvent& e) { mousedown1(root, e); });

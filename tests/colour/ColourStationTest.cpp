@@ -13,14 +13,13 @@ class ColourStationTest : public GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     walkToStyling();
+    finishFirstStylingVisit();
     enterColourScreen();
   }
-  // As the styling screen's colour button does: its handlers go, then the fifth frame shows.
+  // By the styling screen's colour button.
   void enterColourScreen() {
-    stage().removeHandler(PointerEventType::Press, "mousedown1");
-    stage().removeHandler(PointerEventType::Release, "mouseup1");
-    stage().removeHandler(PointerEventType::Move, "mousemove1");
-    root().clip().showFrame(5);
+    click("colourBut");
+    ASSERT_EQ(stage().root()->currentFrame(), 5);
     stage().advance(1000);
   }
   Clip& piece(int n) { return at(hairPiecePath(n)); }
@@ -64,6 +63,21 @@ TEST_F(ColourStationTest, ResetTakesTheColourOffAndRestoresTheRememberedStyles) 
   EXPECT_EQ(stage().root()->currentFrame(), 5) << "the screen stays";
 }
 
+TEST_F(ColourStationTest, TheDyedHairIsInThePictureTheSaveDraws) {
+  // The fringe's centre in the figure's own coordinates, as the saved picture has them.
+  auto fringe = [this] {
+    Bitmap picture = devices_.painter.paint(at("mainmodelMC_mc"), 800, 600, 0xFFFFFFFF);
+    return picture.at(400, 98);
+  };
+  uint32_t plain = fringe();
+  click("coloropt3_mc");
+  click("nextBut1");
+  uint32_t dyed = fringe();
+  EXPECT_NE(dyed, plain);
+  auto green = [](uint32_t p) { return int(p >> 8 & 0xFF) - int(p >> 16 & 0xFF); };
+  EXPECT_GT(green(dyed), green(plain) + 40) << "option 3 turns the brown hair green";
+}
+
 TEST_F(ColourStationTest, NextKeepsTheColourAndBackTakesItOff) {
   click("coloropt2_mc");
   click("nextBut1");
@@ -72,6 +86,7 @@ TEST_F(ColourStationTest, NextKeepsTheColourAndBackTakesItOff) {
   EXPECT_FALSE(stage().hasHandler(PointerEventType::Click, "colourClick"));
 
   root().moveTo("page2");
+  stage().advance(1000);
   enterColourScreen();
   click("coloropt4_mc");
   click("backBut");
