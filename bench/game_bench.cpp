@@ -2,6 +2,7 @@
 // client figure from cold, a cold start to the first frame, and a headless walk of the flow.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <cairo.h>
 #include <sys/resource.h>
 
@@ -196,7 +197,10 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_ColdStartToFirstFrame)->Unit(benchmark::kMillisecond);
 
 void BM_HeadlessWalk(benchmark::State& state) {
+  // As the window build runs: large rasters in their own mappings, the cache sized for the window.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   Renderer renderer(contentDir() / "art");
+  renderer.setCacheBudget(size_t(12) * 800 * 600 * 4);
   cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 600);
   for (auto _ : state) {
     Session s;
