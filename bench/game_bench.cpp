@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "shell/ClientFigure.h"
+#include "shell/Snapshot.h"
 #include "shell/scenario/ScenarioContext.h"
 #include "washing/Washing.h"
 
@@ -189,6 +190,8 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     auto s = std::make_unique<Session>();
     Renderer renderer(contentDir() / "art");
+    // As the window does before its first frame.
+    warmOverlays(renderer, s->game.root, 800, 600);
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 600);
     renderer.render(*s->game.stage.root(), target, exactFit(800, 600));
     cairo_surface_destroy(target);

@@ -24,7 +24,8 @@ enum class Network { Downloading, Hanging, Offline };
 
 // The feed's outcome opens the terms dialog (the defaults do); its first drawing is a
 // rasterisation like any overlay's first showing. `warmDialog` draws it once before the frames
-// are timed, so that what remains is the network's share.
+// are timed, as the window does before its first frame (warmOverlays); without it the first
+// showing's rasterising is in the figures too.
 void runFrames(benchmark::State& state, Network network, bool warmDialog) {
   LoopbackServer server(60000);
   LoopbackServer::Answer feed;

@@ -15,6 +15,7 @@
 #include "platform/sdl/SdlMixerAudio.h"
 #include "platform/sdl/Window.h"
 #include "shell/Game.h"
+#include "shell/Snapshot.h"
 #include "shell/scenario/Scenario.h"
 
 namespace {
@@ -47,6 +48,7 @@ int play() {
     std::cerr << "plum-twist: the content has no GameRoot\n";
     return 1;
   }
+  warmOverlays(renderer, game.root, window.pixelWidth(), window.pixelHeight());
   // Between frames: open save dialogs are looked at, and the network moves on.
   runWithHouseAds(window, game.stage, ads, [&saver, &http] {
     saver.poll();
