@@ -203,7 +203,7 @@ void BM_HeadlessWalk(benchmark::State& state) {
   // As the window build runs: large rasters in their own mappings, the cache sized for the window.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   Renderer renderer(contentDir() / "art");
-  renderer.setCacheBudget(size_t(12) * 800 * 600 * 4);
+  renderer.setCacheBudget(size_t(8) * 800 * 600 * 4);
   cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 600);
   for (auto _ : state) {
     Session s;

@@ -40,7 +40,7 @@ class GameWindow {
  public:
   static constexpr double kMaxStepMs = 250;
   /// The raster cache holds this many window-sized frames of pixels (at least kMinCacheBytes).
-  static constexpr size_t kCachedFrames = 12;
+  static constexpr size_t kCachedFrames = 8;
   static constexpr size_t kMinCacheBytes = size_t(16) << 20;
   static constexpr double kFallbackFrameMs = 1000.0 / 60;
 
