@@ -45,6 +45,16 @@ void Promo::stopStepTimer() {
   if (gate.intervalVar) root_.stage().clock().cancel(gate.intervalVar);
 }
 
+bool Promo::interstitialAllowed() const {
+  // Never while the app is in the background, and never one that is not ready.
+  return root_.devices().ads.isInterstitialReady() && !root_.sound().wasAppMinimized;
+}
+
+void Promo::stopCounting() {
+  gate.showOnce = false;
+  stopStepTimer();
+}
+
 void Promo::layBlackCover() {
   // One cover at a time, always the topmost child of the root while it lies there.
   if (Clip* old = root_.find(kBlackCover)) root_.clip().removeChild(old);
@@ -89,7 +99,7 @@ void Promo::doStuff1() {
   AdClient& client = root_.devices().ads;
   double L = gateTiming(gate.loading_time, kBuiltInLoadingTime);
   gate.howMuchAlreadyShowed += 1;
-  if (client.isInterstitialReady() && !root_.sound().wasAppMinimized && !gate.wasInterShowed) {
+  if (interstitialAllowed() && !gate.wasInterShowed) {
     root_.setVisible("progressBar", false);
     layBlackCover();
     client.showInterstitial();
@@ -99,8 +109,7 @@ void Promo::doStuff1() {
   }
   gate.wasInterShowed = true;  // too late for this gate: later steps no longer try
   if (gate.howMuchAlreadyShowed >= L) {
-    gate.showOnce = false;
-    stopStepTimer();
+    stopCounting();
     root_.setVisible("progressBar", false);
   }
   if (L <= 0) return;
@@ -119,26 +128,22 @@ void Promo::doStuff2() {
   gate.howMuchAlreadyShowed += 1;
   if (L <= 0) {
     root_.setVisible("progressBar", false);
-    if (client.isInterstitialReady() && !root_.sound().wasAppMinimized) {
+    if (interstitialAllowed()) {
       layBlackCover();
       client.showInterstitial();
       gate.wasInterShowed = true;
     }
-    gate.showOnce = false;
-    stopStepTimer();
+    stopCounting();
     return;
   }
   if (gate.howMuchAlreadyShowed >= L) {
-    gate.showOnce = false;
-    stopStepTimer();
+    stopCounting();
     root_.setVisible("progressBar", false);
   }
   double n = std::floor(100 / L) + loaderFrame();
-  if (gate.howMuchAlreadyShowed >= S && !gate.wasInterShowed && client.isInterstitialReady() &&
-      !root_.sound().wasAppMinimized) {
+  if (gate.howMuchAlreadyShowed >= S && !gate.wasInterShowed && interstitialAllowed()) {
     // No cover here: the progress screen stays up behind the interstitial, frozen.
-    gate.showOnce = false;
-    stopStepTimer();
+    stopCounting();
     client.showInterstitial();
     gate.wasInterShowed = true;
   }
@@ -156,13 +161,12 @@ void Promo::doStuff3() {
   AdClient& client = root_.devices().ads;
   gate.howMuchAlreadyShowed += 1;
   root_.setVisible("progressBar", false);
-  if (client.isInterstitialReady() && !root_.sound().wasAppMinimized) {
+  if (interstitialAllowed()) {
     layBlackCover();
     client.showInterstitial();
     gate.wasInterShowed = true;
   }
-  gate.showOnce = false;
-  stopStepTimer();
+  stopCounting();
 }
 
 void Promo::onScreenDismissed(const AdEvent& e) {

@@ -188,6 +188,10 @@ class Promo {
   void layBlackCover();
   void startStepTimer(void (Promo::*step)());
   void stopStepTimer();
+  /// The step timer stops and will not be started again in this gate.
+  void stopCounting();
+  /// An interstitial is ready and the app is in front.
+  bool interstitialAllowed() const;
   void showStep(double n);
   double loaderFrame() const;
   void download(int which, const std::string& url);

@@ -44,6 +44,12 @@ class GameFixture : public ::testing::Test {
     washHair();
     click("nextBut");
   }
+  /// Title to the make-up screen: the wash, the styling screen's first visit, then Next.
+  void walkToMakeup() {
+    walkToStyling();
+    finishFirstStylingVisit();
+    click("nextBut1");
+  }
   /// The styling screen's first visit played through: the dryer until the bar is full, then the
   /// brush laid on the whole hair and its animation to the end; free styling follows.
   void finishFirstStylingVisit() {

@@ -14,9 +14,7 @@ class EndScreenTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    walkToStyling();
-    finishFirstStylingVisit();
-    click("nextBut1");
+    walkToMakeup();
     click("makeoverpanel1/arr2");
     click("makeoverpanel/dress2");
     for (int i = 0; i < 3; ++i) click("makeoverpanel1/arr2");

@@ -42,9 +42,7 @@ class MakeoverPanelTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    walkToStyling();
-    finishFirstStylingVisit();
-    click("nextBut1");
+    walkToMakeup();
     ASSERT_EQ(stage().root()->currentFrame(), 6);
   }
   Clip& panel() { return at("makeoverpanel"); }
