@@ -16,7 +16,7 @@ id=com.plumtwist.salon
 for f in bin/plum-twist share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
          share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/48x48/apps/$id.png \
          share/icons/hicolor/128x128/apps/$id.png share/icons/hicolor/256x256/apps/$id.png \
-         share/plum-twist/privacy.html; do
+         share/plum-twist/privacy.html share/doc/plum-twist/copyright; do
   [[ -s "$usr/$f" ]] || fail "$f is missing or empty"
 done
 for d in library art; do
