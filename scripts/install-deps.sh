@@ -12,6 +12,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth xdotool zenity
 )
+# The desktop around the game: links open through xdg-open; the install test checks the menu
+# entry and the software-centre metadata.
+packages+=(xdg-utils desktop-file-utils appstream)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,5 +27,22 @@ sudo=""
 [[ $(id -u) -eq 0 ]] || sudo="sudo"
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another install may be running on the machine: wait for its lock instead of stopping.
+apt_get() { $sudo apt-get -o DPkg::Lock::Timeout=900 "$@"; }
+# The package lists have a lock of their own that apt-get update does not wait for: while another
+# update holds it, try again every 10 s, for at most 15 minutes.
+update_lists() {
+  local out
+  for _ in $(seq 90); do
+    if out=$(apt_get update -qq 2>&1); then
+      [[ -z "$out" ]] || echo "$out"
+      return 0
+    fi
+    [[ "$out" == *"Could not get lock"* ]] || break
+    sleep 10
+  done
+  echo "$out" >&2
+  return 1
+}
+update_lists
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -11,8 +11,17 @@
 
 namespace plum {
 
-/// Where the content lives: the source tree's content folder, baked in at build time.
+/// Where the content lives: the folder installed with the game (found from where the running
+/// binary is), else the source tree's content folder, baked in at build time.
 std::filesystem::path contentDir();
+
+/// The content folder for a game binary at `executable`: `installed` (relative to the binary's
+/// folder) when it holds the symbol files, else `builtIn`.
+std::filesystem::path findContentDir(const std::filesystem::path& executable, const std::filesystem::path& installed,
+                                     const std::filesystem::path& builtIn);
+
+/// The privacy notice shipped with the game, as a file: link.
+std::string privacyPageLink();
 
 /// Loads the symbol files and drawings; problems are in the report.
 LoadReport loadContent(Library& library);

@@ -30,7 +30,8 @@ struct Settings {
   std::string publisherName = "Plum Twist Studio";
   std::string storeId = "com.plumtwist.salon";
   std::string settingsHost = "https://settings.plumtwist.invalid";
-  std::string webHost = "https://www.plumtwist.invalid";
+  // No web site of our own: the privacy link opens the notice installed with the game.
+  std::string webHost;
   std::string bannerUnit = "plumtwist-banner-main";
   std::string interstitialUnit = "plumtwist-interstitial-main";
 

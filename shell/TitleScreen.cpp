@@ -1,6 +1,7 @@
 // The title screen's entry action is the start-up of the whole game, run at launch and at each
 // replay; and the instructions screen, which only leads on.
 
+#include "Game.h"
 #include "GameRoot.h"
 #include "Screens.h"
 
@@ -50,7 +51,9 @@ void titleEntry(GameRoot& root) {
   promo.feeds.privacyTxt2 = s.settingsHost + "/vt_app_settings/settings_end_800x600.txt";
   root.startFrame = 1;                                                       // 6
   // 7: the stage is always stretched to the whole screen (exact fit) at low quality.
-  promo.feeds.termsPrivacyUrl = s.webHost + "/PrivacyPolicy.php";            // 8
+  // 8: the maker's privacy page on its web host; a game with no web host opens the notice that
+  // was installed with it.
+  promo.feeds.termsPrivacyUrl = s.webHost.empty() ? privacyPageLink() : s.webHost + "/PrivacyPolicy.php";
   hideOverlays(root);                                                        // 9
   // 10: the intro logo hides itself 4000 ms after each title entry; if the player has left the
   // title screen by then, the logo is gone and nothing happens.

@@ -45,7 +45,13 @@ class ClipPainter {
   virtual int textLines(const std::string& text, const TextStyle& style) = 0;
 };
 
-/// True for the only link schemes the game ever opens: market, http and https.
+/// True for the only links the game ever opens: market, http and https, and the game's own
+/// pages installed with it (a file: link to an .html file, with no query or fragment). A file:
+/// link to anything else (a program, a desktop entry) is never handed to the desktop.
 bool isOpenableLink(const std::string& url);
+
+/// The file: link of an absolute path: "file://" and the path, every byte outside the letters,
+/// digits, "-._~" and "/" written as %XX.
+std::string fileLink(const std::string& absolutePath);
 
 }  // namespace plum

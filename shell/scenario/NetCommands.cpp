@@ -186,14 +186,14 @@ void ad(ScenarioContext& ctx, const Command& c) {
   }
 }
 
-// Every start: the file's server is the settings and web host unless the scenario chose its own,
-// the scripted client measures on the scenario's screen, and ad events come between frames.
+// Every start: the file's server is the settings and web host unless the scenario gave its own
+// (an empty web host included), the scripted client measures on the scenario's screen, and ad
+// events come between frames.
 void beforeGame(ScenarioContext& ctx) {
   LoopbackServer* s = server(ctx, 0);
   if (!s) return;
-  const Settings builtIn;
-  if (ctx.settings.settingsHost == builtIn.settingsHost) ctx.settings.settingsHost = s->base();
-  if (ctx.settings.webHost == builtIn.webHost) ctx.settings.webHost = s->base();
+  if (!ctx.settingsGiven.count("settingsHost")) ctx.settings.settingsHost = s->base();
+  if (!ctx.settingsGiven.count("webHost")) ctx.settings.webHost = s->base();
   ctx.devices().ads.screen = {ctx.screenWidth, ctx.screenHeight};
   if (ctx.net->deliveryHooked) return;
   ctx.net->deliveryHooked = true;

@@ -83,7 +83,9 @@ void let(ScenarioContext& ctx, const Command& c) {
 void addPlayCommands(ScenarioTables& t) {
   auto& cmds = t.commands;
   cmds.push_back({"setting", 2, 2, When::BeforeStart, [](ScenarioContext& ctx, const Command& c) {
-                    if (!ctx.settings.set(c.words[1].text, ctx.value(c.words[2])))
+                    if (ctx.settings.set(c.words[1].text, ctx.value(c.words[2])))
+                      ctx.settingsGiven.insert(c.words[1].text);
+                    else
                       ctx.fail(c.line, "a known setting", c.words[1].text);
                   }});
   cmds.push_back({"screen", 2, 2, When::BeforeStart, [](ScenarioContext& ctx, const Command& c) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -41,7 +42,9 @@ struct NetScenario;
 
 class ScenarioContext {
  public:
-  ScenarioContext(std::string file, std::ostream& out) : file_(std::move(file)), out_(out) {}
+  ScenarioContext(std::string file, std::ostream& out) : file_(std::move(file)), out_(out) {
+    expansions.push_back({"$CONTENT", fileLink(contentDir().string())});
+  }
 
   const std::string& file() const { return file_; }
   bool failed() const { return failed_; }
@@ -68,13 +71,15 @@ class ScenarioContext {
 
   // Set-up that `start` uses.
   Settings settings;
+  /// The settings the file gave with `setting`, by field name.
+  std::set<std::string> settingsGiven;
   int screenWidth = 800;
   int screenHeight = 600;
   uint32_t seed = 1;
   std::map<std::string, std::string> lets;
   /// Run by `start` after the devices exist and before the game launches.
   std::vector<std::function<void(ScenarioContext&)>> beforeLaunch;
-  /// Words that stand for a value anywhere in a command, quoted or not ("$HOST").
+  /// Words that stand for a value anywhere in a command, quoted or not ("$HOST", "$CONTENT").
   std::vector<std::pair<std::string, std::string>> expansions;
   /// The network commands' state for this file: the loopback server, up from the first network
   /// command or `start`, and kept across starts.

@@ -165,10 +165,11 @@ const Fault kFaults[] = {
 INSTANTIATE_TEST_SUITE_P(Faults, FeedFaultTest, ::testing::ValuesIn(kFaults), nameOf);
 
 TEST(FeedOfflineTest, ANameThatCannotExistFailsAndTheGameWithIt) {
-  // The built-in hosts are .invalid names: with no network, or with one, their lookup fails.
+  // The built-in settings host is an .invalid name: with no network, or with one, its lookup
+  // fails. There is no built-in web host: the privacy link is the notice installed with the game.
   Settings builtIn;
-  for (const std::string& host : {builtIn.settingsHost, builtIn.webHost})
-    EXPECT_NE(host.find(".invalid"), std::string::npos) << host;
+  EXPECT_NE(builtIn.settingsHost.find(".invalid"), std::string::npos) << builtIn.settingsHost;
+  EXPECT_EQ(builtIn.webHost, "");
   HeadlessDevices devices;
   Game game(devices.devices(), builtIn, 1);
   loadContent(game.library);
