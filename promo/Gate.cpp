@@ -32,7 +32,7 @@ double Promo::loaderFrame() const {
 }
 
 void Promo::showStep(double n) {
-  // The bar has 101 frames, frame N for N - 1 per cent; showFrame keeps a frame past the last on it.
+  // The bar has 101 frames, frame N for N - 1 per cent; n never passes the full bar.
   root_.show("progressBar/loaderMc", int(n));
   if (Clip* text = root_.find("progressBar/txtPr")) text->setText(formatNumber(n - 1) + " %");
 }
@@ -97,7 +97,7 @@ void Promo::resetAndStartAtLevel(int level) {
 
 void Promo::doStuff1() {
   AdClient& client = root_.devices().ads;
-  double L = gateTiming(gate.loading_time, kBuiltInLoadingTime);
+  double L = gateLoadingTime(gate.loading_time, kBuiltInLoadingTime);
   gate.howMuchAlreadyShowed += 1;
   if (interstitialAllowed() && !gate.wasInterShowed) {
     root_.setVisible("progressBar", false);
@@ -113,7 +113,7 @@ void Promo::doStuff1() {
     root_.setVisible("progressBar", false);
   }
   if (L <= 0) return;
-  double n = std::floor(100 / L) + loaderFrame();
+  double n = gateStepValue(L, loaderFrame());
   if (gate.showOnce) {
     startStepTimer(&Promo::doStuff1);
     gate.showOnce = false;
@@ -123,7 +123,7 @@ void Promo::doStuff1() {
 
 void Promo::doStuff2() {
   AdClient& client = root_.devices().ads;
-  double L = gateTiming(gate.loading_time, kBuiltInLoadingTime);
+  double L = gateLoadingTime(gate.loading_time, kBuiltInLoadingTime);
   double S = gateTiming(gate.show_interstitial_at_second, kBuiltInInterstitialStep);
   gate.howMuchAlreadyShowed += 1;
   if (L <= 0) {
@@ -140,7 +140,7 @@ void Promo::doStuff2() {
     stopCounting();
     root_.setVisible("progressBar", false);
   }
-  double n = std::floor(100 / L) + loaderFrame();
+  double n = gateStepValue(L, loaderFrame());
   if (gate.howMuchAlreadyShowed >= S && !gate.wasInterShowed && interstitialAllowed()) {
     // No cover here: the progress screen stays up behind the interstitial, frozen.
     stopCounting();
@@ -180,7 +180,7 @@ void Promo::onScreenDismissed(const AdEvent& e) {
       return;
     }
     gate.awaitingInterstitial = false;
-    double L = gateTiming(gate.loading_time, kBuiltInLoadingTime);
+    double L = gateLoadingTime(gate.loading_time, kBuiltInLoadingTime);
     root_.setVisible("progressBar", true);
     double delay = 1;
     if (gate.howMuchAlreadyShowed < L) delay += (L - gate.howMuchAlreadyShowed) * kStepMs;
@@ -190,7 +190,10 @@ void Promo::onScreenDismissed(const AdEvent& e) {
     gate.howMuchAlreadyShowed = -1;
     doStuff1();
   } else if (gateCase == 2) {
+    // The progress screen goes, and with it the gate: its step timer stops too, or a later step
+    // would still bring an interstitial up in the middle of the station.
     root_.setVisible("progressBar", false);
+    stopCounting();
     showAddFunc();
   } else {
     showAddFunc();
