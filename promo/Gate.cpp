@@ -73,8 +73,7 @@ void Promo::resetAndStartAtLevel(int level) {
   // timer may ever run, so the new gate stops it first.
   stopStepTimer();
   root_.setVisible("alertMC", false);
-  ads.adIsVisible = true;  // hide the banner for the gate (when it can be seen at all)
-  toggleAdVisibility();
+  hideAdForOverlay();
   ads.addNotShow = true;
   root_.show("progressBar/picture", level);
   root_.setVisible("loadedholder", false);

@@ -148,8 +148,15 @@ class Promo {
   void showSmartBanner();
   void onReceiveAd(const AdEvent& e);
   void onFailedReceiveAd(const AdEvent& e);
-  /// Flips the banner between shown and hidden, when ads are not held back and a banner arrived.
-  void toggleAdVisibility();
+  /// Brings the banner to `shown`, when ads are not held back and a banner arrived; a refused
+  /// change leaves `adIsVisible` as it was, and the game is laid out by it.
+  void setAdVisibility(bool shown);
+  /// The banner goes for an overlay (a gate, the exit dialog or the exit question). Whatever
+  /// state it was in, it is hidden after this: hiding twice never brings it back.
+  void hideAdForOverlay();
+  /// The banner comes back after the exit dialog or the exit question closed, unless ads are
+  /// held back (a gate, the end screen) or one of the two is still open.
+  void restoreAdAfterOverlay();
   /// Releases the ads: the banner may be seen again, and is shown.
   void showAddFunc();
 
@@ -182,6 +189,8 @@ class Promo {
   void onKeyDown() { plum::onKeyDown(root_); }
 
  private:
+  /// The exit question or the exit dialog is open: the banner is not seen over either.
+  bool bannerOverlayOpen() const;
   // Squeezing moves and scales the whole game below a tall banner; both only with applyScale.
   void squeeze();
   void unsqueeze();
