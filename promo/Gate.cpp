@@ -45,6 +45,12 @@ void Promo::stopStepTimer() {
   if (gate.intervalVar) root_.stage().clock().cancel(gate.intervalVar);
 }
 
+void Promo::showInterstitial() {
+  root_.devices().ads.showInterstitial();
+  gate.wasInterShowed = true;
+  ads.interstitialOnScreen = true;
+}
+
 bool Promo::interstitialAllowed() const {
   // Never while the app is in the background, and never one that is not ready.
   return root_.devices().ads.isInterstitialReady() && !root_.sound().wasAppMinimized;
@@ -95,14 +101,12 @@ void Promo::resetAndStartAtLevel(int level) {
 }
 
 void Promo::doStuff1() {
-  AdClient& client = root_.devices().ads;
   double L = gateLoadingTime(gate.loading_time, kBuiltInLoadingTime);
   gate.howMuchAlreadyShowed += 1;
   if (interstitialAllowed() && !gate.wasInterShowed) {
     root_.setVisible("progressBar", false);
     layBlackCover();
-    client.showInterstitial();
-    gate.wasInterShowed = true;
+    showInterstitial();
     gate.awaitingInterstitial = true;  // the count starts when it closes
     return;
   }
@@ -121,7 +125,6 @@ void Promo::doStuff1() {
 }
 
 void Promo::doStuff2() {
-  AdClient& client = root_.devices().ads;
   double L = gateLoadingTime(gate.loading_time, kBuiltInLoadingTime);
   double S = gateTiming(gate.show_interstitial_at_second, kBuiltInInterstitialStep);
   gate.howMuchAlreadyShowed += 1;
@@ -129,8 +132,7 @@ void Promo::doStuff2() {
     root_.setVisible("progressBar", false);
     if (interstitialAllowed()) {
       layBlackCover();
-      client.showInterstitial();
-      gate.wasInterShowed = true;
+      showInterstitial();
     }
     stopCounting();
     return;
@@ -143,8 +145,7 @@ void Promo::doStuff2() {
   if (gate.howMuchAlreadyShowed >= S && !gate.wasInterShowed && interstitialAllowed()) {
     // No cover here: the progress screen stays up behind the interstitial, frozen.
     stopCounting();
-    client.showInterstitial();
-    gate.wasInterShowed = true;
+    showInterstitial();
   }
   if (gate.showOnce) {
     startStepTimer(&Promo::doStuff2);
@@ -157,19 +158,20 @@ void Promo::doStuff3() {
   // Case 3 never counts: whatever L says, the progress screen goes at the first step and the
   // interstitial comes at once if one is ready. (Waiting with the screen up would leave the
   // player before a progress screen that nothing ends.)
-  AdClient& client = root_.devices().ads;
   gate.howMuchAlreadyShowed += 1;
   root_.setVisible("progressBar", false);
   if (interstitialAllowed()) {
     layBlackCover();
-    client.showInterstitial();
-    gate.wasInterShowed = true;
+    showInterstitial();
   }
   stopCounting();
 }
 
 void Promo::onScreenDismissed(const AdEvent& e) {
-  if (e.interstitial) preloadInterstitialAd();
+  if (e.interstitial) {
+    ads.interstitialOnScreen = false;
+    preloadInterstitialAd();
+  }
   int gateCase = gate.runningCase ? gate.runningCase : plum::gateCase(gate.showCases);
   if (gateCase == 1) {
     // Only the close of the interstitial this gate is waiting for starts its count; any other

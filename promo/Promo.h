@@ -29,6 +29,7 @@ namespace plum {
 
 class GameRoot;
 struct AdEvent;
+struct PointerEvent;
 
 /// Banner and interstitial ad state. The flags are set at the first start of a run; `initAdd` is
 /// absent until the ad client has been started, 1 until the first banner has been handled, then 2.
@@ -41,6 +42,7 @@ struct AdState {
   FieldValue applyScale = Absent{};       // the squeeze is in use (a banner taller than 100 pixels)
   FieldValue dimensionSofAdd = Absent{};  // the banner's height in stage units, 2 decimals
   bool adIsVisible = false;               // the banner is meant to be on screen
+  bool interstitialOnScreen = false;      // a gate's interstitial is shown and not yet closed
 };
 
 /// The between-screens gate's state; the three timings are numbers by default and texts once
@@ -183,6 +185,12 @@ class Promo {
   void showImageXml();
   void showImageXml2();
 
+  /// Whether a station's stage-wide pointer handler must leave `e` alone: a dialog lies over the
+  /// station (the exit question or dialog, the terms dialog, a pop-up picture, the rate prompt,
+  /// an interstitial), `e` went to a dialog (one its own button has just closed included), or it
+  /// ends a press that went to one. Call it for every press the station handles.
+  bool dialogTakesPointer(const PointerEvent& e);
+
   // The more-games feed and its sprite sheet.
   void requestMoreGames();
   /// The app-wide key handler: the Back key never changes the screen.
@@ -211,7 +219,11 @@ class Promo {
   template <class Fn>
   auto guarded(Fn fn);
 
+  /// The gate shows the interstitial that is ready.
+  void showInterstitial();
+
   GameRoot& root_;
+  bool pressOnDialog_ = false;  // the pointer went down on a dialog and has not come up since
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
