@@ -25,6 +25,8 @@ void Promo::resetPromotionState() {
     id = 0;
   }
   images = ImageState{};
+  // The end screen's delayed rate prompt goes with the showing that asked for it.
+  cancelDelayedRatePrompts(root_);
   gate.wasInterShowed = false;
   gate.howMuchAlreadyShowed = 0;
 }

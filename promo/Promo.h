@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Bitmap.h"
 #include "platform/core/Clock.h"
@@ -63,6 +64,7 @@ struct RateState {
   FieldValue ratePromptNr = Absent{};
   FieldValue shoulItShowRate = Absent{};
   FieldValue usModal = Absent{};
+  std::vector<Clock::TimerId> delayedPrompts;  // prompts asked for 500 ms ahead, not yet shown
 };
 
 /// The feed addresses, the texts as they arrive, and what the feeds set.
@@ -211,6 +213,7 @@ class Promo {
   bool interstitialAllowed() const;
   void showStep(double n);
   double loaderFrame() const;
+  void requestSpriteSheet(const std::string& img);
   void download(int which, const std::string& url);
   void pictureArrived(int which);
   void showPopUpPicture(int which);
