@@ -96,7 +96,7 @@ void colourEntry(GameRoot& root) {
   for (const char* b : {"backBut", "resetBut", "nextBut1"}) root.wireRollOver(b);
   // A press on the hair reports the hair piece itself.
   setHairTakesPointer(root, false);
-  root.stage().addHandler(PointerEventType::Click, "colourClick", [&root](const PointerEvent& e) { colourClick(root, e); });
+  root.addStationHandler(PointerEventType::Click, "colourClick", [&root](const PointerEvent& e) { colourClick(root, e); });
 }
 
 }  // namespace plum

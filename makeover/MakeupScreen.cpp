@@ -113,8 +113,8 @@ void makeupEntry(GameRoot& root) {
   // The slides belong to this visit's panel; the handler keeps them until the screen is left.
   auto slide = std::make_shared<PanelSlide>();
   slide->takeRestingPlace(root);
-  root.stage().addHandler(PointerEventType::Click, kClickHandler,
-                          [&root, slide](const PointerEvent& e) { mouseclick(root, *slide, e); });
+  root.addStationHandler(PointerEventType::Click, kClickHandler,
+                         [&root, slide](const PointerEvent& e) { mouseclick(root, *slide, e); });
 }
 
 }  // namespace plum

@@ -54,7 +54,7 @@ void Promo::onReceiveAd(const AdEvent& e) {
     // The run's first banner: hidden while ads are held back, else shown if it is meant to be.
     if (isSet(ads.addNotShow)) {
       client.setBannerVisible(false);
-    } else if (ads.adIsVisible) {
+    } else if (ads.adIsVisible && !bannerOverlayOpen()) {
       client.setBannerVisible(true);
       squeeze();
     }
@@ -63,7 +63,7 @@ void Promo::onReceiveAd(const AdEvent& e) {
     ads.adIsVisible = false;
     client.setBannerVisible(false);
     unsqueeze();
-  } else if (ads.adIsVisible) {
+  } else if (ads.adIsVisible && !bannerOverlayOpen()) {
     client.setBannerVisible(true);
     squeeze();
   }
@@ -80,21 +80,34 @@ void Promo::onFailedReceiveAd(const AdEvent& e) {
   root_.clip().y = 0;
 }
 
-void Promo::toggleAdVisibility() {
+void Promo::setAdVisibility(bool shown) {
   if (isSet(ads.addNotShow) || !isSet(ads.banerRec)) return;
-  ads.adIsVisible = !ads.adIsVisible;
   // The client may refuse; the game is then laid out by the visibility it kept.
-  if (!root_.devices().ads.setBannerVisible(ads.adIsVisible)) ads.adIsVisible = !ads.adIsVisible;
+  if (root_.devices().ads.setBannerVisible(shown)) ads.adIsVisible = shown;
   if (ads.adIsVisible) squeeze();
   else unsqueeze();
+}
+
+void Promo::hideAdForOverlay() {
+  // Held back or not arrived, the banner is not seen anyway; it then stays meant to be shown.
+  if (isSet(ads.addNotShow) || !isSet(ads.banerRec)) ads.adIsVisible = true;
+  setAdVisibility(false);
+}
+
+void Promo::restoreAdAfterOverlay() { setAdVisibility(!bannerOverlayOpen()); }
+
+bool Promo::bannerOverlayOpen() const {
+  for (const char* overlay : {"alertMC", "loadedholder"})
+    if (Clip* c = root_.find(overlay); c && c->visible) return true;
+  return false;
 }
 
 void Promo::showAddFunc() {
   ads.addNotShow = false;
   // Before the first banner nothing more: its arrival shows it.
   if (ads.initAdd == FieldValue(1.0)) return;
-  ads.adIsVisible = false;
-  toggleAdVisibility();
+  // Released under the exit question or the exit dialog, the banner waits for it to close.
+  setAdVisibility(!bannerOverlayOpen());
 }
 
 void Promo::squeeze() {

@@ -28,11 +28,6 @@ std::string tileLink(GameRoot& root, int tile) {
   return "market://details?id=" + ids[size_t(tile - 1)];
 }
 
-void hideBannerForOverlay(GameRoot& root) {
-  root.promo().ads.adIsVisible = true;
-  root.promo().toggleAdVisibility();
-}
-
 void onClick(GameRoot& root, const std::string& path, const char* key, void (*action)(GameRoot&)) {
   if (Clip* c = root.find(path))
     c->addHandler(PointerEventType::Click, key, [&root, action](const PointerEvent&) { action(root); });
@@ -65,13 +60,13 @@ void onKeyDown(GameRoot& root) {
   } else if (promo.feeds.sprite_img_loaded && !visible(root, "progressBar")) {
     openExitDialog(root);
   } else {
-    hideBannerForOverlay(root);
+    root.promo().hideAdForOverlay();
     showCustomAlert(root, kExitQuestion, "");
   }
 }
 
 void openExitDialog(GameRoot& root) {
-  hideBannerForOverlay(root);
+  root.promo().hideAdForOverlay();
   Clip* dialog = root.find("loadedholder");
   if (!dialog) return;
   dialog->visible = true;
@@ -152,12 +147,12 @@ void nPress(GameRoot& root) {
   offHandler(root, "loadedholder/noB", PointerEventType::Click, "nPress");
   offHandler(root, "loadedholder/exitEndBtn", PointerEventType::Press, "showRatePrompt");
   root.setVisible("loadedholder", false);
-  root.promo().toggleAdVisibility();
+  root.promo().restoreAdAfterOverlay();
 }
 
 void xPress(GameRoot& root) {
   root.setVisible("loadedholder", false);
-  root.promo().toggleAdVisibility();
+  root.promo().restoreAdAfterOverlay();
 }
 
 void alertYesClick(GameRoot& root) {

@@ -32,7 +32,7 @@ double Promo::loaderFrame() const {
 }
 
 void Promo::showStep(double n) {
-  // The bar has 101 frames, frame N for N - 1 per cent; showFrame keeps a frame past the last on it.
+  // The bar has 101 frames, frame N for N - 1 per cent; n never passes the full bar.
   root_.show("progressBar/loaderMc", int(n));
   if (Clip* text = root_.find("progressBar/txtPr")) text->setText(formatNumber(n - 1) + " %");
 }
@@ -43,6 +43,12 @@ void Promo::startStepTimer(void (Promo::*step)()) {
 
 void Promo::stopStepTimer() {
   if (gate.intervalVar) root_.stage().clock().cancel(gate.intervalVar);
+}
+
+void Promo::showInterstitial() {
+  root_.devices().ads.showInterstitial();
+  gate.wasInterShowed = true;
+  ads.interstitialOnScreen = true;
 }
 
 bool Promo::interstitialAllowed() const {
@@ -73,8 +79,7 @@ void Promo::resetAndStartAtLevel(int level) {
   // timer may ever run, so the new gate stops it first.
   stopStepTimer();
   root_.setVisible("alertMC", false);
-  ads.adIsVisible = true;  // hide the banner for the gate (when it can be seen at all)
-  toggleAdVisibility();
+  hideAdForOverlay();
   ads.addNotShow = true;
   root_.show("progressBar/picture", level);
   root_.setVisible("loadedholder", false);
@@ -96,14 +101,12 @@ void Promo::resetAndStartAtLevel(int level) {
 }
 
 void Promo::doStuff1() {
-  AdClient& client = root_.devices().ads;
-  double L = gateTiming(gate.loading_time, kBuiltInLoadingTime);
+  double L = gateLoadingTime(gate.loading_time, kBuiltInLoadingTime);
   gate.howMuchAlreadyShowed += 1;
   if (interstitialAllowed() && !gate.wasInterShowed) {
     root_.setVisible("progressBar", false);
     layBlackCover();
-    client.showInterstitial();
-    gate.wasInterShowed = true;
+    showInterstitial();
     gate.awaitingInterstitial = true;  // the count starts when it closes
     return;
   }
@@ -113,7 +116,7 @@ void Promo::doStuff1() {
     root_.setVisible("progressBar", false);
   }
   if (L <= 0) return;
-  double n = std::floor(100 / L) + loaderFrame();
+  double n = gateStepValue(L, loaderFrame());
   if (gate.showOnce) {
     startStepTimer(&Promo::doStuff1);
     gate.showOnce = false;
@@ -122,16 +125,14 @@ void Promo::doStuff1() {
 }
 
 void Promo::doStuff2() {
-  AdClient& client = root_.devices().ads;
-  double L = gateTiming(gate.loading_time, kBuiltInLoadingTime);
+  double L = gateLoadingTime(gate.loading_time, kBuiltInLoadingTime);
   double S = gateTiming(gate.show_interstitial_at_second, kBuiltInInterstitialStep);
   gate.howMuchAlreadyShowed += 1;
   if (L <= 0) {
     root_.setVisible("progressBar", false);
     if (interstitialAllowed()) {
       layBlackCover();
-      client.showInterstitial();
-      gate.wasInterShowed = true;
+      showInterstitial();
     }
     stopCounting();
     return;
@@ -140,12 +141,11 @@ void Promo::doStuff2() {
     stopCounting();
     root_.setVisible("progressBar", false);
   }
-  double n = std::floor(100 / L) + loaderFrame();
+  double n = gateStepValue(L, loaderFrame());
   if (gate.howMuchAlreadyShowed >= S && !gate.wasInterShowed && interstitialAllowed()) {
     // No cover here: the progress screen stays up behind the interstitial, frozen.
     stopCounting();
-    client.showInterstitial();
-    gate.wasInterShowed = true;
+    showInterstitial();
   }
   if (gate.showOnce) {
     startStepTimer(&Promo::doStuff2);
@@ -158,19 +158,20 @@ void Promo::doStuff3() {
   // Case 3 never counts: whatever L says, the progress screen goes at the first step and the
   // interstitial comes at once if one is ready. (Waiting with the screen up would leave the
   // player before a progress screen that nothing ends.)
-  AdClient& client = root_.devices().ads;
   gate.howMuchAlreadyShowed += 1;
   root_.setVisible("progressBar", false);
   if (interstitialAllowed()) {
     layBlackCover();
-    client.showInterstitial();
-    gate.wasInterShowed = true;
+    showInterstitial();
   }
   stopCounting();
 }
 
 void Promo::onScreenDismissed(const AdEvent& e) {
-  if (e.interstitial) preloadInterstitialAd();
+  if (e.interstitial) {
+    ads.interstitialOnScreen = false;
+    preloadInterstitialAd();
+  }
   int gateCase = gate.runningCase ? gate.runningCase : plum::gateCase(gate.showCases);
   if (gateCase == 1) {
     // Only the close of the interstitial this gate is waiting for starts its count; any other
@@ -180,7 +181,7 @@ void Promo::onScreenDismissed(const AdEvent& e) {
       return;
     }
     gate.awaitingInterstitial = false;
-    double L = gateTiming(gate.loading_time, kBuiltInLoadingTime);
+    double L = gateLoadingTime(gate.loading_time, kBuiltInLoadingTime);
     root_.setVisible("progressBar", true);
     double delay = 1;
     if (gate.howMuchAlreadyShowed < L) delay += (L - gate.howMuchAlreadyShowed) * kStepMs;
@@ -190,7 +191,10 @@ void Promo::onScreenDismissed(const AdEvent& e) {
     gate.howMuchAlreadyShowed = -1;
     doStuff1();
   } else if (gateCase == 2) {
+    // The progress screen goes, and with it the gate: its step timer stops too, or a later step
+    // would still bring an interstitial up in the middle of the station.
     root_.setVisible("progressBar", false);
+    stopCounting();
     showAddFunc();
   } else {
     showAddFunc();

@@ -15,30 +15,48 @@ constexpr double kLoaderTimeoutMs = 30000;
 
 void Promo::requestMoreGames() {
   HttpClient& http = root_.devices().http;
+  // A fetch of an earlier showing that is still on its way would fill this showing's sheet.
+  for (HttpClient::RequestId* id : {&moreGames.feedRequest, &moreGames.sheetRequest}) {
+    if (*id) http.cancel(*id);
+    *id = 0;
+  }
   auto text = std::make_shared<std::string>();
   std::string url = feeds.more_games_u_r_l + "?rnd=" + std::to_string(root_.randomRange(111, 99999));
-  http.get({url, kLoaderTimeoutMs, HttpClient::kFeedLimit},
-           {.onData = guarded([text](std::string_view piece) { text->append(piece); }),
-            .onComplete = guarded([this, text] {
-              auto feed = parseMoreGamesFeed(*text);
-              if (!feed) return;  // a malformed feed leaves the sheet not loaded
-              moreGames.sprite_ids = feed->ids;
-              // The query goes on the same way even when the address already has one.
-              std::string sheetUrl = feed->img + "?rnd=" + std::to_string(root_.randomRange(111, 99999));
-              auto bytes = std::make_shared<std::string>();
-              root_.devices().http.get(
-                  {sheetUrl, kLoaderTimeoutMs, HttpClient::kPictureLimit},
-                  {.onData = guarded([bytes](std::string_view piece) { bytes->append(piece); }),
-                   .onComplete = guarded([this, bytes] {
-                     std::string why;
-                     auto sheet = decodePicture(std::vector<uint8_t>(bytes->begin(), bytes->end()), why);
-                     if (!sheet) return;  // content that is not a picture leaves the flag false
-                     moreGames.image_sprite = std::make_shared<const Bitmap>(std::move(*sheet));
-                     feeds.sprite_img_loaded = true;
-                   }),
-                   .onError = guarded([this](HttpFailure) { feeds.sprite_img_loaded = false; })});
-            }),
-            .onError = guarded([this](HttpFailure) { feeds.sprite_img_loaded = false; })});
+  moreGames.feedRequest = http.get(
+      {url, kLoaderTimeoutMs, HttpClient::kFeedLimit},
+      {.onData = guarded([text](std::string_view piece) { text->append(piece); }),
+       .onComplete = guarded([this, text] {
+         moreGames.feedRequest = 0;
+         auto feed = parseMoreGamesFeed(*text);
+         if (!feed) return;  // a malformed feed leaves the sheet not loaded
+         moreGames.sprite_ids = feed->ids;
+         requestSpriteSheet(feed->img);
+       }),
+       .onError = guarded([this](HttpFailure) {
+         moreGames.feedRequest = 0;
+         feeds.sprite_img_loaded = false;
+       })});
+}
+
+void Promo::requestSpriteSheet(const std::string& img) {
+  // The query goes on the same way even when the address already has one.
+  std::string sheetUrl = img + "?rnd=" + std::to_string(root_.randomRange(111, 99999));
+  auto bytes = std::make_shared<std::string>();
+  moreGames.sheetRequest = root_.devices().http.get(
+      {sheetUrl, kLoaderTimeoutMs, HttpClient::kPictureLimit},
+      {.onData = guarded([bytes](std::string_view piece) { bytes->append(piece); }),
+       .onComplete = guarded([this, bytes] {
+         moreGames.sheetRequest = 0;
+         std::string why;
+         auto sheet = decodePicture(std::vector<uint8_t>(bytes->begin(), bytes->end()), why);
+         if (!sheet) return;  // content that is not a picture leaves the flag false
+         moreGames.image_sprite = std::make_shared<const Bitmap>(std::move(*sheet));
+         feeds.sprite_img_loaded = true;
+       }),
+       .onError = guarded([this](HttpFailure) {
+         moreGames.sheetRequest = 0;
+         feeds.sprite_img_loaded = false;
+       })});
 }
 
 }  // namespace plum

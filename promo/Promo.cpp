@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/core/Events.h"
 #include "shell/GameRoot.h"
 
 namespace plum {
@@ -24,6 +25,8 @@ void Promo::resetPromotionState() {
     id = 0;
   }
   images = ImageState{};
+  // The end screen's delayed rate prompt goes with the showing that asked for it.
+  cancelDelayedRatePrompts(root_);
   gate.wasInterShowed = false;
   gate.howMuchAlreadyShowed = 0;
 }
@@ -46,6 +49,32 @@ void Promo::resetSpriteSheet() {
   feeds.more_url2 = search;
 }
 
+namespace {
+
+// The dialogs that may lie over a station, each covering the whole stage while it is open.
+constexpr const char* kDialogs[] = {"alertMC", "loadedholder", "termMc", "xmlImageHolder", "ratePrompt"};
+
+}  // namespace
+
+bool Promo::dialogTakesPointer(const PointerEvent& e) {
+  bool onDialog = ads.interstitialOnScreen;
+  for (const char* name : kDialogs) {
+    Clip* dialog = root_.find(name);
+    if (!dialog) continue;
+    if (dialog->visible) onDialog = true;
+    // A dialog's button may have closed it already: the stage-wide handlers run after the
+    // target's own, so the target's place in the tree says where the event went.
+    for (const Clip* c = e.target; c && !onDialog; c = c->parent())
+      if (c == dialog) onDialog = true;
+  }
+  // A click needs its press and release on one target, which the walk above has seen.
+  if (e.type == PointerEventType::Press) pressOnDialog_ = onDialog;
+  if (e.type == PointerEventType::Release) {
+    onDialog = onDialog || pressOnDialog_;
+    pressOnDialog_ = false;
+  }
+  return onDialog;
+}
 
 std::optional<FieldValue> Promo::field(const std::string& name) const {
   using Get = std::function<FieldValue(const Promo&)>;

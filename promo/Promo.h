@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Bitmap.h"
 #include "platform/core/Clock.h"
@@ -29,6 +30,7 @@ namespace plum {
 
 class GameRoot;
 struct AdEvent;
+struct PointerEvent;
 
 /// Banner and interstitial ad state. The flags are set at the first start of a run; `initAdd` is
 /// absent until the ad client has been started, 1 until the first banner has been handled, then 2.
@@ -41,6 +43,7 @@ struct AdState {
   FieldValue applyScale = Absent{};       // the squeeze is in use (a banner taller than 100 pixels)
   FieldValue dimensionSofAdd = Absent{};  // the banner's height in stage units, 2 decimals
   bool adIsVisible = false;               // the banner is meant to be on screen
+  bool interstitialOnScreen = false;      // a gate's interstitial is shown and not yet closed
 };
 
 /// The between-screens gate's state; the three timings are numbers by default and texts once
@@ -61,6 +64,7 @@ struct RateState {
   FieldValue ratePromptNr = Absent{};
   FieldValue shoulItShowRate = Absent{};
   FieldValue usModal = Absent{};
+  std::vector<Clock::TimerId> delayedPrompts;  // prompts asked for 500 ms ahead, not yet shown
 };
 
 /// The feed addresses, the texts as they arrive, and what the feeds set.
@@ -148,8 +152,15 @@ class Promo {
   void showSmartBanner();
   void onReceiveAd(const AdEvent& e);
   void onFailedReceiveAd(const AdEvent& e);
-  /// Flips the banner between shown and hidden, when ads are not held back and a banner arrived.
-  void toggleAdVisibility();
+  /// Brings the banner to `shown`, when ads are not held back and a banner arrived; a refused
+  /// change leaves `adIsVisible` as it was, and the game is laid out by it.
+  void setAdVisibility(bool shown);
+  /// The banner goes for an overlay (a gate, the exit dialog or the exit question). Whatever
+  /// state it was in, it is hidden after this: hiding twice never brings it back.
+  void hideAdForOverlay();
+  /// The banner comes back after the exit dialog or the exit question closed, unless ads are
+  /// held back (a gate, the end screen) or one of the two is still open.
+  void restoreAdAfterOverlay();
   /// Releases the ads: the banner may be seen again, and is shown.
   void showAddFunc();
 
@@ -176,12 +187,20 @@ class Promo {
   void showImageXml();
   void showImageXml2();
 
+  /// Whether a station's stage-wide pointer handler must leave `e` alone: a dialog lies over the
+  /// station (the exit question or dialog, the terms dialog, a pop-up picture, the rate prompt,
+  /// an interstitial), `e` went to a dialog (one its own button has just closed included), or it
+  /// ends a press that went to one. Call it for every press the station handles.
+  bool dialogTakesPointer(const PointerEvent& e);
+
   // The more-games feed and its sprite sheet.
   void requestMoreGames();
   /// The app-wide key handler: the Back key never changes the screen.
   void onKeyDown() { plum::onKeyDown(root_); }
 
  private:
+  /// The exit question or the exit dialog is open: the banner is not seen over either.
+  bool bannerOverlayOpen() const;
   // Squeezing moves and scales the whole game below a tall banner; both only with applyScale.
   void squeeze();
   void unsqueeze();
@@ -194,6 +213,7 @@ class Promo {
   bool interstitialAllowed() const;
   void showStep(double n);
   double loaderFrame() const;
+  void requestSpriteSheet(const std::string& img);
   void download(int which, const std::string& url);
   void pictureArrived(int which);
   void showPopUpPicture(int which);
@@ -202,7 +222,11 @@ class Promo {
   template <class Fn>
   auto guarded(Fn fn);
 
+  /// The gate shows the interstitial that is ready.
+  void showInterstitial();
+
   GameRoot& root_;
+  bool pressOnDialog_ = false;  // the pointer went down on a dialog and has not come up since
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -2,6 +2,7 @@
 // How the loosely typed fields of the ads and the gate are read: flags that may be absent, and
 // gate values that are numbers by default and the feed's texts once a feed has written them.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -39,12 +40,33 @@ inline std::optional<double> spelledNumber(const FieldValue& v) {
 /// number (so a broken feed never turns the gate into something it was not meant to be).
 inline double gateTiming(const FieldValue& v, double builtIn) { return spelledNumber(v).value_or(builtIn); }
 
+/// The longest count a gate runs, in one-second steps: no feed keeps the progress screen over a
+/// station for longer.
+inline constexpr double kLongestLoadingTime = 30;
+
+/// L, the gate's count in one-second steps: its timing, `builtIn` for a value that is not a
+/// number, and at most `kLongestLoadingTime`. Zero or less turns the count off.
+inline double gateLoadingTime(const FieldValue& v, double builtIn) {
+  return std::min(gateTiming(v, builtIn), kLongestLoadingTime);
+}
+
+/// The frame of `loaderMc` that stands for a full bar (100 %).
+inline constexpr double kFullBarFrame = 101;
+
+/// The step value of a count of L steps (L above 0) over a bar showing `frame`: the bar moves by
+/// floor(100 / L) a step and never past its full frame, however small L is (1e-300 fills it at
+/// once instead of asking for a frame no whole number holds).
+inline double gateStepValue(double L, double frame) {
+  return std::min(std::floor(100 / L) + frame, kFullBarFrame);
+}
+
 /// The gate case: the whole number the value spells, its fraction cut off. A value that names
-/// none of the three cases is read as the built-in case 2, whose count always ends by itself.
+/// none of the three cases (5e80 included, which is never turned into a whole number) is read as
+/// the built-in case 2, whose count always ends by itself.
 inline int gateCase(const FieldValue& v) {
   std::optional<double> d = spelledNumber(v);
-  int c = d ? int(std::trunc(*d)) : 0;
-  return c >= 1 && c <= 3 ? c : 2;
+  if (!d || !(*d >= 1 && *d < 4)) return 2;
+  return int(*d);
 }
 
 /// Rounded to two decimal places, halves away from zero (70.3125 gives 70.31).

@@ -45,7 +45,15 @@ void callRatePrompt(GameRoot& root) {
 }
 
 void callRatePrompt2(GameRoot& root) {
-  root.stage().clock().after(kDelayMs, [&root] { callRatePrompt(root); });
+  Clock& clock = root.stage().clock();
+  auto& pending = root.promo().rate.delayedPrompts;
+  std::erase_if(pending, [&clock](Clock::TimerId id) { return !clock.pending(id); });
+  pending.push_back(clock.after(kDelayMs, [&root] { callRatePrompt(root); }));
+}
+
+void cancelDelayedRatePrompts(GameRoot& root) {
+  for (Clock::TimerId id : root.promo().rate.delayedPrompts) root.stage().clock().cancel(id);
+  root.promo().rate.delayedPrompts.clear();
 }
 
 }  // namespace plum

@@ -33,5 +33,7 @@ class RatePrompt {
 void callRatePrompt(GameRoot& root);
 /// Shows the prompt 500 ms from now.
 void callRatePrompt2(GameRoot& root);
+/// Drops every delayed prompt that has not come yet.
+void cancelDelayedRatePrompts(GameRoot& root);
 
 }  // namespace plum

@@ -35,7 +35,9 @@ void replayFunc(GameRoot& root) {
 
 void endEntry(GameRoot& root) {
   for (const char* o : {"progressBar", "loadedholder", "alertMC", "xmlImageHolder"}) root.setVisible(o, false);
-  root.promo().toggleAdVisibility();
+  // The banner the make-up station showed goes, whatever came before; ads stay held back on the
+  // end, title and instructions screens until the next gate's interstitial closes.
+  root.promo().setAdVisibility(false);
   root.promo().ads.addNotShow = true;
   root.promo().showEndImage();
   root.promo().showPopUp();

@@ -78,6 +78,12 @@ void GameRoot::wireRollOver(std::string_view path) {
     b->addHandler(PointerEventType::RollOver, "rollsound", [this](const PointerEvent&) { sound_.rollsound(); });
 }
 
+void GameRoot::addStationHandler(PointerEventType type, const char* key, PointerHandler handler) {
+  stage_.addHandler(type, key, [this, handler = std::move(handler)](const PointerEvent& e) {
+    if (!promo_.dialogTakesPointer(e)) handler(e);
+  });
+}
+
 void GameRoot::setVisible(std::string_view path, bool visible) {
   if (Clip* c = find(path)) c->visible = visible;
 }

@@ -95,6 +95,10 @@ class GameRoot {
   void wireMoreGames();
   /// Gives a button the roll-over sound.
   void wireRollOver(std::string_view path);
+  /// Registers a station's stage-wide pointer handler under `key`. It is left out of every event
+  /// that a dialog over the station takes (Promo::dialogTakesPointer); the station goes on as it
+  /// was once the dialog has closed.
+  void addStationHandler(PointerEventType type, const char* key, PointerHandler handler);
   /// Sets a clip's visibility if it exists.
   void setVisible(std::string_view path, bool visible);
   /// Shows a frame on a clip if it exists.

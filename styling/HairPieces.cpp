@@ -76,6 +76,26 @@ void showChange(GameRoot& root, int piece, int frame) {
     if (Clip* style = pieceClip(root, piece, "h01_mc")) root.styling.fades.settle(root.stage(), *style);
 }
 
+namespace {
+
+// A change animation runs while its holder shows an odd frame other than its resting one.
+bool animating(const Clip* holder, int resting) {
+  return holder && holder->currentFrame() % 2 == 1 && holder->currentFrame() != resting;
+}
+
+// The newest tool's result stands: whatever change still runs on the piece, other than the one
+// the tool starts itself, ends at once without its hand-back. Otherwise a curl handed back late
+// would restyle a strand that the wrap has covered, and a longer strand would come back over a
+// cut made during the change.
+void endRunningChanges(GameRoot& root, int piece, Effect::On starts) {
+  int rest = isFront(piece) ? kFrontChangeRest : kBackChangeRest;
+  if (starts != Effect::On::Change && animating(pieceClip(root, piece, "h1_mc"), rest)) showChange(root, piece, rest);
+  int idle = isFront(piece) ? kFrontHoldIdle : kBackHoldIdle;
+  if (starts != Effect::On::Hold && animating(pieceClip(root, piece, "h2_mc"), idle)) showOn(root, piece, "h2_mc", idle);
+}
+
+}  // namespace
+
 void applyHeldTool(GameRoot& root) {
   Clip* tool = root.find("iconsdrag_mc");
   Clip* hitArea = root.find("iconsdrag_mc/hit_mc");
@@ -89,6 +109,8 @@ void applyHeldTool(GameRoot& root) {
   if (!held) return;
   if (piece == 1 && *held == Tool::Wrap && !fringeTakesWrap(root)) return;
   Effect effect = effectOf(isFront(piece), frameOf(root, piece, "h01_mc"), *held);
+  if (effect.on == Effect::On::Nothing) return;
+  endRunningChanges(root, piece, effect.on);
   switch (effect.on) {
     case Effect::On::Nothing: return;
     case Effect::On::Change: showChange(root, piece, effect.frame); break;

@@ -98,10 +98,9 @@ void stylingEntry(GameRoot& root) {
   }
   for (const char* b : {"resetBut", "nextBut1", "colourBut"}) root.wireRollOver(b);
   root.wireMoreGames();
-  Stage& stage = root.stage();
-  stage.addHandler(PointerEventType::Press, "mousedown1", [&root](const PointerEvent& e) { mousedown1(root, e); });
-  stage.addHandler(PointerEventType::Release, "mouseup1", [&root](const PointerEvent& e) { mouseup1(root, e); });
-  stage.addHandler(PointerEventType::Move, "mousemove1", [&root](const PointerEvent&) { mousemove1(root); });
+  root.addStationHandler(PointerEventType::Press, "mousedown1", [&root](const PointerEvent& e) { mousedown1(root, e); });
+  root.addStationHandler(PointerEventType::Release, "mouseup1", [&root](const PointerEvent& e) { mouseup1(root, e); });
+  root.addStationHandler(PointerEventType::Move, "mousemove1", [&root](const PointerEvent&) { mousemove1(root); });
 }
 
 }  // namespace plum

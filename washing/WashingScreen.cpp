@@ -119,10 +119,10 @@ void washingEntry(GameRoot& root) {
   root.setVisible(kNext, false);
   root.wireRollOver(kNext);
   root.wireMoreGames();
-  root.stage().addHandler(PointerEventType::Move, "mousemove01",
-                          [&root](const PointerEvent& e) { mousemove01(root, e); });
-  root.stage().addHandler(PointerEventType::Click, "mouseclick01",
-                          [&root](const PointerEvent& e) { mouseclick01(root, e); });
+  root.addStationHandler(PointerEventType::Move, "mousemove01",
+                         [&root](const PointerEvent& e) { mousemove01(root, e); });
+  root.addStationHandler(PointerEventType::Click, "mouseclick01",
+                         [&root](const PointerEvent& e) { mouseclick01(root, e); });
 }
 
 }  // namespace plum
