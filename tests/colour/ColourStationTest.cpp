@@ -86,6 +86,9 @@ TEST_F(ColourStationTest, TheDyedHairIsInThePictureTheSaveDraws) {
   EXPECT_NE(dyed, plain);
   auto green = [](uint32_t p) { return int(p >> 8 & 0xFF) - int(p >> 16 & 0xFF); };
   EXPECT_GT(green(dyed), green(plain) + 40) << "option 3 turns the brown hair green";
+  // The outline of a lock (strand 6's, beside her temple) stays dark plum in the picture.
+  uint32_t outline = devices_.painter.paint(at("mainmodelMC_mc"), 800, 600, 0xFFFFFFFF).at(433, 76);
+  EXPECT_EQ(outline & 0xFFFFFF, 0x3D1F47u);
 }
 
 TEST_F(ColourStationTest, TheDyeChangesTheHairOfEveryStyleAndLeavesItsOutlines) {
