@@ -25,9 +25,26 @@ constexpr ColourOption kOptions[] = {
 constexpr int kFrontRestore = 15;
 constexpr int kBackRestore = 7;
 
+// The dye goes on each piece's dyeable layer alone: outlines, bands and wraps keep their colours.
+std::string dyeLayerPath(int piece) { return std::string(hairPiecePath(piece)) + "/h01_mc/dye_mc"; }
+
 void setHairFilters(GameRoot& root, const std::vector<ColorMatrix>& filters) {
   for (int piece = 1; piece <= 10; ++piece)
-    if (Clip* hair = root.find(hairPiecePath(piece))) hair->filters = filters;
+    if (Clip* hair = root.find(dyeLayerPath(piece))) hair->filters = filters;
+}
+
+// The chosen swatch wears its mark (none while the hair has no colour).
+void markChosen(GameRoot& root, int option) {
+  for (int n = 1; n <= 6; ++n) root.setVisible(std::string(kOptions[n - 1].swatch) + "/chosen_mc", n == option);
+}
+
+// The option whose colour the hair wears now (it outlasts the screen), or 0.
+int optionOnHair(GameRoot& root) {
+  Clip* hair = root.find(dyeLayerPath(1));
+  if (!hair || hair->filters.size() != 1) return 0;
+  for (int n = 1; n <= 6; ++n)
+    if (hair->filters[0] == colourOptionMatrix(n)) return n;
+  return 0;
 }
 
 // Every strand back on the style its counter remembers.
@@ -72,9 +89,13 @@ void applyColourOption(GameRoot& root, int option) {
   root.colour.lastMatrix = colourOptionMatrix(option);
   // Colours never add up: the hair holds exactly the last chosen one.
   setHairFilters(root, {root.colour.lastMatrix});
+  markChosen(root, option);
 }
 
-void removeColour(GameRoot& root) { setHairFilters(root, {}); }
+void removeColour(GameRoot& root) {
+  setHairFilters(root, {});
+  markChosen(root, 0);
+}
 
 void colourEntry(GameRoot& root) {
   root.promo().resetAndStartAtLevel(1);
@@ -90,6 +111,7 @@ void colourEntry(GameRoot& root) {
       if (Clip* lock = swatch->child("lock")) lock->filters = {colourOptionMatrix(n)};
     }
   }
+  markChosen(root, optionOnHair(root));
   root.show("mainmodelMC_mc/clothMC_mc", 1);
   placeFigure(root, kColourPlacement);
   root.wireMoreGames();

@@ -4,7 +4,7 @@
 // A front strand's style frame is 3 x look + length step: looks 0 smooth (the brush), 1 curls
 // (the curler), 2 braided (the wrap, once it is released), 3 waves (the waver); length steps
 // 1 uncut, 2 and 3 shortest. The back hair has its look alone: style frame = look + 1. Frames
-// outside those (13 wet, 21 wrapped, the restore frames) take no tool at all.
+// outside those (13 dry but unbrushed, 21 wrapped, the restore frames) take no tool at all.
 
 #include <optional>
 

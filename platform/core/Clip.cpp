@@ -84,14 +84,18 @@ void Clip::enterFrame(int frame) {
       auto existing = timeline_[i].lock();
       if (existing && existing->parent_ == this) {
         applyMotion(i, *existing);
-        continue;
+      } else {
+        existing = library_.instantiate(placements[i]);
+        if (!existing) continue;
+        applyMotion(i, *existing);
+        insertTimelineChild(i, existing);
+        existing->enterFirstFrame();
+        if (serial != moveSerial_) return;  // the child's start moved this playhead: that move wins
       }
-      auto child = library_.instantiate(placements[i]);
-      if (!child) continue;
-      applyMotion(i, *child);
-      insertTimelineChild(i, child);
-      child->enterFirstFrame();
-      if (serial != moveSerial_) return;  // the child's start moved this playhead: that move wins
+      if (placements[i].follow) {
+        existing->showFrame(frame);
+        if (serial != moveSerial_) return;
+      }
     }
     if (symbol_->stopsOn(frame)) playing_ = false;
   }

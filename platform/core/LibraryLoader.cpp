@@ -99,6 +99,7 @@ struct Loader {
     p.alpha = n.attribute("alpha").as_double(1);
     p.visible = n.attribute("visible").as_bool(true);
     p.mouseEnabled = n.attribute("mouseEnabled").as_bool(true);
+    p.follow = n.attribute("follow").as_bool(false);
     if (p.kind == Placement::Kind::Art) {
       std::string src = n.attribute("src").as_string();
       p.art = art(src);

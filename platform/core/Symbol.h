@@ -46,6 +46,9 @@ struct Placement {
   double x = 0, y = 0, scaleX = 1, scaleY = 1, alpha = 1;
   bool visible = true;
   bool mouseEnabled = true;
+  /// Kind::Child: the child shows its holder's frame each time the holder enters a frame, before
+  /// the holder's frame action (a layer drawn in step with it, such as the dyeable hair).
+  bool follow = false;
   std::vector<MotionKey> keys;  // sorted by frame
 
   bool spans(int frame) const { return frame >= first && frame <= last; }

@@ -1,6 +1,11 @@
 // The colour screen on the real figure: one colour at a time on the ten hair pieces, Reset,
 // Next and Back.
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "../GameFixture.h"
 #include "colour/ColourStation.h"
 #include "shell/ClientFigure.h"
@@ -23,13 +28,18 @@ class ColourStationTest : public GameFixture {
     stage().advance(1000);
   }
   Clip& piece(int n) { return at(hairPiecePath(n)); }
+  std::string style(int n) { return std::string(hairPiecePath(n)) + "/h01_mc"; }
+  Clip& dyeLayer(int n) { return at(style(n) + "/dye_mc"); }
+  // The colour lies on each piece's dyeable layer and nowhere else in the piece.
   void expectColour(int option, const char* what) {
     for (int n = 1; n <= 10; ++n) {
+      EXPECT_TRUE(piece(n).filters.empty()) << what << ", piece " << n;
+      EXPECT_TRUE(at(style(n) + "/line_mc").filters.empty()) << what << ", piece " << n;
       if (option == 0) {
-        EXPECT_TRUE(piece(n).filters.empty()) << what << ", piece " << n;
+        EXPECT_TRUE(dyeLayer(n).filters.empty()) << what << ", piece " << n;
       } else {
-        ASSERT_EQ(piece(n).filters.size(), 1u) << what << ", piece " << n;
-        EXPECT_EQ(piece(n).filters[0], colourOptionMatrix(option)) << what << ", piece " << n;
+        ASSERT_EQ(dyeLayer(n).filters.size(), 1u) << what << ", piece " << n;
+        EXPECT_EQ(dyeLayer(n).filters[0], colourOptionMatrix(option)) << what << ", piece " << n;
       }
     }
   }
@@ -76,6 +86,49 @@ TEST_F(ColourStationTest, TheDyedHairIsInThePictureTheSaveDraws) {
   EXPECT_NE(dyed, plain);
   auto green = [](uint32_t p) { return int(p >> 8 & 0xFF) - int(p >> 16 & 0xFF); };
   EXPECT_GT(green(dyed), green(plain) + 40) << "option 3 turns the brown hair green";
+  // The outline of a lock (strand 6's, beside her temple) stays dark plum in the picture.
+  uint32_t outline = devices_.painter.paint(at("mainmodelMC_mc"), 800, 600, 0xFFFFFFFF).at(433, 76);
+  EXPECT_EQ(outline & 0xFFFFFF, 0x3D1F47u);
+}
+
+TEST_F(ColourStationTest, TheDyeChangesTheHairOfEveryStyleAndLeavesItsOutlines) {
+  auto near = [](uint32_t p, uint32_t rgb, int within = 6) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int(p >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > within) return false;
+    return true;
+  };
+  // An outline pixel on the edge of a later part of the lock may blend a little of the hair
+  // beneath into its plum; a dyed outline is much further off.
+  constexpr int kEdgeBlend = 30;
+  auto paint = [this](int n) { return devices_.painter.paint(piece(n), 800, 600, 0xFFFFFFFF); };
+  for (int n = 1; n <= 10; ++n) {
+    std::vector<int> styles = n <= kFrontStrands ? std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 21}
+                                                 : std::vector<int>{1, 2, 3, 4, 8};
+    for (int frame : styles) {
+      at(style(n)).showFrame(frame);
+      removeColour(root());
+      Bitmap plain = paint(n);
+      applyColourOption(root(), 3);
+      Bitmap dyed = paint(n);
+      Rect box = at(style(n)).localBounds();
+      int outline = 0, hair = 0, outlineDyed = 0, hairKept = 0;
+      for (int y = std::max(0, int(box.y)); y < std::min(600, int(box.bottom())); ++y)
+        for (int x = std::max(0, int(box.x)); x < std::min(800, int(box.right())); ++x) {
+          if (near(plain.at(x, y), 0x3D1F47)) {
+            ++outline;
+            outlineDyed += !near(dyed.at(x, y), 0x3D1F47, kEdgeBlend);
+          } else if (near(plain.at(x, y), 0x8B5A2B)) {
+            ++hair;
+            hairKept += near(dyed.at(x, y), 0x8B5A2B);
+          }
+        }
+      SCOPED_TRACE("piece " + std::to_string(n) + ", style " + std::to_string(frame));
+      EXPECT_GT(outline, 20) << "the style has its dark outline";
+      EXPECT_GT(hair, 20) << "the style has its brown hair";
+      EXPECT_EQ(outlineDyed, 0) << "outline pixels the dye reached";
+      EXPECT_EQ(hairKept, 0) << "hair pixels the dye missed";
+    }
+  }
 }
 
 TEST_F(ColourStationTest, NextKeepsTheColourAndBackTakesItOff) {

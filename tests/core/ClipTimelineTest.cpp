@@ -34,6 +34,32 @@ TEST_F(ClipTimelineTest, ChildrenRunTheirFirstFrameBeforeTheFrameThatCreatedThem
   EXPECT_EQ(log, (std::vector<std::string>{"H:1", "K:1", "H:2+kid"}));
 }
 
+TEST_F(ClipTimelineTest, FollowingLayerShowsItsHoldersFrameBeforeTheHoldersAction) {
+  symbols(R"(<symbol name="Layer" frames="4"><stop frame="1"/></symbol>
+             <symbol name="Other" frames="4"><stop frame="1"/></symbol>
+             <symbol name="Holder" class="H" frames="4"><stop frame="1"/>
+               <child symbol="Layer" name="layer" follow="true"/>
+               <child symbol="Other" name="other"/>
+             </symbol>)");
+  std::vector<int> seen;
+  library_.registerClass("H", [&seen](Clip& c) {
+    for (int f = 1; f <= 4; ++f)
+      c.setFrameAction(f, [&seen](Clip& self) { seen.push_back(self.child("layer")->currentFrame()); });
+  });
+  auto holder = library_.create("Holder");
+  Clip* layer = holder->child("layer");
+  ASSERT_NE(layer, nullptr);
+  layer->filters = {kIdentityMatrix};
+  holder->showFrame(3);
+  holder->playFrom(2);
+  holder->advancePlayhead();
+  EXPECT_EQ(seen, (std::vector<int>{1, 3, 2, 3}));
+  // The same layer all along, with what was set on it; a child without the mark keeps its frame.
+  EXPECT_EQ(holder->child("layer"), layer);
+  EXPECT_EQ(layer->filters.size(), 1u);
+  EXPECT_EQ(holder->child("other")->currentFrame(), 1);
+}
+
 TEST_F(ClipTimelineTest, ShowingTheCurrentFrameRunsNothingAgain) {
   symbols(R"(<symbol name="Holder" class="H" frames="3"/>)");
   logActions("H", 3);
