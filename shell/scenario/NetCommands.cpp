@@ -134,14 +134,23 @@ void serveDelay(ScenarioContext& ctx, const Command& c) {
 void netwait(ScenarioContext& ctx, const Command& c) {
   // Real time passes, the game clock does not: answers are handed over, and whatever they start
   // (a picture the feed names) is waited for too.
+  // Downloaded pictures are decoded off the game's thread: their results are handed over here
+  // too, and waited for like answers.
   CurlHttpClient& http = ctx.devices().http;
+  PictureDecoder& pictures = ctx.devices().pictures;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(kNetwaitMs);
   for (;;) {
     http.pump();
-    if (http.inFlight() == 0) return;
+    pictures.pump();
+    if (http.inFlight() == 0 && pictures.pending() == 0) return;
     if (std::chrono::steady_clock::now() >= deadline)
-      return ctx.fail(c.line, "the network quiet within 10 s", std::to_string(http.inFlight()) + " requests in flight");
-    http.waitForActivity(kNetwaitSliceMs);
+      return ctx.fail(c.line, "the network quiet within 10 s",
+                      std::to_string(http.inFlight()) + " requests in flight, " + std::to_string(pictures.pending()) +
+                          " pictures decoding");
+    if (http.inFlight() > 0)
+      http.waitForActivity(kNetwaitSliceMs);
+    else
+      pictures.waitForResult(kNetwaitSliceMs);
   }
 }
 
