@@ -75,4 +75,13 @@ std::string makePng(int width, int height, const PngLook& look);
 /// An opaque PNG in the soft pattern, so that a picture shows as something.
 std::string makeOpaquePng(int width, int height);
 
+/// A real baseline JPEG of 64 x 64 pixels (about 1.4 KB) whose frame header claims
+/// claimedWidth x claimedHeight: its data ends long before such a picture would.
+std::string makeJpegClaiming(int claimedWidth, int claimedHeight);
+
+/// A valid progressive JPEG of width x height pixels in `scans` scans (from 191 to 2081: each
+/// coefficient of each component refined bit by bit); fewer than 191 gives the encoder's
+/// standard script of 10 scans.
+std::string makeProgressiveJpeg(int width, int height, int scans);
+
 }  // namespace plum

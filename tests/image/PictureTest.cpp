@@ -9,6 +9,7 @@
 
 #include "platform/image/Jpeg.h"
 #include "platform/image/Picture.h"
+#include "platform/net/LoopbackServer.h"
 
 namespace plum {
 namespace {
@@ -127,6 +128,86 @@ TEST(PictureTest, BytesThatAreNotAWholePictureAreRefused) {
     EXPECT_FALSE(decodePicture(c.bytes, why)) << c.what;
     EXPECT_FALSE(why.empty()) << c.what;
   }
+}
+
+std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+
+TEST(PictureTest, LargePicturesAreKeptAtTheSizeTheirFitGives) {
+  // A picture with a red left half and a blue right half shows which way it was folded.
+  auto halves = [](int w, int h) {
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+        p[0] = x < w / 2 ? 255 : 0, p[1] = 0, p[2] = x < w / 2 ? 0 : 255, p[3] = 255;
+      }
+    return makePng(w, h, rgba);
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    PictureFit fit;
+    int w, h;
+  };
+  const PictureFit stage = PictureFit::scaleInto(800, 600), sheet = PictureFit::cropTo(400, 400);
+  const Case cases[] = {
+      {"a wide PNG", halves(4000, 1000), stage, 800, 200},
+      {"a tall PNG", halves(300, 1200), stage, 150, 600},
+      {"a small PNG stays", halves(200, 100), stage, 200, 100},
+      {"the whole fit keeps it", halves(1600, 100), PictureFit::whole(), 1600, 100},
+      {"a PNG of the stage's shape", bytesOf(makeOpaquePng(4096, 3072)), stage, 800, 600},
+      {"a JPEG", bytesOf(makeProgressiveJpeg(1700, 1200, 0)), stage, 800, 565},
+      {"a GIF", makeGif(1000, 100, {std::vector<GifPixelType>(100000, 1)}), stage, 800, 80},
+      {"a cropped PNG", halves(2000, 1000), sheet, 400, 400},
+      {"a cropped JPEG", bytesOf(makeJpegClaiming(64, 64)), sheet, 64, 64},
+      {"a cropped GIF", makeGif(500, 300, {std::vector<GifPixelType>(150000, 2)}), sheet, 400, 300},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    auto picture = decodePicture(c.bytes, why, c.fit);
+    ASSERT_TRUE(picture) << c.what << ": " << why;
+    EXPECT_EQ(picture->width, c.w) << c.what;
+    EXPECT_EQ(picture->height, c.h) << c.what;
+  }
+  std::string why;
+  auto folded = decodePicture(halves(4000, 1000), why, stage);
+  ASSERT_TRUE(folded);
+  EXPECT_EQ(folded->at(10, 100), 0xFFFF0000u);
+  EXPECT_EQ(folded->at(790, 100), 0xFF0000FFu);
+  // The two columns where the halves meet are means of both, never another colour.
+  EXPECT_EQ(folded->at(399, 100) & 0xFF00FF00u, 0xFF000000u);
+  auto cropped = decodePicture(halves(2000, 1000), why, sheet);
+  ASSERT_TRUE(cropped);
+  EXPECT_EQ(cropped->at(399, 399), 0xFFFF0000u) << "the top-left of the picture, not a fold of it";
+}
+
+TEST(PictureTest, JpegsAreRefusedAtTheFirstSignOfTooMuchWork) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* why;  // empty: decodes
+  };
+  const Case cases[] = {
+      {"a progressive JPEG in the standard ten scans", makeProgressiveJpeg(300, 200, 0), ""},
+      {"a progressive JPEG in 191 scans", makeProgressiveJpeg(64, 64, 191), "too many scans"},
+      {"a progressive JPEG in 1000 scans", makeProgressiveJpeg(64, 64, 1000), "too many scans"},
+      {"a short JPEG claiming 4096 x 4096", makeJpegClaiming(4096, 4096), "a broken JPEG"},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    auto picture = decodePicture(bytesOf(c.bytes), why, PictureFit::scaleInto(800, 600));
+    EXPECT_EQ(why, c.why) << c.what;
+    EXPECT_EQ(bool(picture), std::string(c.why).empty()) << c.what;
+  }
+  // The hostile pictures are what they say: that many scans, and a body far too short.
+  auto scans = [](const std::string& jpeg) {
+    int n = 0;
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i) n += uint8_t(jpeg[i]) == 0xFF && uint8_t(jpeg[i + 1]) == 0xDA;
+    return n;
+  };
+  EXPECT_EQ(scans(makeProgressiveJpeg(64, 64, 1000)), 1000);
+  EXPECT_EQ(scans(makeProgressiveJpeg(64, 64, 0)), 10);
+  EXPECT_LT(makeJpegClaiming(4096, 4096).size(), 2000u);
 }
 
 }  // namespace
