@@ -75,7 +75,7 @@ std::string makePng(int width, int height, const PngLook& look);
 /// An opaque PNG in the soft pattern, so that a picture shows as something.
 std::string makeOpaquePng(int width, int height);
 
-/// A real baseline JPEG of 64 x 64 pixels (about 1.4 KB) whose frame header claims
+/// A real baseline JPEG of 64 x 64 pixels (about 1 KB) whose frame header claims
 /// claimedWidth x claimedHeight: its data ends long before such a picture would.
 std::string makeJpegClaiming(int claimedWidth, int claimedHeight);
 
