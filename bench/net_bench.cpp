@@ -108,7 +108,7 @@ enum class Costly { LargePng, ShortJpeg, ManyScans };
 
 std::string costlyPicture(Costly kind) {
   switch (kind) {
-    case Costly::LargePng: return makePng(4096, 4096, {.colour = 0x8FD3FF});
+    case Costly::LargePng: return makePng(4096, 4096, PngLook{0x8FD3FF, false});
     case Costly::ShortJpeg: return makeJpegClaiming(4096, 4096);
     case Costly::ManyScans: return makeProgressiveJpeg(2048, 2048, 1000);
   }
@@ -126,11 +126,13 @@ struct PictureRun {
 
   explicit PictureRun(const std::string pictures[4]) {
     auto url = [&](int i) { return pictures[i].empty() ? std::string() : server.base() + "/p" + std::to_string(i + 1); };
+    using Answer = LoopbackServer::Answer;
     for (int i = 0; i < 4; ++i)
-      if (!pictures[i].empty()) server.answer("/p" + std::to_string(i + 1), {.body = pictures[i]});
-    server.answer(kStartPath, {.body = "parents=off|privacy=off|case=2|load=5|show=3|small_id=corner.game|small_img=" +
-                                       url(0) + "|xml_img_id=pop.one|img_img_url=" + url(1)});
-    server.answer(kEndPath, {.body = "small_id=end.game|small_img=" + url(2) + "|xml_img_id=pop.two|img_img_url=" + url(3)});
+      if (!pictures[i].empty()) server.answer("/p" + std::to_string(i + 1), Answer::of(pictures[i]));
+    server.answer(kStartPath, Answer::of("parents=off|privacy=off|case=2|load=5|show=3|small_id=corner.game|small_img=" +
+                                         url(0) + "|xml_img_id=pop.one|img_img_url=" + url(1)));
+    server.answer(kEndPath,
+                  Answer::of("small_id=end.game|small_img=" + url(2) + "|xml_img_id=pop.two|img_img_url=" + url(3)));
     Settings settings;
     settings.settingsHost = server.base();
     game = std::make_unique<Game>(devices.devices(), settings, 1);
@@ -220,7 +222,7 @@ void BM_PeakMemoryWithLargePictures(benchmark::State& state) {
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     from = residentMb("VmRSS:");
-    std::string picture = state.range(0) ? makePng(4096, 4096, {.colour = 0xFFD166}) : std::string();
+    std::string picture = state.range(0) ? makePng(4096, 4096, PngLook{0xFFD166, false}) : std::string();
     const std::string pictures[4] = {picture, picture, picture, picture};
     picture.clear();
     PictureRun run(pictures);

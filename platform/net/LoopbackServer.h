@@ -33,6 +33,14 @@ class LoopbackServer {
     std::string contentType = "text/plain; charset=utf-8";
     std::string location;  // sent as Location when not empty (redirects)
     bool chunked = false;  // sent in chunks, without announcing its length
+
+    /// A plain answer: `status` with `body`.
+    static Answer of(std::string body, int status = 200) {
+      Answer a;
+      a.status = status;
+      a.body = std::move(body);
+      return a;
+    }
   };
 
   /// Starts listening; `lifetimeMs` after this it stops by itself.

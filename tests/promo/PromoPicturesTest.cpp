@@ -21,12 +21,12 @@ constexpr const char* kMoreGamesPath = "/vta/r/vt_app_settings";
 class PromoPicturesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server.answer(kStartPath, {.body = "parents=off|privacy=off|case=2|load=5|show=3|small_id=|small_img=|xml_img_id=pop.one|"
-                                       "img_img_url=" + server.base() + "/pop1.png"});
-    server.answer(kMoreGamesPath, {.body = "<games><ids>a,b,c,d</ids><img>" + server.base() + "/sheet.png</img></games>"});
+    server.answer(kStartPath, Answer::of("parents=off|privacy=off|case=2|load=5|show=3|small_id=|small_img=|"
+                                         "xml_img_id=pop.one|img_img_url=" + server.base() + "/pop1.png"));
+    server.answer(kMoreGamesPath, Answer::of("<games><ids>a,b,c,d</ids><img>" + server.base() + "/sheet.png</img></games>"));
     for (const char* path : {"/pop1.png", "/sheet.png"}) {
       Answer a;
-      a.body = makePng(1200, 900, {.colour = 0x8FD3FF});
+      a.body = makePng(1200, 900, PngLook{0x8FD3FF, false});
       a.contentType = "image/png";
       server.answer(path, a);
     }
@@ -51,8 +51,9 @@ class PromoPicturesTest : public ::testing::Test {
   // The replay: the end screen, then its Replay move back to the title, whose start-up runs again.
   // The second showing's feeds name nothing, so whatever shows later is the first showing's.
   void replay() {
-    server.answer(kStartPath, {.body = "parents=off|privacy=off|case=2|load=5|show=3|small_id=|small_img=|xml_img_id=|img_img_url="});
-    server.answer(kMoreGamesPath, {.status = 404, .body = "gone"});
+    server.answer(kStartPath,
+                  Answer::of("parents=off|privacy=off|case=2|load=5|show=3|small_id=|small_img=|xml_img_id=|img_img_url="));
+    server.answer(kMoreGamesPath, Answer::of("gone", 404));
     game->root.moveTo("endpage");
     game->root.moveTo("startpage");
   }
