@@ -210,7 +210,8 @@ double residentMb(const char* field) {
 }
 
 // The title screen until every picture the feeds name has been downloaded, decoded and handed
-// over (and two seconds more), with none named (0) or four 4096 x 4096 PNGs (1). peak_mb is the
+// over (and two seconds more), with none named (0), four 4096 x 4096 PNGs (1), or four interlaced
+// ones (2, which are read whole before they are scaled down). peak_mb is the
 // run's peak resident memory, from_mb what was resident when it began; the pictures' cost is the
 // difference of peak_mb between the two.
 void BM_PeakMemoryWithLargePictures(benchmark::State& state) {
@@ -222,7 +223,7 @@ void BM_PeakMemoryWithLargePictures(benchmark::State& state) {
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     from = residentMb("VmRSS:");
-    std::string picture = state.range(0) ? makePng(4096, 4096, PngLook{0xFFD166, false}) : std::string();
+    std::string picture = state.range(0) ? makePng(4096, 4096, PngLook{0xFFD166, false, state.range(0) == 2}) : std::string();
     const std::string pictures[4] = {picture, picture, picture, picture};
     picture.clear();
     PictureRun run(pictures);
@@ -238,7 +239,7 @@ void BM_PeakMemoryWithLargePictures(benchmark::State& state) {
   state.counters["peak_mb"] = peak;
   state.counters["pictures_ready"] = allShown ? 1 : 0;
 }
-BENCHMARK(BM_PeakMemoryWithLargePictures)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryWithLargePictures)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace plum

@@ -115,6 +115,44 @@ class RowSink {
   int rowsIn_ = 0;
 };
 
+// Pixels in any order (an interlaced picture's passes): each is added to the kept pixel it falls
+// on, so a large interlaced picture is never held at its full size either.
+class GridSink {
+ public:
+  GridSink(int w, int h, int keptW, int keptH, bool crop)
+      : w_(w), h_(h), crop_(crop), out_(keptW, keptH), sums_(size_t(keptW) * keptH * 4), counts_(size_t(keptW) * keptH) {}
+
+  void add(int x, int y, uint32_t p) {
+    int kx = crop_ ? x : int(int64_t(x) * out_.width / w_);
+    int ky = crop_ ? y : int(int64_t(y) * out_.height / h_);
+    if (kx >= out_.width || ky >= out_.height) return;
+    size_t i = size_t(ky) * out_.width + kx;
+    uint64_t* s = &sums_[i * 4];
+    s[0] += p >> 24;
+    s[1] += p >> 16 & 0xFF;
+    s[2] += p >> 8 & 0xFF;
+    s[3] += p & 0xFF;
+    ++counts_[i];
+  }
+
+  Bitmap finish() {
+    for (size_t i = 0; i < counts_.size(); ++i) {
+      uint64_t n = counts_[i];
+      const uint64_t* s = &sums_[i * 4];
+      auto mean = [n](uint64_t v) { return uint32_t(n ? (v + n / 2) / n : 0); };
+      out_.pixels[i] = mean(s[0]) << 24 | mean(s[1]) << 16 | mean(s[2]) << 8 | mean(s[3]);
+    }
+    return std::move(out_);
+  }
+
+ private:
+  int w_, h_;
+  bool crop_;
+  Bitmap out_;
+  std::vector<uint64_t> sums_;
+  std::vector<uint32_t> counts_;
+};
+
 RowSink sinkFor(int w, int h, const PictureFit& fit) {
   int keptW = 0, keptH = 0;
   fit.keptSize(w, h, keptW, keptH);
@@ -169,6 +207,7 @@ std::optional<Bitmap> decodePng(const std::vector<uint8_t>& bytes, std::string& 
   png_infop info = png_create_info_struct(png);
   // Everything the rows need lives outside the jump, so a broken row leaves nothing behind.
   std::optional<RowSink> sink;
+  std::optional<GridSink> grid;
   std::vector<uint8_t> rgba;
   std::vector<uint32_t> row;
   if (setjmp(png_jmpbuf(png))) {
@@ -196,9 +235,32 @@ std::optional<Bitmap> decodePng(const std::vector<uint8_t>& bytes, std::string& 
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);
   png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  int keptW = 0, keptH = 0;
+  fit.keptSize(int(w), int(h), keptW, keptH);
+  if (interlaced && (keptW < int(w) || keptH < int(h))) {
+    // Kept smaller: the seven passes are read as they are stored, each pixel added where it falls.
+    png_read_update_info(png, info);
+    grid.emplace(int(w), int(h), keptW, keptH, fit.mode == PictureFit::Mode::Crop);
+    rgba.resize(size_t(w) * 4);
+    for (int pass = 0; pass < 7; ++pass) {
+      png_uint_32 cols = PNG_PASS_COLS(w, pass), passRows = PNG_PASS_ROWS(h, pass);
+      if (cols == 0 || passRows == 0) continue;  // libpng skips an empty pass too
+      for (png_uint_32 r = 0; r < passRows; ++r) {
+        png_read_row(png, rgba.data(), nullptr);
+        int y = int(PNG_ROW_FROM_PASS_ROW(r, pass));
+        for (png_uint_32 c = 0; c < cols; ++c) {
+          const uint8_t* px = &rgba[size_t(c) * 4];
+          grid->add(int(PNG_COL_FROM_PASS_COL(c, pass)), y, premultiplied(px[0], px[1], px[2], px[3]));
+        }
+      }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return grid->finish();
+  }
   int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  sink.emplace(sinkFor(int(w), int(h), fit));
+  sink.emplace(int(w), int(h), keptW, keptH, fit.mode == PictureFit::Mode::Crop);
   row.resize(w);
   auto take = [&](const uint8_t* px) {
     for (png_uint_32 x = 0; x < w; ++x) row[x] = premultiplied(px[x * 4], px[x * 4 + 1], px[x * 4 + 2], px[x * 4 + 3]);
@@ -212,7 +274,7 @@ std::optional<Bitmap> decodePng(const std::vector<uint8_t>& bytes, std::string& 
       take(rgba.data());
     }
   } else {
-    // Interlaced rows are only whole after the last pass: the picture is read whole first.
+    // Interlaced and kept at its own size: its rows are only whole after the last pass.
     rgba.resize(size_t(w) * h * 4);
     std::vector<png_bytep> rows(h);
     for (png_uint_32 y = 0; y < h; ++y) rows[y] = rgba.data() + size_t(y) * w * 4;

@@ -2,15 +2,16 @@
 
 #include <httplib.h>
 #include <png.h>
-#include <cstdio>
-#include <jpeglib.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>  // before jpeglib.h, which uses FILE
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace plum {
 
@@ -170,12 +171,16 @@ std::string makePng(int width, int height, const PngLook& look) {
       },
       nullptr);
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
-               look.transparentCorners ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               look.transparentCorners ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
+               look.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
+  // Interlaced, every row is given once for each pass; libpng takes the pass's pixels from it.
+  const int passes = png_set_interlace_handling(png);
   // A corner is a square a tenth of the shorter side (at least one pixel).
   const int corner = std::max(1, std::min(width, height) / 10);
-  for (int y = 0; y < height; ++y) {
+  for (int rowIndex = 0; rowIndex < passes * height; ++rowIndex) {
+    const int y = rowIndex % height;
     for (int x = 0; x < width; ++x) {
       png_byte* px = &(*row)[size_t(x) * channels];
       if (look.colour) {
@@ -205,10 +210,6 @@ std::string makePng(int width, int height, const PngLook& look) {
 }
 
 std::string makeOpaquePng(int width, int height) { return makePng(width, height, {}); }
-
-}  // namespace plum
-
-namespace plum {
 
 namespace {
 

@@ -71,10 +71,12 @@ class LoopbackServer {
 
 /// How a served test picture looks: a soft pattern, or with a colour (0xRRGGBB) its four quarters
 /// (a sprite sheet's tiles) in that colour, its channels turned once and twice, and its inverse;
-/// and whether its four corners (squares a tenth of the shorter side) are fully transparent.
+/// whether its four corners (squares a tenth of the shorter side) are fully transparent; and how
+/// its rows are stored.
 struct PngLook {
   std::optional<uint32_t> colour;
   bool transparentCorners = false;
+  bool interlaced = false;  // stored in the seven passes of an interlaced PNG
 };
 
 /// The bytes of a PNG of width x height pixels (1 to 4096 each); empty for a size out of range.

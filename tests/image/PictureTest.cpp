@@ -32,8 +32,9 @@ std::vector<uint8_t> makePng(int w, int h, const std::vector<uint8_t>& rgba) {
   return out;
 }
 
-// A GIF with a four-colour palette (index 3 transparent) and the given frames of indices.
-std::vector<uint8_t> makeGif(int w, int h, const std::vector<std::vector<GifPixelType>>& frames) {
+// A GIF with a four-colour palette (index 3 transparent) and the given frames of indices, its
+// rows stored in order or interlaced (in four passes).
+std::vector<uint8_t> makeGif(int w, int h, const std::vector<std::vector<GifPixelType>>& frames, bool interlaced = false) {
   std::vector<uint8_t> out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* d, int n) {
@@ -48,8 +49,12 @@ std::vector<uint8_t> makeGif(int w, int h, const std::vector<std::vector<GifPixe
   for (const auto& frame : frames) {
     GifByteType control[4] = {1, 0, 0, 3};  // transparent colour index 3
     EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
-    EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr);
-    for (int y = 0; y < h; ++y) EGifPutLine(gif, const_cast<GifPixelType*>(frame.data() + size_t(y) * w), w);
+    EGifPutImageDesc(gif, 0, 0, w, h, interlaced, nullptr);
+    std::vector<int> order;
+    for (const auto& [start, step] : interlaced ? std::vector<std::pair<int, int>>{{0, 8}, {4, 8}, {2, 4}, {1, 2}}
+                                               : std::vector<std::pair<int, int>>{{0, 1}})
+      for (int y = start; y < h; y += step) order.push_back(y);
+    for (int y : order) EGifPutLine(gif, const_cast<GifPixelType*>(frame.data() + size_t(y) * w), w);
   }
   EGifCloseFile(gif, &error);
   GifFreeMapObject(map);
@@ -158,6 +163,11 @@ TEST(PictureTest, LargePicturesAreKeptAtTheSizeTheirFitGives) {
       {"a PNG of the stage's shape", bytesOf(makeOpaquePng(4096, 3072)), stage, 800, 600},
       {"a JPEG", bytesOf(makeProgressiveJpeg(1700, 1200, 0)), stage, 800, 565},
       {"a GIF", makeGif(1000, 100, {std::vector<GifPixelType>(100000, 1)}), stage, 800, 80},
+      {"an interlaced PNG", bytesOf(makePng(1600, 1200, PngLook{0x102030, false, true})), stage, 800, 600},
+      {"a narrow interlaced PNG (passes left empty)", bytesOf(makePng(3, 2000, PngLook{{}, false, true})), stage, 1, 600},
+      {"a small interlaced PNG", bytesOf(makePng(5, 3, PngLook{{}, false, true})), stage, 5, 3},
+      {"a cropped interlaced PNG", bytesOf(makePng(900, 700, PngLook{0x102030, false, true})), sheet, 400, 400},
+      {"an interlaced GIF", makeGif(1000, 100, {std::vector<GifPixelType>(100000, 1)}, true), stage, 800, 80},
       {"a cropped PNG", halves(2000, 1000), sheet, 400, 400},
       {"a cropped JPEG", bytesOf(makeJpegClaiming(64, 64)), sheet, 64, 64},
       {"a cropped GIF", makeGif(500, 300, {std::vector<GifPixelType>(150000, 2)}), sheet, 400, 300},
@@ -176,6 +186,26 @@ TEST(PictureTest, LargePicturesAreKeptAtTheSizeTheirFitGives) {
   EXPECT_EQ(folded->at(790, 100), 0xFF0000FFu);
   // The two columns where the halves meet are means of both, never another colour.
   EXPECT_EQ(folded->at(399, 100) & 0xFF00FF00u, 0xFF000000u);
+  // Interlaced pictures come out with their rows in place: quarters in the colour, its channels
+  // turned once and twice, and its inverse.
+  auto interlaced = decodePicture(bytesOf(makePng(1600, 1200, PngLook{0x102030, false, true})), why, stage);
+  ASSERT_TRUE(interlaced);
+  EXPECT_EQ(interlaced->at(100, 100), 0xFF102030u);
+  EXPECT_EQ(interlaced->at(700, 500), 0xFFEFDFCFu);
+  EXPECT_EQ(interlaced->at(700, 100), 0xFF203010u);
+  EXPECT_EQ(interlaced->at(100, 500), 0xFF301020u);
+  // The passes' pixels fall where they belong: a soft pattern read interlaced and kept smaller
+  // is the same as the same pattern read in order.
+  auto inOrder = decodePicture(bytesOf(makePng(1000, 700, PngLook{})), why, stage);
+  auto inPasses = decodePicture(bytesOf(makePng(1000, 700, PngLook{{}, false, true})), why, stage);
+  ASSERT_TRUE(inOrder && inPasses);
+  EXPECT_EQ(inOrder->pixels, inPasses->pixels);
+  std::vector<GifPixelType> rows(size_t(16) * 16);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = GifPixelType(i / 16 % 3);
+  auto gif = decodePicture(makeGif(16, 16, {rows}, true), why, PictureFit::whole());
+  ASSERT_TRUE(gif);
+  const uint32_t palette[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+  for (int y = 0; y < 16; ++y) EXPECT_EQ(gif->at(5, y), palette[y % 3]) << "row " << y;
   auto cropped = decodePicture(halves(2000, 1000), why, sheet);
   ASSERT_TRUE(cropped);
   EXPECT_EQ(cropped->at(399, 399), 0xFFFF0000u) << "the top-left of the picture, not a fold of it";
