@@ -104,13 +104,14 @@ BENCHMARK(BM_FramesWhileTheLookupFails)->Arg(0)->Arg(1)->Iterations(300)->UseMan
 
 constexpr const char* kEndPath = "/vt_app_settings/settings_end_800x600.txt";
 
-enum class Costly { LargePng, ShortJpeg, ManyScans };
+enum class Costly { LargePng, ShortJpeg, ManyScans, ManyScansLarge };
 
 std::string costlyPicture(Costly kind) {
   switch (kind) {
     case Costly::LargePng: return makePng(4096, 4096, PngLook{0x8FD3FF, false});
     case Costly::ShortJpeg: return makeJpegClaiming(4096, 4096);
     case Costly::ManyScans: return makeProgressiveJpeg(2048, 2048, 1000);
+    case Costly::ManyScansLarge: return makeProgressiveJpeg(4096, 4096, 1000);  // seconds to make
   }
   return {};
 }
@@ -187,7 +188,7 @@ void BM_FramesWhileAPictureArrives(benchmark::State& state) {
 BENCHMARK(BM_FramesWhileAPictureArrives)->DenseRange(0, 2)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The worker's time for one of the pictures above, kept at the stage's size: the work a picture
-// costs, off the game's thread.
+// costs, off the game's thread. 3: the progressive JPEG of 1,000 scans at 4096 x 4096.
 void BM_DecodeOnTheWorker(benchmark::State& state) {
   std::string bytes = costlyPicture(Costly(state.range(0)));
   std::vector<uint8_t> data(bytes.begin(), bytes.end());
@@ -198,7 +199,7 @@ void BM_DecodeOnTheWorker(benchmark::State& state) {
   }
   state.counters["decoded"] = decoded ? 1 : 0;
 }
-BENCHMARK(BM_DecodeOnTheWorker)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeOnTheWorker)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // Resident memory: the high-water mark is reset before the run and read after it.
 double residentMb(const char* field) {
