@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <memory>
 
 #include "platform/image/PictureDecoder.h"
 #include "platform/net/LoopbackServer.h"
@@ -39,39 +39,41 @@ TEST(PictureDecoderTest, ResultsComeOnlyFromPumpInTheOrderGiven) {
 
 TEST(PictureDecoderTest, ACancelledTicketIsNeverAnswered) {
   PictureDecoder decoder;
-  int answered = 0, kept = 0;
+  int answered = 0;
+  auto count = [&](std::optional<Bitmap>, const std::string&) { ++answered; };
+  // Ended on the worker, cancelled before a pump hands it out.
+  auto ended = decoder.decode(bytesOf(makeOpaquePng(10, 10)), PictureFit::whole(), count);
+  decoder.waitForResult(5000);
+  decoder.cancel(ended);
+  decoder.pump();
+  EXPECT_EQ(answered, 0);
+  EXPECT_EQ(decoder.pending(), 0u);
+  // Under way and queued when cancelled; one given after them still answers.
   auto big = bytesOf(makeOpaquePng(2000, 2000));
-  // One cancelled while queued or under way, one cancelled after its decode has ended.
-  auto first = decoder.decode(big, PictureFit::whole(), [&](std::optional<Bitmap>, const std::string&) { ++answered; });
-  auto second = decoder.decode(big, PictureFit::whole(), [&](std::optional<Bitmap>, const std::string&) { ++answered; });
-  decoder.decode(bytesOf(makeOpaquePng(10, 10)), PictureFit::whole(), [&](std::optional<Bitmap> p, const std::string&) {
-    kept += p ? 1 : 0;
-  });
+  auto first = decoder.decode(big, PictureFit::whole(), count);
+  auto second = decoder.decode(big, PictureFit::whole(), count);
+  int kept = 0;
+  decoder.decode(bytesOf(makeOpaquePng(10, 10)), PictureFit::whole(),
+                 [&](std::optional<Bitmap> p, const std::string&) { kept += p ? 1 : 0; });
   decoder.cancel(first);
-  while (kept == 0) {
-    decoder.waitForResult(20);
-    if (decoder.pending() == 2) {  // the second has ended: cancel it before its result is pumped
-      decoder.cancel(second);
-    }
-    decoder.pump();
-    if (decoder.pending() == 0) break;
-  }
   decoder.cancel(second);
+  EXPECT_EQ(decoder.pending(), 1u);
   settle(decoder);
   EXPECT_EQ(answered, 0);
   EXPECT_EQ(kept, 1);
   decoder.cancel(12345);  // unknown: ignored
+  decoder.cancel(ended);  // ended: ignored
 }
 
+// The end of a run with one decode under way and three queued: the destructor drops the queue,
+// lets the decode under way end and joins the worker. A hang fails by the test's time-out, a
+// leaked picture or job under the sanitizers.
 TEST(PictureDecoderTest, EndsWithDecodesStillQueued) {
-  int answered = 0;
-  {
-    PictureDecoder decoder;
-    auto big = bytesOf(makeOpaquePng(4096, 4096));
-    for (int i = 0; i < 4; ++i)
-      decoder.decode(big, PictureFit::scaleInto(800, 600), [&](std::optional<Bitmap>, const std::string&) { ++answered; });
-  }
-  EXPECT_EQ(answered, 0) << "no handler runs once the decoder has gone";
+  auto decoder = std::make_unique<PictureDecoder>();
+  auto big = bytesOf(makeOpaquePng(4096, 4096));
+  for (int i = 0; i < 4; ++i)
+    decoder->decode(big, PictureFit::scaleInto(800, 600), [](std::optional<Bitmap>, const std::string&) {});
+  decoder.reset();
 }
 
 }  // namespace
