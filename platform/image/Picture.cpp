@@ -1,6 +1,8 @@
 #include "Picture.h"
 
+#include <cstdio>  // before jpeglib.h, which uses FILE
 #include <gif_lib.h>
+#include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -8,7 +10,6 @@
 #include <bit>
 #include <cmath>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 
 namespace plum {
@@ -304,7 +305,11 @@ std::optional<Bitmap> decodeJpeg(const std::vector<uint8_t>& bytes, std::string&
   jpeg_decompress_struct cinfo;
   JpegFailure failure;
   cinfo.err = jpeg_std_error(&failure.errors);
-  failure.errors.error_exit = [](j_common_ptr c) { failJpeg(c, "a broken JPEG"); };
+  // A decode that would need more working memory than the limit ends as the library asks for the
+  // backing store it does not have.
+  failure.errors.error_exit = [](j_common_ptr c) {
+    failJpeg(c, c->err->msg_code == JERR_NO_BACKING_STORE ? "needs too much memory" : "a broken JPEG");
+  };
   failure.errors.emit_message = [](j_common_ptr c, int level) {
     if (level < 0) failJpeg(c, "a broken JPEG");  // a warning: the data is corrupt
   };

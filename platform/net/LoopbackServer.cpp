@@ -266,7 +266,7 @@ std::string makeJpegClaiming(int claimedWidth, int claimedHeight) {
   return jpeg;
 }
 
-std::string makeProgressiveJpeg(int width, int height, int scans) {
+std::string makeProgressiveJpeg(int width, int height, int scans, bool fullColour) {
   constexpr int kComponents = 3, kCoefficients = 63, kMaxAl = 10;
   std::vector<jpeg_scan_info> script;
   if (scans >= 2 + kComponents * kCoefficients) {
@@ -289,7 +289,9 @@ std::string makeProgressiveJpeg(int width, int height, int scans) {
         for (int ah = al; ah > 0; --ah) script.push_back({1, {c, 0, 0, 0}, k, k, ah, ah - 1});
       }
   }
-  return encodeGradient(width, height, [&script](jpeg_compress_struct& cinfo) {
+  return encodeGradient(width, height, [&script, fullColour](jpeg_compress_struct& cinfo) {
+    if (fullColour)
+      for (int c = 0; c < cinfo.num_components; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
     if (script.empty()) {
       jpeg_simple_progression(&cinfo);
     } else {

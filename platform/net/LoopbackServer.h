@@ -91,7 +91,8 @@ std::string makeJpegClaiming(int claimedWidth, int claimedHeight);
 
 /// A valid progressive JPEG of width x height pixels in `scans` scans (from 191 to 2081: each
 /// coefficient of each component refined bit by bit); fewer than 191 gives the encoder's
-/// standard script of 10 scans.
-std::string makeProgressiveJpeg(int width, int height, int scans);
+/// standard script of 10 scans. Its colour is at half resolution (4:2:0), or with `fullColour`
+/// at full resolution (4:4:4), which costs a decoder twice the memory.
+std::string makeProgressiveJpeg(int width, int height, int scans, bool fullColour = false);
 
 }  // namespace plum

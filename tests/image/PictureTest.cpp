@@ -222,6 +222,9 @@ TEST(PictureTest, JpegsAreRefusedAtTheFirstSignOfTooMuchWork) {
       {"a progressive JPEG in 191 scans", makeProgressiveJpeg(64, 64, 191), "too many scans"},
       {"a progressive JPEG in 1000 scans", makeProgressiveJpeg(64, 64, 1000), "too many scans"},
       {"a short JPEG claiming 4096 x 4096", makeJpegClaiming(4096, 4096), "a broken JPEG"},
+      // Its whole-picture coefficients take 96 MB; at half-resolution colour (48 MB) it decodes.
+      {"a progressive 4096 x 4096 JPEG in full colour", makeProgressiveJpeg(4096, 4096, 0, true), "needs too much memory"},
+      {"a progressive 4096 x 4096 JPEG", makeProgressiveJpeg(4096, 4096, 0), ""},
   };
   for (const auto& c : cases) {
     std::string why;
