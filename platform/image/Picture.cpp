@@ -17,13 +17,15 @@ namespace plum {
 void PictureFit::keptSize(int w, int h, int& keptW, int& keptH) const {
   keptW = w;
   keptH = h;
+  // A bound below one pixel is taken as one: something is always kept of a picture.
+  const int boundW = std::max(width, 1), boundH = std::max(height, 1);
   if (mode == Mode::Crop) {
-    keptW = std::min(w, width);
-    keptH = std::min(h, height);
-  } else if (mode == Mode::Scale && (w > width || h > height)) {
-    double scale = std::min(double(width) / w, double(height) / h);
-    keptW = std::clamp(int(std::lround(w * scale)), 1, width);
-    keptH = std::clamp(int(std::lround(h * scale)), 1, height);
+    keptW = std::min(w, boundW);
+    keptH = std::min(h, boundH);
+  } else if (mode == Mode::Scale && (w > boundW || h > boundH)) {
+    double scale = std::min(double(boundW) / w, double(boundH) / h);
+    keptW = std::clamp(int(std::lround(w * scale)), 1, boundW);
+    keptH = std::clamp(int(std::lround(h * scale)), 1, boundH);
   }
 }
 

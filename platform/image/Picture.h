@@ -43,6 +43,7 @@ struct PictureFit {
   static PictureFit whole() { return {}; }
   static PictureFit scaleInto(int w, int h) { return {Mode::Scale, w, h}; }
   static PictureFit cropTo(int w, int h) { return {Mode::Crop, w, h}; }
+  // A width or height below 1 is taken as 1.
   /// The size a w x h picture is kept at.
   void keptSize(int w, int h, int& keptW, int& keptH) const;
 };

@@ -171,6 +171,8 @@ TEST(PictureTest, LargePicturesAreKeptAtTheSizeTheirFitGives) {
       {"a cropped PNG", halves(2000, 1000), sheet, 400, 400},
       {"a cropped JPEG", bytesOf(makeJpegClaiming(64, 64)), sheet, 64, 64},
       {"a cropped GIF", makeGif(500, 300, {std::vector<GifPixelType>(150000, 2)}), sheet, 400, 300},
+      {"a fit of no size keeps one pixel", halves(300, 200), PictureFit::scaleInto(0, -5), 1, 1},
+      {"a crop of no size keeps one pixel", halves(300, 200), PictureFit::cropTo(-1, 0), 1, 1},
   };
   for (const auto& c : cases) {
     std::string why;
