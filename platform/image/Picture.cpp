@@ -213,6 +213,7 @@ std::optional<Bitmap> decodePng(const std::vector<uint8_t>& bytes, std::string& 
   std::optional<GridSink> grid;
   std::vector<uint8_t> rgba;
   std::vector<uint32_t> row;
+  std::vector<png_bytep> rows;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     why = "a broken PNG";
@@ -279,7 +280,7 @@ std::optional<Bitmap> decodePng(const std::vector<uint8_t>& bytes, std::string& 
   } else {
     // Interlaced and kept at its own size: its rows are only whole after the last pass.
     rgba.resize(size_t(w) * h * 4);
-    std::vector<png_bytep> rows(h);
+    rows.resize(h);
     for (png_uint_32 y = 0; y < h; ++y) rows[y] = rgba.data() + size_t(y) * w * 4;
     png_read_image(png, rows.data());
     for (png_uint_32 y = 0; y < h && sink->wantsMore(); ++y) take(rows[y]);

@@ -61,6 +61,8 @@ std::vector<uint8_t> makeGif(int w, int h, const std::vector<std::vector<GifPixe
   return out;
 }
 
+std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+
 void putBigEndian(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
 }
@@ -120,12 +122,16 @@ TEST(PictureTest, BytesThatAreNotAWholePictureAreRefused) {
   png.resize(png.size() / 2);
   std::vector<uint8_t> gif = makeGif(4, 4, {std::vector<GifPixelType>(16, 1)});
   gif.resize(20);
+  // Read whole at its own size, then cut off: nothing of the read may stay behind.
+  std::string interlaced = makePng(40, 40, PngLook{{}, false, true});
+  interlaced.resize(interlaced.size() / 2);
   const std::string html = "<html><body>Not found</body></html>";
   const Case cases[] = {
       {"an error page", std::vector<uint8_t>(html.begin(), html.end())},
       {"nothing", {}},
       {"a cut PNG", png},
       {"a cut GIF", gif},
+      {"a cut interlaced PNG", bytesOf(interlaced)},
       {"a JPEG start and nothing else", {0xFF, 0xD8, 0xFF, 0xE0}},
   };
   for (const auto& c : cases) {
@@ -134,8 +140,6 @@ TEST(PictureTest, BytesThatAreNotAWholePictureAreRefused) {
     EXPECT_FALSE(why.empty()) << c.what;
   }
 }
-
-std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
 TEST(PictureTest, LargePicturesAreKeptAtTheSizeTheirFitGives) {
   // A picture with a red left half and a blue right half shows which way it was folded.
