@@ -3,14 +3,24 @@
 // one hangs until its time-out, and while the built-in .invalid host fails its lookup. The
 // figure that matters is the slowest frame, reported as max_frame_ms (and which frame it was), and
 // the slowest pump of the network alone, max_pump_ms.
+//
+// Then the same frames while a costly picture arrives (a 4096 x 4096 PNG, a 1 KB JPEG whose
+// header claims 4096 x 4096, a progressive JPEG of 1,000 scans), the worker's time for each of
+// them alone, and the run's peak memory with four 4096 x 4096 pictures named by the feeds against
+// the same run with none.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
+#include "platform/image/Picture.h"
 #include "platform/net/LoopbackServer.h"
 #include "shell/scenario/ScenarioContext.h"
 
@@ -91,6 +101,146 @@ void BM_FramesWhileTheLookupFails(benchmark::State& state) { runFrames(state, Ne
 BENCHMARK(BM_FramesWhileAFeedDownloads)->Arg(0)->Arg(1)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FramesWhileAFeedHangsToItsTimeOut)->Arg(0)->Arg(1)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FramesWhileTheLookupFails)->Arg(0)->Arg(1)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr const char* kEndPath = "/vt_app_settings/settings_end_800x600.txt";
+
+enum class Costly { LargePng, ShortJpeg, ManyScans, ManyScansLarge };
+
+std::string costlyPicture(Costly kind) {
+  switch (kind) {
+    case Costly::LargePng: return makePng(4096, 4096, PngLook{0x8FD3FF, false});
+    case Costly::ShortJpeg: return makeJpegClaiming(4096, 4096);
+    case Costly::ManyScans: return makeProgressiveJpeg(2048, 2048, 1000);
+    case Costly::ManyScansLarge: return makeProgressiveJpeg(4096, 4096, 1000);  // seconds to make
+  }
+  return {};
+}
+
+// A game on the title screen whose start and end feeds name the pictures served at /p1 ... /p4
+// (the corner image, pop-up image 1, the end image, pop-up image 2); an empty URL names none.
+struct PictureRun {
+  LoopbackServer server{60000};
+  HeadlessDevices devices;
+  std::unique_ptr<Game> game;
+  Renderer renderer{contentDir() / "art"};
+  cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 600);
+
+  explicit PictureRun(const std::string pictures[4]) {
+    auto url = [&](int i) { return pictures[i].empty() ? std::string() : server.base() + "/p" + std::to_string(i + 1); };
+    using Answer = LoopbackServer::Answer;
+    for (int i = 0; i < 4; ++i)
+      if (!pictures[i].empty()) server.answer("/p" + std::to_string(i + 1), Answer::of(pictures[i]));
+    server.answer(kStartPath, Answer::of("parents=off|privacy=off|case=2|load=5|show=3|small_id=corner.game|small_img=" +
+                                         url(0) + "|xml_img_id=pop.one|img_img_url=" + url(1)));
+    server.answer(kEndPath,
+                  Answer::of("small_id=end.game|small_img=" + url(2) + "|xml_img_id=pop.two|img_img_url=" + url(3)));
+    Settings settings;
+    settings.settingsHost = server.base();
+    game = std::make_unique<Game>(devices.devices(), settings, 1);
+    loadContent(game->library);
+    game->root.launch();
+  }
+  ~PictureRun() { cairo_surface_destroy(target); }
+
+  // One whole frame as the window runs it: the network's and the pictures' pump, then the frame.
+  void frame() {
+    devices.http.pump();
+    devices.pictures.pump();
+    game->stage.clock().advanceFrames(1);
+    renderer.render(*game->stage.root(), target, exactFit(800, 600));
+    cairo_surface_flush(target);
+  }
+  bool settled() const { return devices.http.inFlight() == 0 && devices.pictures.pending() == 0; }
+};
+
+// The slowest frame while pop-up image 1 arrives: 300 frames at 60 Hz, the picture's download
+// and decode among them. picture_shown says whether the pop-up opened (only the PNG should).
+void BM_FramesWhileAPictureArrives(benchmark::State& state) {
+  const std::string pictures[4] = {"", costlyPicture(Costly(state.range(0))), "", ""};
+  PictureRun run(pictures);
+  for (int i = 0; i < 60; ++i) {
+    run.game->stage.clock().advanceFrames(1);
+    run.renderer.render(*run.game->stage.root(), run.target, exactFit(800, 600));
+  }
+  double slowest = 0, total = 0;
+  long frames = 0, slowestAt = 0, settledAt = -1;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    run.frame();
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    state.SetIterationTime(ms / 1000);
+    if (ms > slowest) slowestAt = frames;
+    slowest = std::max(slowest, ms);
+    total += ms;
+    if (settledAt < 0 && run.settled()) settledAt = frames;
+    ++frames;
+    if (ms < kFramePeriodMs) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(kFramePeriodMs - ms));
+  }
+  state.counters["max_frame_ms"] = slowest;
+  state.counters["mean_frame_ms"] = frames ? total / frames : 0;
+  state.counters["slowest_frame"] = double(slowestAt);
+  state.counters["settled_at_frame"] = double(settledAt);
+  state.counters["picture_shown"] = run.game->root.promo().images.xmlImageLoaded ? 1 : 0;
+  state.counters["bytes"] = double(pictures[1].size());
+}
+// 0: a 4096 x 4096 PNG; 1: a short JPEG claiming 4096 x 4096; 2: a progressive JPEG of 1,000 scans.
+BENCHMARK(BM_FramesWhileAPictureArrives)->DenseRange(0, 2)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The worker's time for one of the pictures above, kept at the stage's size: the work a picture
+// costs, off the game's thread. 3: the progressive JPEG of 1,000 scans at 4096 x 4096.
+void BM_DecodeOnTheWorker(benchmark::State& state) {
+  std::string bytes = costlyPicture(Costly(state.range(0)));
+  std::vector<uint8_t> data(bytes.begin(), bytes.end());
+  bool decoded = false;
+  for (auto _ : state) {
+    std::string why;
+    decoded = bool(decodePicture(data, why, PictureFit::scaleInto(800, 600)));
+  }
+  state.counters["decoded"] = decoded ? 1 : 0;
+}
+BENCHMARK(BM_DecodeOnTheWorker)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// Resident memory: the high-water mark is reset before the run and read after it.
+double residentMb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::stod(line.substr(line.find(':') + 1)) / 1024.0;
+  return 0;
+}
+
+// The title screen until every picture the feeds name has been downloaded, decoded and handed
+// over (and two seconds more), with none named (0), four 4096 x 4096 PNGs (1), or four interlaced
+// ones (2, which are read whole before they are scaled down). peak_mb is the
+// run's peak resident memory, from_mb what was resident when it began; the pictures' cost is the
+// difference of peak_mb between the two.
+void BM_PeakMemoryWithLargePictures(benchmark::State& state) {
+  // As the window build runs: large buffers in their own mappings.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  double from = 0, peak = 0;
+  bool allShown = false;
+  for (auto _ : state) {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    from = residentMb("VmRSS:");
+    std::string picture = state.range(0) ? makePng(4096, 4096, PngLook{0xFFD166, false, state.range(0) == 2}) : std::string();
+    const std::string pictures[4] = {picture, picture, picture, picture};
+    picture.clear();
+    PictureRun run(pictures);
+    for (int i = 0; i < 600 && !(i > 120 && run.settled()); ++i) {
+      run.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const ImageState& images = run.game->root.promo().images;
+    allShown = images.xmlImageLoaded && images.pictures[0] && images.pictures[2] && images.pictures[3];
+    peak = residentMb("VmHWM:");
+  }
+  state.counters["from_mb"] = from;
+  state.counters["peak_mb"] = peak;
+  state.counters["pictures_ready"] = allShown ? 1 : 0;
+}
+BENCHMARK(BM_PeakMemoryWithLargePictures)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace plum

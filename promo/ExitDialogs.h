@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Bitmap.h"
+#include "platform/image/PictureDecoder.h"
 #include "platform/net/HttpClient.h"
 
 namespace plum {
@@ -21,9 +22,11 @@ struct MoreGamesState {
   std::vector<std::string> sprite_ids;         // store identifiers of tiles 1..4
   std::shared_ptr<const Bitmap> image_sprite;  // the sprite sheet
   Bitmap bmd_img{kSheetSide, kSheetSide, 0};   // new and fully transparent at each title showing
-  // This showing's fetches of the feed and of the sheet it names, so a replay drops the old ones.
+  // This showing's feed request, sheet request and sheet decode (0 when none is out), so that a
+  // replay drops the first showing's and no late sheet reaches the second.
   HttpClient::RequestId feedRequest = 0;
   HttpClient::RequestId sheetRequest = 0;
+  PictureDecoder::Ticket sheetDecode = 0;
 };
 
 /// The app-wide key handler: closes the open overlay in a fixed order or asks whether to leave.

@@ -3,7 +3,6 @@
 
 #include "MoreGamesFeed.h"
 #include "Promo.h"
-#include "platform/image/Picture.h"
 #include "shell/GameRoot.h"
 
 namespace plum {
@@ -15,11 +14,6 @@ constexpr double kLoaderTimeoutMs = 30000;
 
 void Promo::requestMoreGames() {
   HttpClient& http = root_.devices().http;
-  // A fetch of an earlier showing that is still on its way would fill this showing's sheet.
-  for (HttpClient::RequestId* id : {&moreGames.feedRequest, &moreGames.sheetRequest}) {
-    if (*id) http.cancel(*id);
-    *id = 0;
-  }
   auto text = std::make_shared<std::string>();
   std::string url = feeds.more_games_u_r_l + "?rnd=" + std::to_string(root_.randomRange(111, 99999));
   moreGames.feedRequest = http.get(
@@ -47,11 +41,21 @@ void Promo::requestSpriteSheet(const std::string& img) {
       {.onData = guarded([bytes](std::string_view piece) { bytes->append(piece); }),
        .onComplete = guarded([this, bytes] {
          moreGames.sheetRequest = 0;
-         std::string why;
-         auto sheet = decodePicture(std::vector<uint8_t>(bytes->begin(), bytes->end()), why);
-         if (!sheet) return;  // content that is not a picture leaves the flag false
-         moreGames.image_sprite = std::make_shared<const Bitmap>(std::move(*sheet));
-         feeds.sprite_img_loaded = true;
+         // Decoded off the game's thread. Only the sheet's top-left 400 x 400 is ever drawn, so
+         // only that much of a larger picture is kept.
+         std::vector<uint8_t> sheetBytes(bytes->begin(), bytes->end());
+         std::string().swap(*bytes);
+         PictureDecoder& decoder = root_.devices().pictures;
+         if (moreGames.sheetDecode) decoder.cancel(moreGames.sheetDecode);
+         moreGames.sheetDecode = decoder.decode(
+             std::move(sheetBytes),
+             PictureFit::cropTo(MoreGamesState::kSheetSide, MoreGamesState::kSheetSide),
+             guarded([this](std::optional<Bitmap> sheet, const std::string&) {
+               moreGames.sheetDecode = 0;
+               if (!sheet) return;  // content that is not a picture leaves the flag false
+               moreGames.image_sprite = std::make_shared<const Bitmap>(std::move(*sheet));
+               feeds.sprite_img_loaded = true;
+             }));
        }),
        .onError = guarded([this](HttpFailure) {
          moreGames.sheetRequest = 0;

@@ -19,10 +19,15 @@ void Promo::resetPromotionState() {
   feeds.start_remote_img.clear();
   feeds.end_remote_id.clear();
   feeds.end_remote_img.clear();
-  // Downloads of an earlier showing are dropped with their buffers.
+  // Downloads and decodes of an earlier showing are dropped with their buffers: no picture of
+  // the first showing ever reaches the second.
   for (HttpClient::RequestId& id : images.requests) {
     if (id) root_.devices().http.cancel(id);
     id = 0;
+  }
+  for (PictureDecoder::Ticket& ticket : images.decodes) {
+    if (ticket) root_.devices().pictures.cancel(ticket);
+    ticket = 0;
   }
   images = ImageState{};
   // The end screen's delayed rate prompt goes with the showing that asked for it.
@@ -41,6 +46,10 @@ void Promo::resetFeedBuffers() {
 }
 
 void Promo::resetSpriteSheet() {
+  if (moreGames.feedRequest) root_.devices().http.cancel(moreGames.feedRequest);
+  if (moreGames.sheetRequest) root_.devices().http.cancel(moreGames.sheetRequest);
+  if (moreGames.sheetDecode) root_.devices().pictures.cancel(moreGames.sheetDecode);
+  moreGames.feedRequest = moreGames.sheetRequest = moreGames.sheetDecode = 0;
   feeds.sprite_img_loaded = false;
   moreGames.image_sprite.reset();
   moreGames.bmd_img = Bitmap(MoreGamesState::kSheetSide, MoreGamesState::kSheetSide, 0);

@@ -21,6 +21,7 @@
 
 #include "platform/core/Bitmap.h"
 #include "platform/core/Clock.h"
+#include "platform/image/PictureDecoder.h"
 #include "platform/net/HttpClient.h"
 #include "promo/ExitDialogs.h"
 #include "promo/RatePrompt.h"
@@ -102,6 +103,7 @@ struct ImageState {
   /// The decoded pictures (the image holders), in the order above.
   std::shared_ptr<const Bitmap> pictures[4];
   HttpClient::RequestId requests[4] = {};  // in the order above
+  PictureDecoder::Ticket decodes[4] = {};  // decodes under way, in the order above
 };
 
 class Promo {
@@ -216,6 +218,7 @@ class Promo {
   void requestSpriteSheet(const std::string& img);
   void download(int which, const std::string& url);
   void pictureArrived(int which);
+  void pictureDecoded(int which, std::optional<Bitmap> picture);
   void showPopUpPicture(int which);
   void placePicture(const char* frame, int which, const char* clickKey, const std::string* storeId);
   /// Wraps a handler so that it does nothing once this object is gone.

@@ -18,6 +18,7 @@ constexpr double kImageTimeoutMs = 4000;
 enum Image { kCorner, kEnd, kPopup1, kPopup2 };
 
 constexpr double kStoreLinkDelayMs = 50;
+constexpr int kStageWidth = 800, kStageHeight = 600;
 constexpr double kFramePictureX = 5, kFramePictureY = 25;
 constexpr const char* kPictureName = "promoPicture";
 
@@ -91,15 +92,27 @@ void Promo::loadXmlImage2(const std::string& url) { download(kPopup2, url); }
 
 namespace plum {
 
-// The bytes are decoded as a picture, or not at all: what is not one is dropped like a failed
-// download (a corner or end image stays hidden, a pop-up image stays not ready).
+// The bytes are decoded as a picture, or not at all, off the game's thread; the picture comes
+// back between frames, like a network answer. What is not a picture is dropped like a failed
+// download (a corner or end image stays hidden, a pop-up image stays not ready). A picture larger
+// than the stage is kept only at the size that fits the stage, so a pop-up's close button lies on
+// the stage.
 void Promo::pictureArrived(int which) {
   std::string* buffers[] = {&images.totalBytesImgIndex, &images.totalBytesImgEND, &images.totalBytesImgXml,
                             &images.totalBytesImgXml2};
-  std::string why;
   std::vector<uint8_t> bytes(buffers[which]->begin(), buffers[which]->end());
-  auto picture = decodePicture(bytes, why);
-  buffers[which]->clear();
+  std::string().swap(*buffers[which]);
+  PictureDecoder& decoder = root_.devices().pictures;
+  if (images.decodes[which]) decoder.cancel(images.decodes[which]);
+  images.decodes[which] = decoder.decode(
+      std::move(bytes), PictureFit::scaleInto(kStageWidth, kStageHeight),
+      guarded([this, which](std::optional<Bitmap> picture, const std::string&) {
+        images.decodes[which] = 0;
+        pictureDecoded(which, std::move(picture));
+      }));
+}
+
+void Promo::pictureDecoded(int which, std::optional<Bitmap> picture) {
   if (!picture) return;
   images.pictures[which] = std::make_shared<const Bitmap>(std::move(*picture));
   switch (which) {

@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev
   libcairo2-dev librsvg2-dev libpango1.0-dev fonts-sil-andika
   libcurl4-openssl-dev libpugixml-dev
-  libturbojpeg0-dev libpng-dev libgif-dev
+  libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth xdotool zenity
 )

@@ -16,6 +16,7 @@
 #include "platform/audio/AudioOut.h"
 #include "platform/core/Library.h"
 #include "platform/core/Stage.h"
+#include "platform/image/PictureDecoder.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/Services.h"
 #include "promo/Promo.h"
@@ -56,6 +57,8 @@ struct Devices {
   ClipPainter& painter;
   HttpClient& http;
   AdClient& ads;
+  /// Downloaded pictures are decoded here, off the game's thread; pumped with the network.
+  PictureDecoder& pictures;
 };
 
 class GameRoot {

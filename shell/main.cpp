@@ -38,9 +38,10 @@ int play() {
   DesktopExit exit;
   RendererPainter painter(renderer);
   CurlHttpClient http;
+  PictureDecoder pictures;
   // On the desktop the ads are our own: the banner and the card promote the maker's games.
   HouseAdClient ads(links, "market://search?q=pub:" + Settings{}.publisherName);
-  Game game(Devices{audio, links, saver, exit, painter, http, ads}, Settings{}, std::random_device{}());
+  Game game(Devices{audio, links, saver, exit, painter, http, ads, pictures}, Settings{}, std::random_device{}());
   LoadReport report = loadContent(game.library);
   for (const auto& e : report.errors) std::cerr << "plum-twist: content: " << e << "\n";
   ads.attach(game.library);
@@ -50,9 +51,10 @@ int play() {
   }
   warmOverlays(renderer, game.root, window.pixelWidth(), window.pixelHeight());
   // Between frames: open save dialogs are looked at, and the network moves on.
-  runWithHouseAds(window, game.stage, ads, [&saver, &http] {
+  runWithHouseAds(window, game.stage, ads, [&saver, &http, &pictures] {
     saver.poll();
     http.pump();
+    pictures.pump();
   });
   audio.stopAll();
   return 0;

@@ -74,7 +74,8 @@ std::string contentTypeOf(const std::string& file) {
   return "application/octet-stream";
 }
 
-// serve, serve-file, serve-image, serve-status, serve-hang, serve-reset: what GET PATH answers.
+// serve, serve-file, serve-image, serve-jpeg, serve-status, serve-hang, serve-reset: what GET
+// PATH answers.
 void serve(ScenarioContext& ctx, const Command& c) {
   LoopbackServer* s = server(ctx, c.line);
   std::string path;
@@ -107,6 +108,24 @@ void serve(ScenarioContext& ctx, const Command& c) {
     if (a.body.empty())
       return ctx.fail(c.line, "an image size from 1 to " + std::to_string(kMaxImageSide), word(ctx, c, 2) + " x " + word(ctx, c, 3));
     a.contentType = "image/png";
+  } else if (cmd == "serve-jpeg") {
+    // serve-jpeg PATH W H [SCANS | claiming]: a progressive JPEG (in SCANS scans, or the
+    // standard ten), or a 64 x 64 JPEG whose header claims W x H.
+    double w = 0, h = 0, scans = 0;
+    if (!ctx.number(c, 2, w) || !ctx.number(c, 3, h)) return;
+    if (w < 1 || h < 1 || w > 65535 || h > 65535)
+      return ctx.fail(c.line, "a JPEG size from 1 to 65535", word(ctx, c, 2) + " x " + word(ctx, c, 3));
+    std::string extra = c.words.size() > 4 ? word(ctx, c, 4) : "";
+    if (extra == "claiming") {
+      a.body = makeJpegClaiming(int(w), int(h));
+    } else {
+      if (!extra.empty() && !parseScenarioNumber(extra, scans))
+        return ctx.fail(c.line, "a number of scans or the word claiming", "\"" + extra + "\"");
+      if (w > kMaxImageSide || h > kMaxImageSide)
+        return ctx.fail(c.line, "an image size from 1 to " + std::to_string(kMaxImageSide), word(ctx, c, 2) + " x " + word(ctx, c, 3));
+      a.body = makeProgressiveJpeg(int(w), int(h), int(scans));
+    }
+    a.contentType = "image/jpeg";
   } else if (cmd == "serve-status") {
     double code = 0;
     if (!ctx.number(c, 2, code)) return;
@@ -134,14 +153,23 @@ void serveDelay(ScenarioContext& ctx, const Command& c) {
 void netwait(ScenarioContext& ctx, const Command& c) {
   // Real time passes, the game clock does not: answers are handed over, and whatever they start
   // (a picture the feed names) is waited for too.
+  // Downloaded pictures are decoded off the game's thread: their results are handed over here
+  // too, and waited for like answers.
   CurlHttpClient& http = ctx.devices().http;
+  PictureDecoder& pictures = ctx.devices().pictures;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(kNetwaitMs);
   for (;;) {
     http.pump();
-    if (http.inFlight() == 0) return;
+    pictures.pump();
+    if (http.inFlight() == 0 && pictures.pending() == 0) return;
     if (std::chrono::steady_clock::now() >= deadline)
-      return ctx.fail(c.line, "the network quiet within 10 s", std::to_string(http.inFlight()) + " requests in flight");
-    http.waitForActivity(kNetwaitSliceMs);
+      return ctx.fail(c.line, "the network quiet within 10 s",
+                      std::to_string(http.inFlight()) + " requests in flight, " + std::to_string(pictures.pending()) +
+                          " pictures decoding");
+    if (http.inFlight() > 0)
+      http.waitForActivity(kNetwaitSliceMs);
+    else
+      pictures.waitForResult(kNetwaitSliceMs);
   }
 }
 
@@ -241,6 +269,7 @@ void addNetCommands(ScenarioTables& t) {
   cmds.push_back({"serve", 2, 2, When::Any, serve});
   cmds.push_back({"serve-file", 2, 2, When::Any, serve});
   cmds.push_back({"serve-image", 3, 5, When::Any, serve});
+  cmds.push_back({"serve-jpeg", 3, 4, When::Any, serve});
   cmds.push_back({"serve-status", 3, 3, When::Any, serve});
   cmds.push_back({"serve-hang", 1, 1, When::Any, serve});
   cmds.push_back({"serve-reset", 1, 1, When::Any, serve});

@@ -35,7 +35,9 @@ struct HeadlessDevices {
   // client that the scenario scripts.
   CurlHttpClient http;
   ScriptedAdClient ads;
-  Devices devices() { return {audio, links, saver, exit, painter, http, ads}; }
+  // Decodes the downloaded pictures on its worker; `netwait` hands the results over too.
+  PictureDecoder pictures;
+  Devices devices() { return {audio, links, saver, exit, painter, http, ads, pictures}; }
 };
 
 struct NetScenario;

@@ -9,6 +9,7 @@
 
 #include "platform/image/Jpeg.h"
 #include "platform/image/Picture.h"
+#include "platform/net/LoopbackServer.h"
 
 namespace plum {
 namespace {
@@ -31,8 +32,9 @@ std::vector<uint8_t> makePng(int w, int h, const std::vector<uint8_t>& rgba) {
   return out;
 }
 
-// A GIF with a four-colour palette (index 3 transparent) and the given frames of indices.
-std::vector<uint8_t> makeGif(int w, int h, const std::vector<std::vector<GifPixelType>>& frames) {
+// A GIF with a four-colour palette (index 3 transparent) and the given frames of indices, its
+// rows stored in order or interlaced (in four passes).
+std::vector<uint8_t> makeGif(int w, int h, const std::vector<std::vector<GifPixelType>>& frames, bool interlaced = false) {
   std::vector<uint8_t> out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* d, int n) {
@@ -47,13 +49,19 @@ std::vector<uint8_t> makeGif(int w, int h, const std::vector<std::vector<GifPixe
   for (const auto& frame : frames) {
     GifByteType control[4] = {1, 0, 0, 3};  // transparent colour index 3
     EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
-    EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr);
-    for (int y = 0; y < h; ++y) EGifPutLine(gif, const_cast<GifPixelType*>(frame.data() + size_t(y) * w), w);
+    EGifPutImageDesc(gif, 0, 0, w, h, interlaced, nullptr);
+    std::vector<int> order;
+    for (const auto& [start, step] : interlaced ? std::vector<std::pair<int, int>>{{0, 8}, {4, 8}, {2, 4}, {1, 2}}
+                                               : std::vector<std::pair<int, int>>{{0, 1}})
+      for (int y = start; y < h; y += step) order.push_back(y);
+    for (int y : order) EGifPutLine(gif, const_cast<GifPixelType*>(frame.data() + size_t(y) * w), w);
   }
   EGifCloseFile(gif, &error);
   GifFreeMapObject(map);
   return out;
 }
+
+std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
 void putBigEndian(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
@@ -114,12 +122,16 @@ TEST(PictureTest, BytesThatAreNotAWholePictureAreRefused) {
   png.resize(png.size() / 2);
   std::vector<uint8_t> gif = makeGif(4, 4, {std::vector<GifPixelType>(16, 1)});
   gif.resize(20);
+  // Read whole at its own size, then cut off: nothing of the read may stay behind.
+  std::string interlaced = makePng(40, 40, PngLook{{}, false, true});
+  interlaced.resize(interlaced.size() / 2);
   const std::string html = "<html><body>Not found</body></html>";
   const Case cases[] = {
       {"an error page", std::vector<uint8_t>(html.begin(), html.end())},
       {"nothing", {}},
       {"a cut PNG", png},
       {"a cut GIF", gif},
+      {"a cut interlaced PNG", bytesOf(interlaced)},
       {"a JPEG start and nothing else", {0xFF, 0xD8, 0xFF, 0xE0}},
   };
   for (const auto& c : cases) {
@@ -127,6 +139,114 @@ TEST(PictureTest, BytesThatAreNotAWholePictureAreRefused) {
     EXPECT_FALSE(decodePicture(c.bytes, why)) << c.what;
     EXPECT_FALSE(why.empty()) << c.what;
   }
+}
+
+TEST(PictureTest, LargePicturesAreKeptAtTheSizeTheirFitGives) {
+  // A picture with a red left half and a blue right half shows which way it was folded.
+  auto halves = [](int w, int h) {
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+        p[0] = x < w / 2 ? 255 : 0, p[1] = 0, p[2] = x < w / 2 ? 0 : 255, p[3] = 255;
+      }
+    return makePng(w, h, rgba);
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    PictureFit fit;
+    int w, h;
+  };
+  const PictureFit stage = PictureFit::scaleInto(800, 600), sheet = PictureFit::cropTo(400, 400);
+  const Case cases[] = {
+      {"a wide PNG", halves(4000, 1000), stage, 800, 200},
+      {"a tall PNG", halves(300, 1200), stage, 150, 600},
+      {"a small PNG stays", halves(200, 100), stage, 200, 100},
+      {"the whole fit keeps it", halves(1600, 100), PictureFit::whole(), 1600, 100},
+      {"a PNG of the stage's shape", bytesOf(makeOpaquePng(4096, 3072)), stage, 800, 600},
+      {"a JPEG", bytesOf(makeProgressiveJpeg(1700, 1200, 0)), stage, 800, 565},
+      {"a GIF", makeGif(1000, 100, {std::vector<GifPixelType>(100000, 1)}), stage, 800, 80},
+      {"an interlaced PNG", bytesOf(makePng(1600, 1200, PngLook{0x102030, false, true})), stage, 800, 600},
+      {"a narrow interlaced PNG (passes left empty)", bytesOf(makePng(3, 2000, PngLook{{}, false, true})), stage, 1, 600},
+      {"a small interlaced PNG", bytesOf(makePng(5, 3, PngLook{{}, false, true})), stage, 5, 3},
+      {"a cropped interlaced PNG", bytesOf(makePng(900, 700, PngLook{0x102030, false, true})), sheet, 400, 400},
+      {"an interlaced GIF", makeGif(1000, 100, {std::vector<GifPixelType>(100000, 1)}, true), stage, 800, 80},
+      {"a cropped PNG", halves(2000, 1000), sheet, 400, 400},
+      {"a cropped JPEG", bytesOf(makeJpegClaiming(64, 64)), sheet, 64, 64},
+      {"a cropped GIF", makeGif(500, 300, {std::vector<GifPixelType>(150000, 2)}), sheet, 400, 300},
+      {"a fit of no size keeps one pixel", halves(300, 200), PictureFit::scaleInto(0, -5), 1, 1},
+      {"a crop of no size keeps one pixel", halves(300, 200), PictureFit::cropTo(-1, 0), 1, 1},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    auto picture = decodePicture(c.bytes, why, c.fit);
+    ASSERT_TRUE(picture) << c.what << ": " << why;
+    EXPECT_EQ(picture->width, c.w) << c.what;
+    EXPECT_EQ(picture->height, c.h) << c.what;
+  }
+  std::string why;
+  auto folded = decodePicture(halves(4000, 1000), why, stage);
+  ASSERT_TRUE(folded);
+  EXPECT_EQ(folded->at(10, 100), 0xFFFF0000u);
+  EXPECT_EQ(folded->at(790, 100), 0xFF0000FFu);
+  // The two columns where the halves meet are means of both, never another colour.
+  EXPECT_EQ(folded->at(399, 100) & 0xFF00FF00u, 0xFF000000u);
+  // Interlaced pictures come out with their rows in place: quarters in the colour, its channels
+  // turned once and twice, and its inverse.
+  auto interlaced = decodePicture(bytesOf(makePng(1600, 1200, PngLook{0x102030, false, true})), why, stage);
+  ASSERT_TRUE(interlaced);
+  EXPECT_EQ(interlaced->at(100, 100), 0xFF102030u);
+  EXPECT_EQ(interlaced->at(700, 500), 0xFFEFDFCFu);
+  EXPECT_EQ(interlaced->at(700, 100), 0xFF203010u);
+  EXPECT_EQ(interlaced->at(100, 500), 0xFF301020u);
+  // The passes' pixels fall where they belong: a soft pattern read interlaced and kept smaller
+  // is the same as the same pattern read in order.
+  auto inOrder = decodePicture(bytesOf(makePng(1000, 700, PngLook{})), why, stage);
+  auto inPasses = decodePicture(bytesOf(makePng(1000, 700, PngLook{{}, false, true})), why, stage);
+  ASSERT_TRUE(inOrder && inPasses);
+  EXPECT_EQ(inOrder->pixels, inPasses->pixels);
+  std::vector<GifPixelType> rows(size_t(16) * 16);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = GifPixelType(i / 16 % 3);
+  auto gif = decodePicture(makeGif(16, 16, {rows}, true), why, PictureFit::whole());
+  ASSERT_TRUE(gif);
+  const uint32_t palette[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+  for (int y = 0; y < 16; ++y) EXPECT_EQ(gif->at(5, y), palette[y % 3]) << "row " << y;
+  auto cropped = decodePicture(halves(2000, 1000), why, sheet);
+  ASSERT_TRUE(cropped);
+  EXPECT_EQ(cropped->at(399, 399), 0xFFFF0000u) << "the top-left of the picture, not a fold of it";
+}
+
+TEST(PictureTest, JpegsAreRefusedAtTheFirstSignOfTooMuchWork) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* why;  // empty: decodes
+  };
+  const Case cases[] = {
+      {"a progressive JPEG in the standard ten scans", makeProgressiveJpeg(300, 200, 0), ""},
+      {"a progressive JPEG in 191 scans", makeProgressiveJpeg(64, 64, 191), "too many scans"},
+      {"a progressive JPEG in 1000 scans", makeProgressiveJpeg(64, 64, 1000), "too many scans"},
+      {"a short JPEG claiming 4096 x 4096", makeJpegClaiming(4096, 4096), "a broken JPEG"},
+      // Its whole-picture coefficients take 96 MB; at half-resolution colour (48 MB) it decodes.
+      {"a progressive 4096 x 4096 JPEG in full colour", makeProgressiveJpeg(4096, 4096, 0, true), "needs too much memory"},
+      {"a progressive 4096 x 4096 JPEG", makeProgressiveJpeg(4096, 4096, 0), ""},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    auto picture = decodePicture(bytesOf(c.bytes), why, PictureFit::scaleInto(800, 600));
+    EXPECT_EQ(why, c.why) << c.what;
+    EXPECT_EQ(bool(picture), std::string(c.why).empty()) << c.what;
+  }
+  // The hostile pictures are what they say: that many scans, and a body far too short.
+  auto scans = [](const std::string& jpeg) {
+    int n = 0;
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i) n += uint8_t(jpeg[i]) == 0xFF && uint8_t(jpeg[i + 1]) == 0xDA;
+    return n;
+  };
+  EXPECT_EQ(scans(makeProgressiveJpeg(64, 64, 1000)), 1000);
+  EXPECT_EQ(scans(makeProgressiveJpeg(64, 64, 0)), 10);
+  EXPECT_LT(makeJpegClaiming(4096, 4096).size(), 2000u);
 }
 
 }  // namespace

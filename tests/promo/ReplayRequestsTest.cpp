@@ -80,7 +80,16 @@ class ReplayRequestsTest : public ::testing::Test {
     for (auto& e : report.errors) ADD_FAILURE() << e;
     ASSERT_TRUE(game_->root.launch());
   }
-  Devices devices() { return {d_.audio, d_.links, d_.saver, d_.exit, d_.painter, http_, d_.ads}; }
+  Devices devices() {
+    return {d_.audio, d_.links, d_.saver, d_.exit, d_.painter, http_, d_.ads, d_.pictures};
+  }
+  /// Hands over every decode the answers started, as the loop does between frames.
+  void finishDecodes() {
+    while (d_.pictures.pending() > 0) {
+      d_.pictures.waitForResult(1000);
+      d_.pictures.pump();
+    }
+  }
   /// The title screen's entry again, as Replay shows it (from another screen).
   void replay() {
     game_->root.moveTo("inspage");
@@ -110,6 +119,7 @@ TEST_F(ReplayRequestsTest, TheFirstShowingsSheetAnsweringAfterAReplayChangesNoth
   ASSERT_NE(oldSheet, 0u);
   replay();
   EXPECT_FALSE(http_.answer(oldSheet, pngBytes())) << "the first showing's sheet request is still out";
+  finishDecodes();
   EXPECT_FALSE(promo().feeds.sprite_img_loaded);
   EXPECT_FALSE(promo().moreGames.image_sprite);
 }
@@ -121,6 +131,7 @@ TEST_F(ReplayRequestsTest, TheFirstShowingsSheetFailingLateLeavesTheNewSheetLoad
   ASSERT_TRUE(http_.answer(http_.find(kFeedPath),
                            "<games><ids>com.new.one</ids><img>http://127.0.0.1/new.png</img></games>"));
   ASSERT_TRUE(http_.answer(http_.find("/new.png"), pngBytes()));
+  finishDecodes();
   ASSERT_TRUE(promo().feeds.sprite_img_loaded);
   EXPECT_FALSE(http_.fail(oldSheet)) << "the first showing's sheet request is still out";
   EXPECT_TRUE(promo().feeds.sprite_img_loaded);

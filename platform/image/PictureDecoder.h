@@ -1,0 +1,77 @@
+#pragma once
+// Decoding downloaded pictures off the game's thread, with the results handed back between frames.
+//
+//   auto ticket = decoder.decode(std::move(bytes), PictureFit::scaleInto(800, 600),
+//                                [](std::optional<Bitmap> picture, const std::string& why) { … });
+//   ...
+//   decoder.pump();   // the game's loop, between frames, next to the network's pump
+//
+// One worker thread decodes one picture at a time, in the order they were given, so only one
+// picture is ever being read at its full size. The handler runs on the game's thread inside a
+// later pump(), never inside decode() and never on the worker. A cancelled ticket's handler never
+// runs, even when its decode has already finished. The destructor drops what is queued, lets the
+// decode under way end (its work is bounded) and joins the worker.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Picture.h"
+
+namespace plum {
+
+class PictureDecoder {
+ public:
+  using Ticket = unsigned;
+  using Handler = std::function<void(std::optional<Bitmap> picture, const std::string& why)>;
+
+  PictureDecoder();
+  ~PictureDecoder();
+  PictureDecoder(const PictureDecoder&) = delete;
+  PictureDecoder& operator=(const PictureDecoder&) = delete;
+
+  /// Queues the bytes for decoding; returns a ticket that is never 0.
+  Ticket decode(std::vector<uint8_t> bytes, PictureFit fit, Handler done);
+  /// Forgets a ticket: its handler never runs. An unknown or ended ticket is ignored.
+  void cancel(Ticket ticket);
+  /// Runs the handlers of every decode that has ended, in the order they were queued.
+  /// Handlers may queue or cancel decodes; new results wait for the next pump.
+  void pump();
+  /// Decodes queued or under way, and ended ones whose handler has not run yet.
+  size_t pending() const;
+  /// Waits up to `ms` for a decode to end (for a runner that waits for the network).
+  void waitForResult(double ms);
+
+ private:
+  struct Job {
+    Ticket ticket;
+    std::vector<uint8_t> bytes;
+    PictureFit fit;
+  };
+  struct Result {
+    Ticket ticket;
+    std::optional<Bitmap> picture;
+    std::string why;
+  };
+  void work();
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;      // the worker: a job or the end
+  std::condition_variable finished_;  // a waiting runner: a result
+  std::deque<Job> jobs_;
+  std::deque<Result> results_;
+  bool stopping_ = false;
+  // Game-thread side: the handlers of tickets not yet handed out or cancelled.
+  std::map<Ticket, Handler> handlers_;
+  Ticket next_ = 1;
+  std::thread worker_;
+};
+
+}  // namespace plum

@@ -1,0 +1,80 @@
+// The picture worker: results only inside pump(), cancelled tickets never answered, a clean end.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/image/PictureDecoder.h"
+#include "platform/net/LoopbackServer.h"
+
+namespace plum {
+namespace {
+
+std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+
+// Pumps until nothing is pending; bounded, so a lost result fails instead of hanging.
+void settle(PictureDecoder& decoder) {
+  for (int i = 0; i < 500 && decoder.pending() > 0; ++i) {
+    decoder.waitForResult(20);
+    decoder.pump();
+  }
+}
+
+TEST(PictureDecoderTest, ResultsComeOnlyFromPumpInTheOrderGiven) {
+  PictureDecoder decoder;
+  std::vector<std::string> seen;
+  decoder.decode(bytesOf(makeOpaquePng(4096, 2048)), PictureFit::scaleInto(800, 600),
+                 [&](std::optional<Bitmap> p, const std::string&) { seen.push_back(p ? std::to_string(p->width) : "none"); });
+  decoder.decode(bytesOf("not a picture"), PictureFit::whole(),
+                 [&](std::optional<Bitmap> p, const std::string& why) { seen.push_back(p ? "a picture" : why); });
+  EXPECT_EQ(decoder.pending(), 2u);
+  EXPECT_TRUE(seen.empty()) << "nothing is handed out inside decode()";
+  // Without a pump nothing arrives, however long the worker has had.
+  for (int i = 0; i < 100 && seen.empty(); ++i) decoder.waitForResult(20);
+  EXPECT_TRUE(seen.empty());
+  settle(decoder);
+  EXPECT_EQ(seen, (std::vector<std::string>{"800", "not a picture"}));
+  EXPECT_EQ(decoder.pending(), 0u);
+}
+
+TEST(PictureDecoderTest, ACancelledTicketIsNeverAnswered) {
+  PictureDecoder decoder;
+  int answered = 0;
+  auto count = [&](std::optional<Bitmap>, const std::string&) { ++answered; };
+  // Ended on the worker, cancelled before a pump hands it out.
+  auto ended = decoder.decode(bytesOf(makeOpaquePng(10, 10)), PictureFit::whole(), count);
+  decoder.waitForResult(5000);
+  decoder.cancel(ended);
+  decoder.pump();
+  EXPECT_EQ(answered, 0);
+  EXPECT_EQ(decoder.pending(), 0u);
+  // Under way and queued when cancelled; one given after them still answers.
+  auto big = bytesOf(makeOpaquePng(2000, 2000));
+  auto first = decoder.decode(big, PictureFit::whole(), count);
+  auto second = decoder.decode(big, PictureFit::whole(), count);
+  int kept = 0;
+  decoder.decode(bytesOf(makeOpaquePng(10, 10)), PictureFit::whole(),
+                 [&](std::optional<Bitmap> p, const std::string&) { kept += p ? 1 : 0; });
+  decoder.cancel(first);
+  decoder.cancel(second);
+  EXPECT_EQ(decoder.pending(), 1u);
+  settle(decoder);
+  EXPECT_EQ(answered, 0);
+  EXPECT_EQ(kept, 1);
+  decoder.cancel(12345);  // unknown: ignored
+  decoder.cancel(ended);  // ended: ignored
+}
+
+// The end of a run with one decode under way and three queued: the destructor drops the queue,
+// lets the decode under way end and joins the worker. A hang fails by the test's time-out, a
+// leaked picture or job under the sanitizers.
+TEST(PictureDecoderTest, EndsWithDecodesStillQueued) {
+  auto decoder = std::make_unique<PictureDecoder>();
+  auto big = bytesOf(makeOpaquePng(4096, 4096));
+  for (int i = 0; i < 4; ++i)
+    decoder->decode(big, PictureFit::scaleInto(800, 600), [](std::optional<Bitmap>, const std::string&) {});
+  decoder.reset();
+}
+
+}  // namespace
+}  // namespace plum
