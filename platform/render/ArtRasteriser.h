@@ -14,6 +14,7 @@
 #include "platform/core/Symbol.h"
 
 typedef struct _RsvgHandle RsvgHandle;
+typedef struct _cairo cairo_t;
 
 namespace plum::render {
 
@@ -44,11 +45,17 @@ class ArtRasteriser {
   size_t parsedCount() const { return handles_.size(); }
 
  private:
+  struct Parsed {
+    RsvgHandle* handle = nullptr;  // null: the file could not be read
+    bool setsText = false;         // the drawing holds text elements
+  };
   RsvgHandle* handle(const Art& art);
+  bool setsText(const Art& art);
+  bool drawInto(const Art& art, RsvgHandle* h, cairo_t* cr);
   void report(const Art& art, const std::string& why);
 
   std::filesystem::path artDir_;
-  std::unordered_map<const Art*, RsvgHandle*> handles_;  // null: the file could not be read
+  std::unordered_map<const Art*, Parsed> handles_;
   std::vector<std::string> problems_;
   std::unordered_set<const Art*> reported_;  // each drawing's trouble is told once
 };

@@ -99,6 +99,53 @@ TEST_F(ContentTest, TextStretchesWithTheDeviceAndIsLaidOutOncePerLook) {
   EXPECT_EQ(renderer_->stats().textsRasterised, made + 1) << "new text, new layout";
 }
 
+// Where text lies on the stage must not depend on the window's shape: a grown-up's paragraph or a
+// button's label stays inside its frame whether the window is 4:3, wide or tall.
+TEST_F(ContentTest, TextInkLiesAtTheSameStagePlaceAtEveryWindowShape) {
+  TextStyle style;
+  style.size = 22;
+  style.align = TextStyle::Align::Centre;
+  style.width = 360;
+  const Art* label = drawing(
+      "label.svg", {-117, -42, 234, 84},
+      "<text x=\"25\" y=\"4\" font-family=\"Andika\" font-weight=\"bold\" font-size=\"22\" "
+      "text-anchor=\"middle\" fill=\"#3D1F47\">Privacy policy</text>");
+  const Art* paragraph = drawing(
+      "paragraph.svg", {0, 0, 500, 120},
+      "<text x=\"20\" y=\"40\" font-family=\"Andika\" font-size=\"18\" fill=\"#3D1F47\">"
+      "This game shows ads. Ask a grown-up before you tap one.</text>");
+  struct Piece {
+    const char* what;
+    std::shared_ptr<Clip> clip;
+  };
+  const Piece pieces[] = {
+      {"text field", text("Ask a grown-up before you tap an ad", style, 200, 150)},
+      {"centred label in a drawing", shape(label, 400, 300)},
+      {"long line in a drawing", shape(paragraph, 150, 380)},
+  };
+  const std::pair<int, int> shapes[] = {{1920, 1080}, {1080, 1920}, {1000, 1000}, {1600, 600}, {640, 480}};
+  for (auto& piece : pieces) {
+    SCOPED_TRACE(piece.what);
+    auto root = group();
+    root->addChild(piece.clip);
+    Rect base = inkBox(draw(*root));
+    ASSERT_FALSE(base.empty());
+    for (auto [w, h] : shapes) {
+      SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+      Bitmap b = draw(*root, w, h);
+      keep(b, std::string(piece.what).substr(0, 4) + std::to_string(w) + "x" + std::to_string(h));
+      Rect px = inkBox(b);
+      double sx = w / 800.0, sy = h / 600.0;
+      // The ink in stage units; a device pixel is at most 1.25 units here.
+      Rect ink{px.x / sx, px.y / sy, px.width / sx, px.height / sy};
+      EXPECT_NEAR(ink.x, base.x, 1.5) << "left edge";
+      EXPECT_NEAR(ink.right(), base.right(), 1.5) << "right edge";
+      EXPECT_NEAR(ink.y, base.y, 1.5) << "top edge";
+      EXPECT_NEAR(ink.bottom(), base.bottom(), 1.5) << "bottom edge";
+    }
+  }
+}
+
 TEST_F(ContentTest, EmptyAndInvalidTextDrawSafely) {
   TextStyle odd;
   odd.size = -5;
