@@ -137,6 +137,12 @@ struct Loader {
     s.className = n.attribute("class").as_string();
     s.frames = n.attribute("frames").as_int(1);
     if (s.name.empty()) return error("?", "symbol without a name");
+    // A second definition would silently replace the first, and an instance in one station would
+    // show another station's art; the first one stays and the second is refused.
+    if (const Symbol* earlier = library.symbol(s.name))
+      return error(s.name, "defined twice, in " + (earlier->file.empty() ? "code" : earlier->file) +
+                               " and in " + file + "; the one in " + file + " is left out");
+    s.file = file;
     if (s.frames < 1) return error(s.name, "frames must be at least 1");
     s.stops.assign(size_t(s.frames) + 1, false);
     for (auto c : n.children()) {

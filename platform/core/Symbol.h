@@ -54,6 +54,7 @@ struct Placement {
 struct Symbol {
   std::string name;
   std::string className;  // behaviour class attached when an instance is created; may be empty
+  std::string file;       // the symbol file that defines it, for load reports; may be empty
   int frames = 1;
   std::vector<std::pair<std::string, int>> labels;
   std::vector<bool> stops;  // index = frame; size frames + 1
