@@ -112,6 +112,7 @@ struct Loader {
       p.textStyle.width = n.attribute("width").as_double(200);
       p.textStyle.color = parseColour(n.attribute("color").as_string(nullptr), 0x3D1F47);
       p.textStyle.bold = n.attribute("bold").as_bool(true);
+      p.textStyle.shrink = n.attribute("shrink").as_bool(false);
       std::string align = n.attribute("align").as_string("left");
       p.textStyle.align = align == "center" || align == "centre" ? TextStyle::Align::Centre
                           : align == "right"                     ? TextStyle::Align::Right

@@ -31,6 +31,7 @@ struct TextStyle {
   enum class Align { Left, Centre, Right } align = Align::Left;
   bool bold = true;
   double width = 200;  // wrap width in the clip's units
+  bool shrink = false;  // one line, set smaller than `size` where needed so that it fits `width`
 };
 
 /// One entry of a symbol's display list, present on frames first..last.

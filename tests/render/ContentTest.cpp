@@ -146,6 +146,61 @@ TEST_F(ContentTest, TextInkLiesAtTheSameStagePlaceAtEveryWindowShape) {
   }
 }
 
+// A line that must fit its space (a banner's) whatever it says, also where the stage is stretched
+// across or squeezed down as a banner strip is.
+TEST_F(ContentTest, AShrinkingLineKeepsInsideItsWidthOnOneLine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    double scaleX, scaleY;  // the field's parent, as a stretched banner strip
+    int width, height;      // the window
+  };
+  const Case cases[] = {
+      {"long, 4:3", "Six new colours to try, from Plum Twist Studio", 1, 1, 800, 600},
+      {"long, squeezed strip", "Six new colours to try, from Plum Twist Studio", 1, 0.47, 1080, 1920},
+      {"long, wide window", "More salon fun from Plum Twist Studio!", 1, 0.83, 1920, 1080},
+      {"one long word", "Supercalifragilisticexpialidocious", 1, 0.8, 800, 400},
+      {"short", "Look!", 1, 0.8, 1280, 800},
+  };
+  constexpr double kLeft = 180, kWidth = 300, kSize = 24;
+  // The field in a strip 10 units down, scaled as the case says, drawn at the case's window size.
+  auto drawInStrip = [this](const Case& c, const TextStyle& style) {
+    auto root = group();
+    auto strip = group(0, 10);
+    strip->scaleX = c.scaleX;
+    strip->scaleY = c.scaleY;
+    strip->addChild(text(c.text, style, kLeft, 0));
+    root->addChild(strip);
+    return draw(*root, c.width, c.height);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextStyle style;
+    style.size = kSize;
+    style.width = kWidth;
+    style.shrink = true;
+    Bitmap b = drawInStrip(c, style);
+    keep(b, std::string(c.what).substr(0, 5));
+    Rect px = inkBox(b);
+    ASSERT_FALSE(px.empty()) << "nothing was drawn";
+    // Back to the strip's units.
+    double ux = c.width / 800.0 * c.scaleX, uy = c.height / 600.0 * c.scaleY;
+    Rect ink{px.x / ux, (px.y - 10 * c.height / 600.0) / uy, px.width / ux, px.height / uy};
+    EXPECT_GE(ink.x, kLeft - 1) << "ink starts left of the field";
+    EXPECT_LE(ink.right(), kLeft + kWidth + 1) << "ink passes the field's width";
+    EXPECT_LT(ink.height, kSize * 1.2) << "one line, " << ink.height << " units high";
+    EXPECT_EQ(renderer_->textLines(c.text, style), 1);
+    if (c.text == "Look!") {
+      style.shrink = false;
+      Rect natural = inkBox(drawInStrip(c, style));
+      EXPECT_NEAR(px.width, natural.width, 1) << "a line that fits keeps its size";
+      EXPECT_NEAR(px.height, natural.height, 1) << "a line that fits keeps its size";
+    } else {
+      EXPECT_GT(ink.width, kWidth * 0.85) << "shrunk no further than it needs";
+    }
+  }
+}
+
 TEST_F(ContentTest, EmptyAndInvalidTextDrawSafely) {
   TextStyle odd;
   odd.size = -5;
