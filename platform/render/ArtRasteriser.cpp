@@ -38,13 +38,13 @@ RsvgHandle* ArtRasteriser::handle(const Art& art) {
   if (auto it = handles_.find(&art); it != handles_.end()) return it->second.handle;
   GError* error = nullptr;
   std::string path = (artDir_ / art.src).string();
-  RsvgHandle* h = nullptr;
+  RsvgHandle* h = rsvg_handle_new_from_file(path.c_str(), &error);
+  // Whether it sets text is read from the file itself; the parsed handle does not tell.
   bool sets = false;
   gchar* bytes = nullptr;
   gsize length = 0;
-  if (g_file_get_contents(path.c_str(), &bytes, &length, &error)) {
+  if (h && g_file_get_contents(path.c_str(), &bytes, &length, nullptr)) {
     sets = std::string_view(bytes, length).find("<text") != std::string_view::npos;
-    h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes), length, &error);
     g_free(bytes);
   }
   if (!h) {

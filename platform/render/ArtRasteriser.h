@@ -14,7 +14,6 @@
 #include "platform/core/Symbol.h"
 
 typedef struct _RsvgHandle RsvgHandle;
-typedef struct _cairo cairo_t;
 
 namespace plum::render {
 
@@ -35,8 +34,10 @@ class ArtRasteriser {
   ArtRasteriser& operator=(const ArtRasteriser&) = delete;
 
   /// The drawing's viewBox (`art.bounds`) at (scaleX, scaleY) pixels per unit, premultiplied
-  /// ARGB32 (RGB24 when it is opaque everywhere). A drawing that cannot be read gives a raster
-  /// without a surface, and a line in problems().
+  /// ARGB32 (RGB24 when it is opaque everywhere). A drawing that sets text, asked for at two
+  /// different scales, is drawn at the larger one on both axes and stretched, so that its text
+  /// lies where it lies at an even scale. A drawing that cannot be read gives a raster without a
+  /// surface, and a line in problems().
   Raster rasterise(const Art& art, double scaleX, double scaleY);
 
   /// One line per drawing that could not be read or drawn, "src: why".
