@@ -69,7 +69,7 @@ void mousemove1(GameRoot& root) {
 }  // namespace
 
 void showNext(GameRoot& root, bool shown) {
-  // The colour button stands beside Next and is shown whenever Next is.
+  // The colour button is shown whenever Next is.
   root.setVisible("nextBut1", shown);
   root.setVisible("colourBut", shown);
 }

@@ -214,6 +214,27 @@ TEST_F(HouseAdClientWithContent, EveryBannerLineFitsItsSpaceAtEveryBannerSize) {
   }
 }
 
+// The banner is one button: its picture, its line and its Look! button all open the promotion.
+TEST_F(HouseAdClientWithContent, APressAnywhereOnTheBannerOpensThePromotion) {
+  ads.start("unit-b");
+  ads.showBanner();
+  ads.advance(HouseAdClient::kBannerArrivalMs);
+  Clip* banner = layer().find("banner");
+  ASSERT_TRUE(banner && banner->find("line") && banner->find("look"));
+  const std::pair<const char*, Point> presses[] = {
+      {"the picture", {30, banner->stageBounds().centre().y}},
+      {"the line", banner->find("line")->stageBounds().centre()},
+      {"the Look! button", banner->find("look")->stageBounds().centre()},
+  };
+  for (auto& [what, p] : presses) {
+    SCOPED_TRACE(what);
+    links.opened.clear();
+    ASSERT_TRUE(ads.takesPointer(p));
+    press(p);
+    EXPECT_EQ(links.opened, Lines{"market://search?q=pub:Plum Twist Studio"});
+  }
+}
+
 TEST_F(HouseAdClientWithContent, TheCardCoversEverythingUntilItsCloseButtonIsPressed) {
   ads.loadInterstitial("unit-i", false);
   EXPECT_FALSE(ads.isInterstitialReady());
