@@ -1,5 +1,6 @@
 // The game's own screens: composing frames of the title and styling screens, rasterising the
-// client figure from cold, a cold start to the first frame, and a headless walk of the flow.
+// labelled drawings and the client figure from cold, a cold start to the first frame, and a
+// headless walk of the flow.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -172,6 +173,28 @@ void BM_ComposeWashingRinse(benchmark::State& state) {
   cairo_surface_destroy(target);
 }
 BENCHMARK(BM_ComposeWashingRinse)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+// The title screen with the grown-ups' dialog over it (the screen with the most labelled
+// buttons), rasterised from a cold cache with every drawing already parsed. A window of uneven
+// scale draws each labelled drawing at one even scale first and stretches it; 1600 x 1200 is
+// even and about as many pixels as 1920 x 1080, so the two show what that costs.
+void BM_RasteriseLabelsCold(benchmark::State& state) {
+  Session s;
+  s.game.stage.advance(5000);  // past the intro logo
+  if (Clip* dialog = s.game.root.find("termMc")) dialog->visible = true;
+  int w = int(state.range(0)), h = int(state.range(1));
+  Renderer renderer(contentDir() / "art");
+  cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  renderer.render(*s.game.stage.root(), target, exactFit(w, h));  // parse every drawing once
+  for (auto _ : state) {
+    renderer.clearCache();
+    renderer.render(*s.game.stage.root(), target, exactFit(w, h));
+    cairo_surface_flush(target);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
+  }
+  cairo_surface_destroy(target);
+}
+BENCHMARK(BM_RasteriseLabelsCold)->Args({1600, 1200})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 void BM_RasteriseFigureCold(benchmark::State& state) {
   Session s;

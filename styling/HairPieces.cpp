@@ -169,6 +169,12 @@ void showBaseStyle(GameRoot& root) {
   for (int piece = 1; piece <= kPieceCount; ++piece) showOn(root, piece, "h01_mc", kBaseStyle);
 }
 
+void bounceReleaseButtons(GameRoot& root) {
+  for (int piece = 1; piece <= kPieceCount; ++piece)
+    if (Clip* hold = pieceClip(root, piece, "h2_mc"))
+      if (Clip* button = hold->child(kPieceInfo[piece - 1].releaseButton)) button->playFrom(2);
+}
+
 bool hairFinished(GameRoot& root) {
   for (int piece = 1; piece <= kPieceCount; ++piece) {
     Clip* hold = pieceClip(root, piece, "h2_mc");

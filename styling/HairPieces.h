@@ -71,6 +71,10 @@ void showBaseStyle(GameRoot& root);
 /// True when no piece is held: every front hold clip on 19 and the back hair's on 7.
 bool hairFinished(GameRoot& root);
 
+/// The release button of every held piece plays its hop (from its frame 2); it comes to rest by
+/// itself when the "Finish the hair first!" notice ends, and goes with its piece's release.
+void bounceReleaseButtons(GameRoot& root);
+
 /// Shows `frame` on a change clip; a change animation it was playing is dropped, and its piece
 /// settles fully visible.
 void showChange(GameRoot& root, int piece, int frame);

@@ -41,6 +41,8 @@ void next(GameRoot& root, bool toColour) {
   }
   root.playWipe();
   if (Clip* notice = root.find("removeMC_mc")) notice->playFrom(2);
+  // A four-year-old cannot read the notice: the buttons to press hop while it shows.
+  bounceReleaseButtons(root);
 }
 
 void mousedown1(GameRoot& root, const PointerEvent& e) {
@@ -67,7 +69,7 @@ void mousemove1(GameRoot& root) {
 }  // namespace
 
 void showNext(GameRoot& root, bool shown) {
-  // The colour button stands beside Next and is shown whenever Next is.
+  // The colour button is shown whenever Next is.
   root.setVisible("nextBut1", shown);
   root.setVisible("colourBut", shown);
 }

@@ -113,6 +113,7 @@ struct Loader {
       p.textStyle.width = n.attribute("width").as_double(200);
       p.textStyle.color = parseColour(n.attribute("color").as_string(nullptr), 0x3D1F47);
       p.textStyle.bold = n.attribute("bold").as_bool(true);
+      p.textStyle.shrink = n.attribute("shrink").as_bool(false);
       std::string align = n.attribute("align").as_string("left");
       p.textStyle.align = align == "center" || align == "centre" ? TextStyle::Align::Centre
                           : align == "right"                     ? TextStyle::Align::Right
@@ -138,6 +139,12 @@ struct Loader {
     s.className = n.attribute("class").as_string();
     s.frames = n.attribute("frames").as_int(1);
     if (s.name.empty()) return error("?", "symbol without a name");
+    // A second definition would silently replace the first, and an instance in one station would
+    // show another station's art; the first one stays and the second is refused.
+    if (const Symbol* earlier = library.symbol(s.name))
+      return error(s.name, "defined twice, in " + (earlier->file.empty() ? "code" : earlier->file) +
+                               " and in " + file + "; the one in " + file + " is left out");
+    s.file = file;
     if (s.frames < 1) return error(s.name, "frames must be at least 1");
     s.stops.assign(size_t(s.frames) + 1, false);
     for (auto c : n.children()) {

@@ -17,11 +17,14 @@ struct LoadReport {
 
 /// Loads every `*.xml` in `libraryDir` (in name order); drawings are found below `artDir`.
 /// Problems (unreadable files, unknown symbols, drawings without a viewBox) are reported, and
-/// the placement concerned is left out; everything else loads.
+/// the placement concerned is left out; everything else loads. A symbol name defined a second
+/// time (in another file or the same one) is reported with both files, and the first
+/// definition, in file name order, is the one kept.
 LoadReport loadLibrary(Library& library, const std::filesystem::path& libraryDir,
                        const std::filesystem::path& artDir);
 
-/// Loads one symbol file's text; `fileName` only names it in the report.
+/// Loads one symbol file's text; `fileName` names it in the report. A symbol the library already
+/// holds is not replaced.
 void loadSymbolsFromText(Library& library, const std::string& xml, const std::string& fileName,
                          const std::filesystem::path& artDir, LoadReport& report);
 

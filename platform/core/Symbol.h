@@ -31,6 +31,7 @@ struct TextStyle {
   enum class Align { Left, Centre, Right } align = Align::Left;
   bool bold = true;
   double width = 200;  // wrap width in the clip's units
+  bool shrink = false;  // one line, set smaller than `size` where needed so that it fits `width`
 };
 
 /// One entry of a symbol's display list, present on frames first..last.
@@ -57,6 +58,7 @@ struct Placement {
 struct Symbol {
   std::string name;
   std::string className;  // behaviour class attached when an instance is created; may be empty
+  std::string file;       // the symbol file that defines it, for load reports; may be empty
   int frames = 1;
   std::vector<std::pair<std::string, int>> labels;
   std::vector<bool> stops;  // index = frame; size frames + 1

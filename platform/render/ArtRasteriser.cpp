@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "ColorFilter.h"
 
@@ -23,8 +24,8 @@ void fitRasterScale(double unitsX, double unitsY, double& scaleX, double& scaleY
 ArtRasteriser::ArtRasteriser(std::filesystem::path artDir) : artDir_(std::move(artDir)) {}
 
 ArtRasteriser::~ArtRasteriser() {
-  for (auto& [art, h] : handles_)
-    if (h) g_object_unref(h);
+  for (auto& [art, parsed] : handles_)
+    if (parsed.handle) g_object_unref(parsed.handle);
 }
 
 void ArtRasteriser::report(const Art& art, const std::string& why) {
@@ -34,16 +35,43 @@ void ArtRasteriser::report(const Art& art, const std::string& why) {
 }
 
 RsvgHandle* ArtRasteriser::handle(const Art& art) {
-  if (auto it = handles_.find(&art); it != handles_.end()) return it->second;
+  if (auto it = handles_.find(&art); it != handles_.end()) return it->second.handle;
   GError* error = nullptr;
   std::string path = (artDir_ / art.src).string();
   RsvgHandle* h = rsvg_handle_new_from_file(path.c_str(), &error);
+  // Whether it sets text is read from the file itself; the parsed handle does not tell.
+  bool sets = false;
+  gchar* bytes = nullptr;
+  gsize length = 0;
+  if (h && g_file_get_contents(path.c_str(), &bytes, &length, nullptr)) {
+    sets = std::string_view(bytes, length).find("<text") != std::string_view::npos;
+    g_free(bytes);
+  }
   if (!h) {
     report(art, error ? error->message : "cannot be read");
     if (error) g_error_free(error);
   }
-  handles_.emplace(&art, h);
+  handles_.emplace(&art, Parsed{h, sets});
   return h;
+}
+
+bool ArtRasteriser::setsText(const Art& art) {
+  handle(art);
+  return handles_.at(&art).setsText;
+}
+
+// Draws the drawing's viewBox into `cr`, whose matrix already maps units to pixels.
+bool ArtRasteriser::drawInto(const Art& art, RsvgHandle* h, cairo_t* cr) {
+  // The viewport has the viewBox's own size, so the drawing maps one unit to one unit inside it
+  // and the matrix stretches it, by different amounts across and down when the device does.
+  RsvgRectangle viewport{0, 0, art.bounds.width, art.bounds.height};
+  GError* error = nullptr;
+  bool ok = rsvg_handle_render_document(h, cr, &viewport, &error);
+  if (!ok) {
+    report(art, error ? error->message : "cannot be drawn");
+    if (error) g_error_free(error);
+  }
+  return ok;
 }
 
 Raster ArtRasteriser::rasterise(const Art& art, double scaleX, double scaleY) {
@@ -64,17 +92,29 @@ Raster ArtRasteriser::rasterise(const Art& art, double scaleX, double scaleY) {
     return r;
   }
   cairo_t* cr = cairo_create(surface.get());
-  cairo_scale(cr, scaleX, scaleY);
-  // The viewport has the viewBox's own size, so the drawing maps one unit to one unit inside it
-  // and the scale above stretches it, by different amounts across and down when the device does.
-  RsvgRectangle viewport{0, 0, art.bounds.width, art.bounds.height};
-  GError* error = nullptr;
-  bool ok = rsvg_handle_render_document(h, cr, &viewport, &error);
-  cairo_destroy(cr);
-  if (!ok) {
-    report(art, error ? error->message : "cannot be drawn");
-    if (error) g_error_free(error);
+  if (scaleX != scaleY && setsText(art)) {
+    // librsvg places anchored text (a centred label) with one axis's scale for both, so under an
+    // uneven scale a label slides sideways out of its button. Such a drawing is drawn at one even
+    // scale, the larger of the two, and that picture is stretched onto the raster.
+    double even = std::max(scaleX, scaleY), evenX = even, evenY = even;
+    fitRasterScale(art.bounds.width, art.bounds.height, evenX, evenY);
+    SurfaceRef flat(cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, std::max(1, int(std::ceil(art.bounds.width * evenX - 1e-6))),
+        std::max(1, int(std::ceil(art.bounds.height * evenY - 1e-6)))));
+    cairo_t* fc = cairo_create(flat.get());
+    cairo_scale(fc, evenX, evenY);
+    drawInto(art, h, fc);
+    cairo_destroy(fc);
+    cairo_surface_flush(flat.get());
+    cairo_scale(cr, scaleX / evenX, scaleY / evenY);
+    cairo_set_source_surface(cr, flat.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+  } else {
+    cairo_scale(cr, scaleX, scaleY);
+    drawInto(art, h, cr);
   }
+  cairo_destroy(cr);
   cairo_surface_flush(surface.get());
 
   r.surface = opaqueAsRgb24(std::move(surface));

@@ -34,8 +34,10 @@ class ArtRasteriser {
   ArtRasteriser& operator=(const ArtRasteriser&) = delete;
 
   /// The drawing's viewBox (`art.bounds`) at (scaleX, scaleY) pixels per unit, premultiplied
-  /// ARGB32 (RGB24 when it is opaque everywhere). A drawing that cannot be read gives a raster
-  /// without a surface, and a line in problems().
+  /// ARGB32 (RGB24 when it is opaque everywhere). A drawing that sets text, asked for at two
+  /// different scales, is drawn at the larger one on both axes and stretched, so that its text
+  /// lies where it lies at an even scale. A drawing that cannot be read gives a raster without a
+  /// surface, and a line in problems().
   Raster rasterise(const Art& art, double scaleX, double scaleY);
 
   /// One line per drawing that could not be read or drawn, "src: why".
@@ -44,11 +46,17 @@ class ArtRasteriser {
   size_t parsedCount() const { return handles_.size(); }
 
  private:
+  struct Parsed {
+    RsvgHandle* handle = nullptr;  // null: the file could not be read
+    bool setsText = false;         // the drawing holds text elements
+  };
   RsvgHandle* handle(const Art& art);
+  bool setsText(const Art& art);
+  bool drawInto(const Art& art, RsvgHandle* h, cairo_t* cr);
   void report(const Art& art, const std::string& why);
 
   std::filesystem::path artDir_;
-  std::unordered_map<const Art*, RsvgHandle*> handles_;  // null: the file could not be read
+  std::unordered_map<const Art*, Parsed> handles_;
   std::vector<std::string> problems_;
   std::unordered_set<const Art*> reported_;  // each drawing's trouble is told once
 };

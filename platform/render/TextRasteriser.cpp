@@ -29,8 +29,8 @@ constexpr double kMinSize = 1, kMaxSize = 1000;
 
 std::string textKey(const std::string& text, const TextStyle& style) {
   char head[96];
-  std::snprintf(head, sizeof head, "%.4g|%06X|%d|%d|%.4g|", style.size, style.color & 0xFFFFFF,
-                int(style.align), style.bold ? 1 : 0, style.width);
+  std::snprintf(head, sizeof head, "%.4g|%06X|%d|%d|%.4g|%d|", style.size, style.color & 0xFFFFFF,
+                int(style.align), style.bold ? 1 : 0, style.width, style.shrink ? 1 : 0);
   return head + text;
 }
 
@@ -80,11 +80,33 @@ PangoLayout* TextRasteriser::makeLayout(const std::string& text, const TextStyle
   double size = std::isfinite(style.size) ? std::clamp(style.size, kMinSize, kMaxSize) : 24;
   pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
   pango_layout_set_font_description(layout, font);
-  pango_font_description_free(font);
-  if (style.width > 0 && std::isfinite(style.width)) {
-    pango_layout_set_width(layout, int(std::min(style.width, 1e6) * PANGO_SCALE));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  bool hasWidth = style.width > 0 && std::isfinite(style.width);
+  if (hasWidth && style.shrink) {
+    // Measured unwrapped; the line's ink and its advance both have to fit, since a bold last
+    // glyph can reach past the advance. Sizes do not scale the ink exactly in proportion, so a
+    // few smaller steps finish what the first estimate leaves over.
+    double width = std::min(style.width, 1e6);
+    for (int step = 0; step < 8; ++step) {
+      PangoRectangle ink, logical;
+      pango_layout_get_extents(layout, &ink, &logical);
+      double right = std::max(ink.x + ink.width, logical.x + logical.width) / double(PANGO_SCALE);
+      double left = std::min(ink.x, logical.x) / double(PANGO_SCALE);
+      double need = right - std::min(left, 0.0);
+      if (need <= width || size <= kMinSize) break;
+      size = std::max(kMinSize, size * std::min(width / need, 0.98));
+      pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+      pango_layout_set_font_description(layout, font);
+    }
   }
+  pango_font_description_free(font);
+  if (hasWidth) {
+    pango_layout_set_width(layout, int(std::min(style.width, 1e6) * PANGO_SCALE));
+    // A shrunk line fits its width already; should rounding leave it a hair too wide, it is
+    // cut rather than broken onto a second line.
+    if (style.shrink) pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    else pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  }
+  if (style.shrink) pango_layout_set_single_paragraph_mode(layout, TRUE);
   pango_layout_set_alignment(layout, alignmentOf(style.align));
   return layout;
 }

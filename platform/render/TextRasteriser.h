@@ -1,7 +1,8 @@
 #pragma once
 // Sets text fields with pango in Andika (fontconfig finds the font by name) and turns them into
 // rasters. A field is laid out in its clip's units: its top-left corner is the clip's origin, lines
-// wrap at the style's width, and the font size is in clip units.
+// wrap at the style's width, and the font size is in clip units. A `shrink` field keeps to one
+// line and takes a smaller size where its text would pass the width.
 
 #include <string>
 

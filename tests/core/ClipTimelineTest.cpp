@@ -1,6 +1,8 @@
 // The timeline contract: frame actions, children that live across their span, and moves made
 // from inside actions.
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -239,6 +241,38 @@ TEST_F(ClipTimelineTest, FillsGoIntoTheirSlotsInFileOrder) {
   std::vector<std::string> names;
   for (auto& c : root->children()) names.push_back(c->name());
   EXPECT_EQ(names, (std::vector<std::string>{"bottom", "l1", "l2", "middle", "h1", "top"}));
+}
+
+}  // namespace
+}  // namespace plum::test
+
+namespace plum::test {
+namespace {
+
+// Two stations' files that both define a symbol: the second must not replace the first without a
+// word, or one station's clips would show the other's art.
+TEST_F(ClipTimelineTest, LoaderRefusesASymbolNameDefinedTwiceNamingBothFiles) {
+  std::filesystem::path dir = artDir_ / "library";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "styling.xml") << R"(<library><symbol name="Arrow" frames="3"/>
+                                          <symbol name="Tray" frames="1"/></library>)";
+  std::ofstream(dir / "washing.xml") << R"(<library><symbol name="Arrow" frames="5"/>
+                                          <symbol name="Tub" frames="1"/></library>)";
+  LoadReport report = loadLibrary(library_, dir, artDir_);
+  ASSERT_EQ(report.errors.size(), 1u) << "one report for the one duplicate";
+  const std::string& e = report.errors.front();
+  EXPECT_NE(e.find("Arrow"), std::string::npos) << e;
+  EXPECT_NE(e.find("styling.xml"), std::string::npos) << e;
+  EXPECT_NE(e.find("washing.xml"), std::string::npos) << e;
+  ASSERT_NE(library_.symbol("Arrow"), nullptr);
+  EXPECT_EQ(library_.symbol("Arrow")->frames, 3) << "the first definition is kept";
+  EXPECT_NE(library_.symbol("Tub"), nullptr) << "the rest of the second file loads";
+
+  LoadReport same;
+  loadSymbolsFromText(library_, R"(<library><symbol name="Twice" frames="1"/><symbol name="Twice" frames="2"/></library>)",
+                      "one.xml", artDir_, same);
+  ASSERT_EQ(same.errors.size(), 1u) << "twice in one file is refused too";
+  EXPECT_EQ(library_.symbol("Twice")->frames, 1);
 }
 
 }  // namespace

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "platform/ads/HouseAdClient.h"
 #include "platform/ads/ScriptedAdClient.h"
 #include "platform/core/LibraryLoader.h"
+#include "platform/render/Png.h"
+#include "platform/render/Renderer.h"
 #include "platform/services/Recording.h"
 #include "shell/Game.h"
 
@@ -156,6 +161,78 @@ TEST_F(HouseAdClientWithContent, TheBannerArrivesAMomentAfterItWasAskedForAndAga
   ads.setBannerVisible(false);
   EXPECT_FALSE(banner->visible);
   EXPECT_FALSE(ads.takesPointer({400, 10}));
+}
+
+// Every design's line stays in its space at every banner size: never under the AD badge or the
+// Look! button, never past the strip. The line is drawn alone, where the window draws it.
+TEST_F(HouseAdClientWithContent, EveryBannerLineFitsItsSpaceAtEveryBannerSize) {
+  struct Screen {
+    ScreenSize pixels;
+    double density;
+  };
+  const Screen screens[] = {{{800, 600}, 1},   {{800, 400}, 1},      {{1920, 1080}, 1}, {{1080, 1920}, 3},
+                            {{1280, 721}, 1},  {{2560, 1600}, 2},    {{1920, 1200}, 1.5}, {{1000, 1000}, 1}};
+  Renderer renderer(contentDir() / "art");
+  ads.start("unit-b");
+  ads.showBanner();
+  ads.advance(HouseAdClient::kBannerArrivalMs);
+  Clip* banner = layer().find("banner");
+  ASSERT_TRUE(banner);
+  for (const Screen& s : screens) {
+    ads.setScreen(s.pixels, s.density);
+    for (int design = 0; design < 2; ++design) {
+      ads.advance(HouseAdClient::kBannerRefreshMs);  // a banner of this screen's size, the other design
+      SCOPED_TRACE("design " + std::to_string(banner->currentFrame()) + " at " + std::to_string(s.pixels.width) +
+                   "x" + std::to_string(s.pixels.height) + " pixels, density " + std::to_string(s.density));
+      Clip* line = banner->find("line");
+      Clip* look = banner->find("look");
+      ASSERT_TRUE(line && look);
+      ASSERT_FALSE(line->text().empty());
+      int w = s.pixels.width, h = s.pixels.height;
+      Transform toDevice = exactFit(w, h) * banner->stageTransform();
+      Bitmap b = renderer.renderToBitmap(*line, w, h, toDevice, 0);
+      int l = w, t = h, r = -1, btm = -1;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          if (b.at(x, y) >> 24) l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), btm = std::max(btm, y);
+      ASSERT_GE(r, 0) << "the line draws nothing";
+      if (std::getenv("PLUM_KEEP_SCENES"))  // the whole strip, for looking at
+        writePng("/tmp/plum-banner-" + std::to_string(banner->currentFrame()) + "-" + std::to_string(w) + "x" +
+                     std::to_string(h) + ".png",
+                 renderer.renderToBitmap(*banner, w, int(std::ceil(banner->stageBounds().bottom() * h / 600)),
+                                         exactFit(w, h), 0xFFFFFFFF));
+      // The ink in banner units, and the space it has there.
+      Transform back = inverse(toDevice);
+      Rect ink = back.apply(Rect{double(l), double(t), double(r - l + 1), double(btm - t + 1)});
+      Rect badge = inverse(banner->stageTransform()).apply(look->stageBounds());
+      EXPECT_GE(ink.x, line->x - 1) << "ink left of the line's space";
+      EXPECT_LT(ink.right(), badge.x) << "ink at " << ink.right() << " runs under the badge at " << badge.x;
+      EXPECT_LE(ink.right(), line->x + line->textStyle().width + 1) << "ink passes the line's width";
+      EXPECT_GE(ink.y, 0) << "ink above the strip";
+      EXPECT_LE(ink.bottom(), 57) << "ink over the strip's bottom edge";
+    }
+  }
+}
+
+// The banner is one button: its picture, its line and its Look! button all open the promotion.
+TEST_F(HouseAdClientWithContent, APressAnywhereOnTheBannerOpensThePromotion) {
+  ads.start("unit-b");
+  ads.showBanner();
+  ads.advance(HouseAdClient::kBannerArrivalMs);
+  Clip* banner = layer().find("banner");
+  ASSERT_TRUE(banner && banner->find("line") && banner->find("look"));
+  const std::pair<const char*, Point> presses[] = {
+      {"the picture", {30, banner->stageBounds().centre().y}},
+      {"the line", banner->find("line")->stageBounds().centre()},
+      {"the Look! button", banner->find("look")->stageBounds().centre()},
+  };
+  for (auto& [what, p] : presses) {
+    SCOPED_TRACE(what);
+    links.opened.clear();
+    ASSERT_TRUE(ads.takesPointer(p));
+    press(p);
+    EXPECT_EQ(links.opened, Lines{"market://search?q=pub:Plum Twist Studio"});
+  }
 }
 
 TEST_F(HouseAdClientWithContent, TheCardCoversEverythingUntilItsCloseButtonIsPressed) {

@@ -99,6 +99,108 @@ TEST_F(ContentTest, TextStretchesWithTheDeviceAndIsLaidOutOncePerLook) {
   EXPECT_EQ(renderer_->stats().textsRasterised, made + 1) << "new text, new layout";
 }
 
+// Where text lies on the stage must not depend on the window's shape: a grown-up's paragraph or a
+// button's label stays inside its frame whether the window is 4:3, wide or tall.
+TEST_F(ContentTest, TextInkLiesAtTheSameStagePlaceAtEveryWindowShape) {
+  TextStyle style;
+  style.size = 22;
+  style.align = TextStyle::Align::Centre;
+  style.width = 360;
+  const Art* label = drawing(
+      "label.svg", {-117, -42, 234, 84},
+      "<text x=\"25\" y=\"4\" font-family=\"Andika\" font-weight=\"bold\" font-size=\"22\" "
+      "text-anchor=\"middle\" fill=\"#3D1F47\">Privacy policy</text>");
+  const Art* paragraph = drawing(
+      "paragraph.svg", {0, 0, 500, 120},
+      "<text x=\"20\" y=\"40\" font-family=\"Andika\" font-size=\"18\" fill=\"#3D1F47\">"
+      "This game shows ads. Ask a grown-up before you tap one.</text>");
+  struct Piece {
+    const char* what;
+    std::shared_ptr<Clip> clip;
+  };
+  const Piece pieces[] = {
+      {"text field", text("Ask a grown-up before you tap an ad", style, 200, 150)},
+      {"centred label in a drawing", shape(label, 400, 300)},
+      {"long line in a drawing", shape(paragraph, 150, 380)},
+  };
+  const std::pair<int, int> shapes[] = {{1920, 1080}, {1080, 1920}, {1000, 1000}, {1600, 600}, {640, 480}};
+  for (auto& piece : pieces) {
+    SCOPED_TRACE(piece.what);
+    auto root = group();
+    root->addChild(piece.clip);
+    Rect base = inkBox(draw(*root));
+    ASSERT_FALSE(base.empty());
+    for (auto [w, h] : shapes) {
+      SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+      Bitmap b = draw(*root, w, h);
+      keep(b, std::string(piece.what).substr(0, 4) + std::to_string(w) + "x" + std::to_string(h));
+      Rect px = inkBox(b);
+      double sx = w / 800.0, sy = h / 600.0;
+      // The ink in stage units; a device pixel is at most 1.25 units here.
+      Rect ink{px.x / sx, px.y / sy, px.width / sx, px.height / sy};
+      EXPECT_NEAR(ink.x, base.x, 1.5) << "left edge";
+      EXPECT_NEAR(ink.right(), base.right(), 1.5) << "right edge";
+      EXPECT_NEAR(ink.y, base.y, 1.5) << "top edge";
+      EXPECT_NEAR(ink.bottom(), base.bottom(), 1.5) << "bottom edge";
+    }
+  }
+}
+
+// A line that must fit its space (a banner's) whatever it says, also where the stage is stretched
+// across or squeezed down as a banner strip is.
+TEST_F(ContentTest, AShrinkingLineKeepsInsideItsWidthOnOneLine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    double scaleX, scaleY;  // the field's parent, as a stretched banner strip
+    int width, height;      // the window
+  };
+  const Case cases[] = {
+      {"long, 4:3", "Six new colours to try, from Plum Twist Studio", 1, 1, 800, 600},
+      {"long, squeezed strip", "Six new colours to try, from Plum Twist Studio", 1, 0.47, 1080, 1920},
+      {"long, wide window", "More salon fun from Plum Twist Studio!", 1, 0.83, 1920, 1080},
+      {"one long word", "Supercalifragilisticexpialidocious", 1, 0.8, 800, 400},
+      {"short", "Look!", 1, 0.8, 1280, 800},
+  };
+  constexpr double kLeft = 180, kWidth = 300, kSize = 24;
+  // The field in a strip 10 units down, scaled as the case says, drawn at the case's window size.
+  auto drawInStrip = [this](const Case& c, const TextStyle& style) {
+    auto root = group();
+    auto strip = group(0, 10);
+    strip->scaleX = c.scaleX;
+    strip->scaleY = c.scaleY;
+    strip->addChild(text(c.text, style, kLeft, 0));
+    root->addChild(strip);
+    return draw(*root, c.width, c.height);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextStyle style;
+    style.size = kSize;
+    style.width = kWidth;
+    style.shrink = true;
+    Bitmap b = drawInStrip(c, style);
+    keep(b, std::string(c.what).substr(0, 5));
+    Rect px = inkBox(b);
+    ASSERT_FALSE(px.empty()) << "nothing was drawn";
+    // Back to the strip's units.
+    double ux = c.width / 800.0 * c.scaleX, uy = c.height / 600.0 * c.scaleY;
+    Rect ink{px.x / ux, (px.y - 10 * c.height / 600.0) / uy, px.width / ux, px.height / uy};
+    EXPECT_GE(ink.x, kLeft - 1) << "ink starts left of the field";
+    EXPECT_LE(ink.right(), kLeft + kWidth + 1) << "ink passes the field's width";
+    EXPECT_LT(ink.height, kSize * 1.2) << "one line, " << ink.height << " units high";
+    EXPECT_EQ(renderer_->textLines(c.text, style), 1);
+    if (c.text == "Look!") {
+      style.shrink = false;
+      Rect natural = inkBox(drawInStrip(c, style));
+      EXPECT_NEAR(px.width, natural.width, 1) << "a line that fits keeps its size";
+      EXPECT_NEAR(px.height, natural.height, 1) << "a line that fits keeps its size";
+    } else {
+      EXPECT_GT(ink.width, kWidth * 0.85) << "shrunk no further than it needs";
+    }
+  }
+}
+
 TEST_F(ContentTest, EmptyAndInvalidTextDrawSafely) {
   TextStyle odd;
   odd.size = -5;
