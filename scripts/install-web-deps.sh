@@ -28,10 +28,13 @@ installed() {
 # apt-get, retried for a few minutes while another installer holds the dpkg or apt lock; any
 # other failure fails at once.
 apt_retry() {
-  local i log
+  local i log rc
   log=$(mktemp)
   for i in $(seq 1 20); do
-    if $sudo apt-get "$@" 2> >(tee "$log" >&2); then rm -f "$log"; return 0; fi
+    rc=0
+    $sudo apt-get "$@" 2>"$log" || rc=$?
+    cat "$log" >&2
+    if [[ $rc -eq 0 ]]; then rm -f "$log"; return 0; fi
     grep -qi 'lock' "$log" || { rm -f "$log"; return 1; }
     echo "apt-get $1: the package system is busy (attempt $i); retrying in 15 s" >&2
     sleep 15
@@ -63,16 +66,17 @@ export NODE_PATH=/usr/share/nodejs
 emcmake=$(command -v emcmake)
 
 # --- Source packages -------------------------------------------------------------------------
-# The deb-src entries are derived from the machine's own deb entries, into a list of our own
-# that is removed again at exit; nothing else in the apt configuration is touched.
-srclist=/etc/apt/sources.list.d/plum-web-deb-src.sources
+# The deb-src entries are derived from the machine's own deb entries, into a list of this run's
+# own (two runs at once do not remove each other's) that is removed again at exit; nothing else in
+# the apt configuration is touched.
+srclist=/etc/apt/sources.list.d/plum-web-deb-src-$$.sources
 enable_deb_src() {
   [[ -f "$srclist" ]] && return 0
   local tmp
   tmp=$(mktemp)
   shopt -s nullglob
   for f in /etc/apt/sources.list.d/*.sources; do
-    [[ "$f" == "$srclist" ]] && continue
+    [[ "$(basename "$f")" == plum-web-deb-src-* ]] && continue
     # Keep only the stanzas that carry "deb" and turn them into deb-src stanzas.
     awk 'BEGIN { RS = ""; ORS = "\n\n" }
          /(^|\n)Types:[^\n]*(^|[ \t])deb([ \t]|\n|$)/ {
@@ -80,13 +84,14 @@ enable_deb_src() {
   done
   for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     [[ -f "$f" ]] || continue
+    [[ "$(basename "$f")" == plum-web-deb-src-* ]] && continue
     sed -n 's/^[[:space:]]*deb[[:space:]]\+/deb-src /p' "$f" >>"$tmp.list"
   done
   shopt -u nullglob
   if [[ -s "$tmp.list" ]]; then
-    $sudo cp "$tmp.list" "${srclist%.sources}.list"
+    $sudo install -m 644 "$tmp.list" "${srclist%.sources}.list"
   fi
-  $sudo cp "$tmp" "$srclist"
+  $sudo install -m 644 "$tmp" "$srclist"
   rm -f "$tmp" "$tmp.list"
   trap 'disable_deb_src' EXIT
   updated=0
@@ -96,9 +101,13 @@ disable_deb_src() {
   $sudo rm -f "$srclist" "${srclist%.sources}.list"
 }
 
-# The version apt would fetch for a source package, from the deb lists (no deb-src needed).
+# The version of a binary package: the installed one (the desktop build links it), else the one
+# apt would install.
 binary_version() {
-  dpkg-query -W -f='${Version}' "$1" 2>/dev/null || apt-cache policy "$1" | awk '/Candidate:/ { print $2 }'
+  local v=""
+  installed "$1" && v=$(dpkg-query -W -f='${Version}' "$1")
+  [[ -n "$v" ]] || v=$(apt-cache policy "$1" | awk '/Candidate:/ && $2 != "(none)" { print $2 }')
+  echo "$v"
 }
 
 # Fetches source package $1 into $src/$1 (one folder, no version in its name), unless that
