@@ -1,13 +1,16 @@
 #include "Clip.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 #include "Library.h"
 
 namespace plum {
 
 namespace {
-constexpr long kCodeDepth = 1L << 40;
+// Above every placement index, whatever the width of `long` (32 bits in WebAssembly).
+constexpr std::int64_t kCodeDepth = std::int64_t(1) << 40;
 const std::string kNoName;
 }  // namespace
 
@@ -132,12 +135,12 @@ void Clip::applyMotion(size_t placement, Clip& child) const {
 }
 
 void Clip::insertTimelineChild(size_t placement, std::shared_ptr<Clip> child) {
-  long depth = long(placement);
+  const std::int64_t depth = std::int64_t(placement);
   auto pos = std::upper_bound(depths_.begin(), depths_.end(), depth);
   size_t index = size_t(pos - depths_.begin());
   depths_.insert(pos, depth);
   child->parent_ = this;
-  children_.insert(children_.begin() + long(index), child);
+  children_.insert(children_.begin() + std::ptrdiff_t(index), child);
   timeline_[placement] = child;
 }
 
@@ -153,8 +156,8 @@ void Clip::bringToFront(Clip* child) {
   for (size_t i = 0; i < children_.size(); ++i) {
     if (children_[i].get() != child) continue;
     auto keep = children_[i];
-    children_.erase(children_.begin() + long(i));
-    depths_.erase(depths_.begin() + long(i));
+    children_.erase(children_.begin() + std::ptrdiff_t(i));
+    depths_.erase(depths_.begin() + std::ptrdiff_t(i));
     children_.push_back(std::move(keep));
     depths_.push_back(kCodeDepth + nextCodeDepth_++);
     return;
@@ -170,8 +173,8 @@ void Clip::detach(Clip* child) {
     if (children_[i].get() == child) {
       child->parent_ = nullptr;
       auto keep = children_[i];  // destroyed after the lists are consistent again
-      children_.erase(children_.begin() + long(i));
-      depths_.erase(depths_.begin() + long(i));
+      children_.erase(children_.begin() + std::ptrdiff_t(i));
+      depths_.erase(depths_.begin() + std::ptrdiff_t(i));
       return;
     }
   }

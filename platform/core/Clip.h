@@ -24,6 +24,7 @@
 // Ownership: a parent owns its children. Game code refers to clips by instance name and keeps no
 // raw pointer across frames; timers and tweens hold weak references.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -175,9 +176,9 @@ class Clip : public std::enable_shared_from_this<Clip> {
   unsigned moveSerial_ = 0;  // bumped by every frame change, so a stale one can see it was overtaken
   std::vector<FrameAction> actions_;  // index = frame
   std::vector<std::shared_ptr<Clip>> children_;  // bottom first
-  std::vector<long> depths_;  // parallel to children_: placement index, or kCodeDepth + serial
+  std::vector<std::int64_t> depths_;  // parallel to children_: placement index, or kCodeDepth + serial
   std::vector<std::weak_ptr<Clip>> timeline_;  // index = placement
-  long nextCodeDepth_ = 0;
+  std::int64_t nextCodeDepth_ = 0;
   PointerHandlers handlers_;
   std::weak_ptr<Clip> mask_;
   int maskOf_ = 0;

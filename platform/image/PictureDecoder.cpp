@@ -4,7 +4,11 @@
 
 namespace plum {
 
+#ifndef PLUM_PICTURES_WITHOUT_WORKER
 PictureDecoder::PictureDecoder() : worker_([this] { work(); }) {}
+#else
+PictureDecoder::PictureDecoder() = default;
+#endif
 
 PictureDecoder::~PictureDecoder() {
   {
@@ -13,7 +17,9 @@ PictureDecoder::~PictureDecoder() {
     jobs_.clear();
   }
   wake_.notify_all();
+#ifndef PLUM_PICTURES_WITHOUT_WORKER
   worker_.join();
+#endif
 }
 
 PictureDecoder::Ticket PictureDecoder::decode(std::vector<uint8_t> bytes, PictureFit fit, Handler done) {
@@ -47,7 +53,10 @@ void PictureDecoder::cancel(Ticket ticket) {
 void PictureDecoder::pump() {
   std::deque<Result> ready;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+#ifdef PLUM_PICTURES_WITHOUT_WORKER
+    if (!jobs_.empty()) decodeOne(lock);
+#endif
     ready.swap(results_);
   }
   for (Result& r : ready) {
@@ -63,6 +72,10 @@ size_t PictureDecoder::pending() const { return handlers_.size(); }
 
 void PictureDecoder::waitForResult(double ms) {
   std::unique_lock lock(mutex_);
+#ifdef PLUM_PICTURES_WITHOUT_WORKER
+  if (results_.empty() && !jobs_.empty()) decodeOne(lock);
+  return;
+#endif
   finished_.wait_for(lock, std::chrono::duration<double, std::milli>(ms), [this] { return !results_.empty(); });
 }
 
@@ -71,16 +84,20 @@ void PictureDecoder::work() {
   for (;;) {
     wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
     if (stopping_) return;
-    Job job = std::move(jobs_.front());
-    jobs_.pop_front();
-    lock.unlock();
-    Result result{job.ticket, std::nullopt, {}};
-    result.picture = decodePicture(job.bytes, result.why, job.fit);
-    job.bytes = {};
-    lock.lock();
-    results_.push_back(std::move(result));
-    finished_.notify_all();
+    decodeOne(lock);
   }
+}
+
+void PictureDecoder::decodeOne(std::unique_lock<std::mutex>& lock) {
+  Job job = std::move(jobs_.front());
+  jobs_.pop_front();
+  lock.unlock();
+  Result result{job.ticket, std::nullopt, {}};
+  result.picture = decodePicture(job.bytes, result.why, job.fit);
+  job.bytes = {};
+  lock.lock();
+  results_.push_back(std::move(result));
+  finished_.notify_all();
 }
 
 }  // namespace plum

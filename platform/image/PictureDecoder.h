@@ -11,6 +11,10 @@
 // later pump(), never inside decode() and never on the worker. A cancelled ticket's handler never
 // runs, even when its decode has already finished. The destructor drops what is queued, lets the
 // decode under way end (its work is bounded) and joins the worker.
+//
+// Where the build has no threads (the browser build without shared memory) there is no worker:
+// each pump() decodes the oldest queued picture on the game's thread, between frames, and hands
+// it over in the same pump. The work of one decode is bounded, so one pump stays short.
 
 #include <condition_variable>
 #include <cstdint>
@@ -22,6 +26,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define PLUM_PICTURES_WITHOUT_WORKER 1
+#endif
 
 #include "Picture.h"
 
@@ -61,6 +69,8 @@ class PictureDecoder {
     std::string why;
   };
   void work();
+  // Decodes the oldest queued job into results_ (the worker's loop, or pump() without one).
+  void decodeOne(std::unique_lock<std::mutex>& lock);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;      // the worker: a job or the end
@@ -71,7 +81,9 @@ class PictureDecoder {
   // Game-thread side: the handlers of tickets not yet handed out or cancelled.
   std::map<Ticket, Handler> handlers_;
   Ticket next_ = 1;
+#ifndef PLUM_PICTURES_WITHOUT_WORKER
   std::thread worker_;
+#endif
 };
 
 }  // namespace plum

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/image/PictureDecoder.h"
-#include "platform/net/LoopbackServer.h"
+#include "platform/image/TestPictures.h"
 
 namespace plum {
 namespace {

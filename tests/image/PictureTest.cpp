@@ -9,7 +9,7 @@
 
 #include "platform/image/Jpeg.h"
 #include "platform/image/Picture.h"
-#include "platform/net/LoopbackServer.h"
+#include "platform/image/TestPictures.h"
 
 namespace plum {
 namespace {
