@@ -99,6 +99,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* plum_web_stats() {
         ",\"cachedBytes\":" + std::to_string(gGame->renderer.cachedBytes()) +
         ",\"drawingsRasterised\":" + std::to_string(s.drawingsRasterised) +
         ",\"composited\":" + std::to_string(s.composited) +
+        ",\"busyMs\":" + std::to_string(gGame->loop ? gGame->loop->busyMs() : 0) +
+        ",\"longestMs\":" + std::to_string(gGame->loop ? gGame->loop->longestMs() : 0) +
+        ",\"httpInFlight\":" + std::to_string(gGame->http.inFlight()) +
         ",\"artLoading\":" + std::to_string(pw_art_loading()) +
         ",\"screen\":" + std::to_string(gGame->game.root.clip().currentFrame()) + "}";
   return out.c_str();
@@ -110,10 +113,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* plum_web_bounds(const char* path) {
   static std::string out;
   out.clear();
   if (!gGame) return "";
-  Clip* c = gGame->game.root.find(path);
-  if (!c) return "";
-  for (const Clip* p = c; p; p = p->parent())
-    if (!p->visible) return "";
+  std::string name(path);
+  Clip* c = name == "GameRoot" ? gGame->game.stage.root() : gGame->game.root.find(name);
+  if (!c || !c->visibleOnStage()) return "";
   Rect r = c->stageBounds();
   char buf[128];
   std::snprintf(buf, sizeof buf, "%.3f %.3f %.3f %.3f", r.x, r.y, r.width, r.height);

@@ -1,5 +1,6 @@
 #include "WebLoop.h"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -40,6 +41,7 @@ void WebLoop::input(int kind, double x, double y) {
 }
 
 void WebLoop::frame(double nowMs) {
+  double began = emscripten_get_now();
   double events[3 * 64];
   for (int n; (n = pw_input_take(events, 64)) > 0;)
     for (int i = 0; i < n; ++i) input(int(events[3 * i]), events[3 * i + 1], events[3 * i + 2]);
@@ -56,6 +58,9 @@ void WebLoop::frame(double nowMs) {
   }
   if (Clip* root = stage_.root()) renderer_.renderFrame(*root, width_, height_);
   ++frames_;
+  double took = emscripten_get_now() - began;
+  busyMs_ += took;
+  longestMs_ = std::max(longestMs_, took);
 }
 
 }  // namespace plum::web

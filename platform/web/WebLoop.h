@@ -32,6 +32,9 @@ class WebLoop {
   /// Hands one input event (kinds as the page queues them) to the stage.
   void input(int kind, double x, double y);
   int frames() const { return frames_; }
+  /// Milliseconds the frames took in this program (input, game, drawing), summed and at most.
+  double busyMs() const { return busyMs_; }
+  double longestMs() const { return longestMs_; }
 
  private:
   WebRenderer& renderer_;
@@ -41,6 +44,7 @@ class WebLoop {
   bool active_ = true;
   int width_ = 0, height_ = 0;
   int frames_ = 0;
+  double busyMs_ = 0, longestMs_ = 0;
 };
 
 }  // namespace plum::web
