@@ -531,6 +531,7 @@ mergeInto(LibraryManager.library, {
       PW.startAudio();
       if (pointer !== -1 || (e.pointerType === 'mouse' && e.button !== 0)) return;
       pointer = e.pointerId;
+      window.plumLastPress = performance.now();
       try { c.setPointerCapture(e.pointerId); } catch (err) {}
       var p = at(e);
       PW.input.push([1, p[0], p[1]], [2, p[0], p[1]]);
@@ -588,6 +589,11 @@ mergeInto(LibraryManager.library, {
     var name = UTF8ToString(namePtr);
     try { performance.mark(name); } catch (e) {}
     if (!window.plumMarks) window.plumMarks = {};
-    if (!(name in window.plumMarks)) window.plumMarks[name] = performance.now();
+    if (!window.plumSincePress) window.plumSincePress = {};
+    var now = performance.now();
+    if (!(name in window.plumMarks)) window.plumMarks[name] = now;
+    // How long the last press waited for this (a screen's first frame after its button).
+    if (window.plumLastPress !== undefined && !(name in window.plumSincePress))
+      window.plumSincePress[name] = now - window.plumLastPress;
   },
 });

@@ -2,9 +2,10 @@
 """Plays a scenario file on the web page in headless Chromium, by touch, and compares each
 `screenshot` moment with the desktop's picture of the same moment.
 
-  play_in_browser.py PAGE_DIR SCENARIO DESKTOP_SHOTS OUT_DIR [--seed N] [--size W H]
+  play_in_browser.py PAGE_DIR SCENARIO DESKTOP_SHOTS OUT_DIR [--seed N] [--size W H] [--no-pictures]
 
 PAGE_DIR is the built page (build/web), served from 127.0.0.1 on a free port for the run.
+--no-pictures plays the file without its screenshots (for figures at other page sizes).
 DESKTOP_SHOTS holds the PNGs the desktop's runner wrote for the same file (`screenshot NAME`);
 the page's own pictures, the caught downloads and a figures file (timings.json) go to OUT_DIR.
 
@@ -58,9 +59,16 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class QuietServer(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass  # the browser closing a transfer as the run ends is not a failure
+
+
 def serve(directory):
     handler = functools.partial(QuietHandler, directory=directory)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = QuietServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True).start()
     return server
 
@@ -133,6 +141,7 @@ class BrowserRun:
         self.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=False)
         self.cdp("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         self.finger = None
+        self.pictures = True
         self.previous = None  # the last desktop picture matched: (name, data: URL)
         self.trace = bool(os.environ.get("PLUM_BROWSER_TRACE"))
         self.figures = {}
@@ -302,7 +311,8 @@ class BrowserRun:
                     self.cdp("Input.dispatchKeyEvent", type="keyDown", key="Escape", code="Escape", windowsVirtualKeyCode=27)
                     self.cdp("Input.dispatchKeyEvent", type="keyUp", key="Escape", code="Escape", windowsVirtualKeyCode=27)
                 elif cmd == "screenshot":
-                    self.screenshot(args[0])
+                    if self.pictures:
+                        self.screenshot(args[0])
                 elif cmd == "expect" and args[0] == "screen":
                     self.figures.setdefault("secondsToScreen", {})[args[1]] = round(self.expect_screen(int(args[1])), 3)
                 elif cmd == "expect" and args[0] == "saved-jpeg":
@@ -313,7 +323,45 @@ class BrowserRun:
                 raise Failure("line %d: %s" % (number, e))
 
     def screen_marks(self):
-        return self.js("return window.plumMarks")
+        return self.js("return {sinceNavigation: window.plumMarks, sincePress: window.plumSincePress}")
+
+    def peak_memory_kb(self):
+        """The largest peak resident size (VmHWM) among this run's renderer processes (the
+        browser started by our driver: other browsers on the machine are not counted)."""
+        parents = {}
+        for pid in os.listdir("/proc"):
+            try:
+                with open("/proc/%s/stat" % pid) as f:
+                    parents[pid] = f.read().rsplit(")", 1)[1].split()[1]
+            except (OSError, IndexError):
+                continue
+        ours = str(self.driver.service.process.pid)
+
+        def descends(pid):
+            for _ in range(64):
+                pid = parents.get(pid)
+                if pid is None or pid == "0":
+                    return False
+                if pid == ours:
+                    return True
+            return False
+
+        peak = 0
+        for pid in parents:
+            if not descends(pid):
+                continue
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    # Renderers rewrite their command line into one string.
+                    if b"--type=renderer" not in f.read():
+                        continue
+                with open("/proc/%s/status" % pid) as f:
+                    for line in f:
+                        if line.startswith("VmHWM:"):
+                            peak = max(peak, int(line.split()[1]))
+            except OSError:
+                continue
+        return peak
 
 def main():
     args = sys.argv[1:]
@@ -326,6 +374,8 @@ def main():
         i = args.index("--size")
         width, height = int(args[i + 1]), int(args[i + 2])
         del args[i:i + 3]
+    pictures = "--no-pictures" not in args
+    args = [a for a in args if a != "--no-pictures"]
     if len(args) != 4:
         print(__doc__, file=sys.stderr)
         return 2
@@ -334,6 +384,7 @@ def main():
     with open(scenario, encoding="utf-8") as f:
         lines = list(enumerate(f, start=1))
     run = BrowserRun(page_dir, desktop_dir, out_dir, seed, width, height)
+    run.pictures = pictures
     status = 0
     try:
         run.play(lines)
@@ -342,6 +393,9 @@ def main():
         status = 1
     finally:
         run.figures["marks"] = run.screen_marks() if status == 0 else None
+        run.figures["peakRendererKb"] = run.peak_memory_kb()
+        run.figures["page"] = run.stats()
+        run.figures["size"] = [width, height]
         run.figures["shots"] = run.results
         with open(os.path.join(out_dir, "timings.json"), "w") as f:
             json.dump(run.figures, f, indent=1)
