@@ -11,6 +11,7 @@ packages=(
   libturbojpeg0-dev libpng-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth xdotool zenity
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()
