@@ -254,7 +254,9 @@ void DesktopSaver::poll() {
     bool chosen = exited && WEXITSTATUS(status) == 0 && !d.answer.empty();
     bool cancelled = exited && WEXITSTATUS(status) == kCancelled && d.errors.find(kNoDisplay) == std::string::npos;
     if (chosen) {
-      writeFileWhole(d.answer, d.bytes);
+      // A place the picture cannot be written to (a folder that is gone, one without the right to
+      // write) does not lose it either.
+      if (!writeFileWhole(d.answer, d.bytes)) saveToFallback(d);
     } else if (!cancelled) {
       // Anything but the player's choice or cancel is a dialog that failed (no display it can
       // open, a program that could not run, a crash): the picture is not lost but goes to the

@@ -5,8 +5,8 @@
 // started without a shell and watched from the game's frames, so the game never waits on it.
 // The chosen file is written whole: into a temporary file beside it, then renamed over it, so a
 // failed write never leaves a broken picture, and a file written over keeps its permission bits.
-// A cancelled dialog changes nothing. Where no dialog can be shown at all, or the dialog fails in
-// any other way than the player's cancel, the picture goes into the user's pictures folder under a
+// A cancelled dialog changes nothing. Where no dialog can be shown at all, the dialog fails in any
+// other way than the player's cancel, or the chosen place cannot be written, the picture goes into the user's pictures folder under a
 // name that never replaces an earlier picture. Nothing is reported to the player either way; the
 // dialog's own error output stays off the terminal unless it failed. Closing the game closes its
 // open dialogs within a second.

@@ -143,6 +143,13 @@ TEST_F(DesktopSaverTest, OnlyTheCancelLosesThePicture) {
   }
 }
 
+TEST_F(DesktopSaverTest, APlaceThatCannotBeWrittenSendsThePictureToThePicturesFolder) {
+  DesktopSaver saver(dialog((dir_ / "gone" / "mine.jpg").string(), 0), dir_);
+  saver.offer(bytes_, 800, 600, "Plum Twist.jpg");
+  waitFor(saver);
+  EXPECT_EQ(read(dir_ / "Plum Twist.jpg"), "JPEG");
+}
+
 TEST_F(DesktopSaverTest, TheDialogsErrorOutputStaysOffTheTerminalAndItsSettingsInMemory) {
   fs::path chosen = dir_ / "mine.jpg";
   fs::path seen = dir_ / "backend";
