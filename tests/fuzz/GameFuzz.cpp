@@ -142,6 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   player.back();
   // Into the gate: its steps run on the feed's numbers, with an interstitial ready for it.
   player.click("playBut");
+  player.frames(24);
+  player.click("goBut");
   ads.scriptInterstitialReady();
   for (int s = 0; s < 12; ++s) player.frames(24);
   ads.scriptDismiss(true);

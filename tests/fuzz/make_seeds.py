@@ -83,3 +83,7 @@ write('GameFuzz', 'case1', answers(start.replace('case=2', 'case=1').replace('lo
                                    small, small, small, small, small))
 write('GameFuzz', 'case3-failures', answers(start.replace('case=2', 'case=3'), '!', more, '?', small, '!', sheet))
 write('GameFuzz', 'nothing', '!')
+# Numbers far out of range in the gate's fields: a case past any whole number the game counts in,
+# and a loading time so short that its per-cent step is.
+write('GameFuzz', 'gate-huge-case', answers(start.replace('case=2', 'case=1e300'), end, more))
+write('GameFuzz', 'gate-tiny-load', answers(start.replace('load=3', 'load=1e-300'), end, more))
