@@ -117,6 +117,15 @@ struct Player {
     game.stage.keyBack();
     settle();
   }
+  bool showing(const char* path) const {
+    Clip* c = game.root.find(path);
+    return c && c->visibleOnStage();
+  }
+  /// The rate prompt answered Later, then Back until no pop-up, exit dialog or question is open.
+  void closeOverlays() {
+    click("ratePrompt/laterBtn");
+    for (int i = 0; i < 4 && (showing("xmlImageHolder") || showing("loadedholder") || showing("alertMC")); ++i) back();
+  }
 };
 
 }  // namespace
@@ -152,8 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   game.root.moveTo("endpage");
   player.frames(30);
   player.click("saveBut");
-  player.back();
-  player.back();
+  player.closeOverlays();
   player.click("replayBut");
   player.frames(30);
   shared.saver.offers.clear();
