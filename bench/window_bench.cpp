@@ -12,7 +12,8 @@
 //   an upload-and-present of the same window; medians of wall and CPU time;
 // - peak memory: the resident peak of a process that plays the game twice through with Replay in
 //   a window of each size, sounds loaded as the game loads them.
-// One part can be asked for by name: startup, latency, frames or memory.
+// One part can be asked for by name: startup, latency, frames or memory; `startup BINARY` times
+// another build of the game binary.
 
 #include <SDL.h>
 #include <malloc.h>
@@ -67,7 +68,7 @@ double maxOf(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_el
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
-void startup(const std::string& self) {
+void startup(const char* binary) {
   std::vector<double> ms;
   std::string stamp = "/tmp/plum_first_frame_" + std::to_string(getpid());
   for (int run = 0; run < 10; ++run) {
@@ -78,7 +79,7 @@ void startup(const std::string& self) {
       setenv("LD_PRELOAD", PLUM_FIRST_PRESENT_PROBE, 1);
       setenv("PLUM_FIRST_FRAME_FILE", stamp.c_str(), 1);
       setenv("SDL_AUDIODRIVER", "dummy", 0);
-      execl(PLUM_GAME_BINARY, PLUM_GAME_BINARY, static_cast<char*>(nullptr));
+      execl(binary, binary, static_cast<char*>(nullptr));
       _exit(127);
     }
     // The probe ends the game at its first present; one that never presents is ended after 20 s.
@@ -97,7 +98,6 @@ void startup(const std::string& self) {
     if (in >> ns) ms.push_back(double(ns) / 1e6 - start);
   }
   std::remove(stamp.c_str());
-  (void)self;
   std::printf("startup exec_to_first_frame_ms: median %.1f [%.1f-%.1f] of %zu\n", median(ms),
               ms.empty() ? 0 : *std::min_element(ms.begin(), ms.end()), maxOf(ms), ms.size());
 }
@@ -311,12 +311,47 @@ void frames(int w, int h) {
     g.stage().pointerMove({hair.x + dx, hair.y + 30 * ((i / 7) % 2)});
     g.pass();
   });
+  // The same frames as a loop could make them with the renderer's damage: composed into pixels
+  // kept from the last frame, only the damaged rectangles uploaded, and no present when nothing
+  // changed.
+  int pw = g.window.pixelWidth(), ph = g.window.pixelHeight();
+  SDL_Texture* kept = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pw, ph);
+  cairo_surface_t* pixelsKept = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
+  auto damagedPass = [&] {
+    SDL_PumpEvents();
+    g.stage().advance(kFrameMs);
+    const auto& damage = g.renderer.renderFrame(*g.stage().root(), pixelsKept, exactFit(pw, ph));
+    if (damage.empty()) return;
+    const unsigned char* data = cairo_image_surface_get_data(pixelsKept);
+    int stride = cairo_image_surface_get_stride(pixelsKept);
+    for (const PixelRect& r : damage) {
+      SDL_Rect rect{r.x, r.y, r.width, r.height};
+      SDL_UpdateTexture(kept, &rect, data + size_t(r.y) * stride + size_t(r.x) * 4, stride);
+    }
+    SDL_RenderCopy(sdl, kept, nullptr, nullptr);
+    SDL_RenderPresent(sdl);
+  };
+  // The tool stays where the last drag left it: nothing moves.
+  g.passes(60);
+  damagedPass();
+  auto idleDamaged = timeFrames(kFrames, [&](int) { damagedPass(); });
+  auto busyDamaged = timeFrames(kFrames, [&](int i) {
+    double phase = (i % 120) / 120.0;
+    double dx = (phase < 0.5 ? phase : 1 - phase) * 240 - 60;
+    g.stage().pointerMove({hair.x + dx, hair.y + 30 * ((i / 7) % 2)});
+    damagedPass();
+  });
+  cairo_surface_destroy(pixelsKept);
+  SDL_DestroyTexture(kept);
+
   printFrames("bare_present", w, h, bare);
   printFrames("upload_and_present", w, h, upload);
   printFrames("styling_idle", w, h, idle);
   printFrames("styling_tool_dragging", w, h, busy);
-  std::printf("frame %dx%d idle/bare %.2f x, dragging/bare %.2f x\n", w, h, idle.wall / bare.wall,
-              busy.wall / bare.wall);
+  printFrames("damage_idle", w, h, idleDamaged);
+  printFrames("damage_tool_dragging", w, h, busyDamaged);
+  std::printf("frame %dx%d idle/bare %.2f x, dragging/bare %.2f x; with damage %.2f x, %.2f x\n", w, h,
+              idle.wall / bare.wall, busy.wall / bare.wall, idleDamaged.wall / bare.wall, busyDamaged.wall / bare.wall);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -370,7 +405,8 @@ int main(int argc, char** argv) {
     int w, h;
   };
   const Size sizes[] = {{800, 600}, {1920, 1080}};
-  if (part == "all" || part == "startup") startup(self);
+  // `startup BINARY` times another build of the game, to compare two builds turn about.
+  if (part == "all" || part == "startup") startup(part == "startup" && argc > 2 ? argv[2] : PLUM_GAME_BINARY);
   if (part == "all" || part == "latency")
     for (Size s : sizes) latency(s.w, s.h);
   if (part == "all" || part == "frames")
