@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -91,6 +92,7 @@ void composeFrames(benchmark::State& state, Session& s, Renderer& renderer,
   int w = int(state.range(0)), h = int(state.range(1));
   cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   renderer.render(*s.game.stage.root(), target, exactFit(w, h));  // warm the cache
+  const RenderStats warm = renderer.stats();
   for (auto _ : state) {
     if (everyFrame) everyFrame();
     s.game.stage.clock().advanceFrames(1);
@@ -99,6 +101,11 @@ void composeFrames(benchmark::State& state, Session& s, Renderer& renderer,
     benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
   }
   cairo_surface_destroy(target);
+  // Rasters made while frames were timed (drawings and filtered copies), per frame.
+  const RenderStats& done = renderer.stats();
+  double made = double(done.drawingsRasterised - warm.drawingsRasterised + done.rastersFiltered - warm.rastersFiltered);
+  state.counters["rasters_per_frame"] = made / double(std::max<int64_t>(state.iterations(), 1));
+  state.counters["cached_mb"] = double(renderer.cachedBytes()) / (1 << 20);
 }
 
 void BM_ComposeTitle(benchmark::State& state) {
