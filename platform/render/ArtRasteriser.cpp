@@ -117,11 +117,13 @@ Raster ArtRasteriser::rasterise(const Art& art, double scaleX, double scaleY) {
   cairo_destroy(cr);
   cairo_surface_flush(surface.get());
 
-  r.surface = opaqueAsRgb24(std::move(surface));
   r.scaleX = scaleX;
   r.scaleY = scaleY;
   r.width = w;
   r.height = hgt;
+  // A drawing with no visible pixel (a hit zone) keeps no pixels and is never painted.
+  if (fullyTransparent(surface.get())) return r;
+  r.surface = opaqueAsRgb24(std::move(surface));
   r.bytes = size_t(cairo_image_surface_get_stride(r.surface.get())) * size_t(hgt);
   return r;
 }

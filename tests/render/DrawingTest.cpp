@@ -209,6 +209,19 @@ TEST_F(DrawingTest, ASmallCacheDropsOldRastersAndStillDrawsEverything) {
   }
 }
 
+TEST_F(DrawingTest, ADrawingWithNoVisiblePixelKeepsNoPixelsAndIsNeverPainted) {
+  auto root = group();
+  root->addChild(shape(block("under.svg", {0, 0, 200, 200}, "#FF0000")));
+  root->addChild(shape(block("zone.svg", {0, 0, 400, 300}, "rgba(0,0,255,0)")));  // a hit zone
+  Bitmap b = draw(*root);
+  EXPECT_TRUE(pixel(b, 50, 50).near(kRed, 0)) << pixel(b, 50, 50);
+  EXPECT_EQ(renderer_->stats().drawingsRasterised, 2u);
+  EXPECT_EQ(renderer_->stats().composited, 1u) << "only the red block is painted";
+  EXPECT_EQ(renderer_->cachedBytes(), size_t(200 * 200 * 4)) << "the zone keeps no pixels";
+  draw(*root);
+  EXPECT_EQ(renderer_->stats().drawingsRasterised, 2u) << "and it is not rasterised again";
+}
+
 // An overlay that will show later: a hidden group holding a drawing, a masked drawing with its
 // mask, and a hidden drawing of its own that showing the overlay would not draw either.
 TEST_F(DrawingTest, PreparingAHiddenClipMakesEveryRasterShowingItDrawsAndPaintsNothing) {
