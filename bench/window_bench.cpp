@@ -229,6 +229,15 @@ std::vector<Step> playthrough() {
 void latency(int w, int h) {
   WindowGame g(w, h);
   if (!g.ok) return;
+  // The first frames, while the overlays that may open later are rasterised out of sight.
+  std::vector<double> first;
+  for (int i = 0; i < 10; ++i) {
+    double start = wallMs();
+    g.pass();
+    first.push_back(wallMs() - start);
+  }
+  std::printf("latency %dx%d first_frame %.1f ms, slowest of the next nine %.1f ms\n", w, h, first[0],
+              *std::max_element(first.begin() + 1, first.end()));
   g.passes(300);  // past the intro logo
   for (int round = 1; round <= 2; ++round) {
     std::vector<double> all;
