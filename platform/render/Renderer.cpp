@@ -198,11 +198,25 @@ bool Renderer::prepareNext() {
     Queued q = std::move(queued_.front());
     queued_.pop_front();
     if (auto clip = q.clip.lock()) {
+      rasterBudget_ = 1;
+      rasterLeft_ = false;
       prepare(*clip, exactFit(q.width, q.height), q.width, q.height);
+      rasterBudget_ = SIZE_MAX;
+      if (rasterLeft_) queued_.push_front(std::move(q));
       return true;
     }
   }
   return false;
+}
+
+bool Renderer::mayRasterise() {
+  if (rasterBudget_ == SIZE_MAX) return true;
+  if (rasterBudget_ == 0) {
+    rasterLeft_ = true;
+    return false;
+  }
+  --rasterBudget_;
+  return true;
 }
 
 Bitmap Renderer::renderToBitmap(const Clip& root, int width, int height, Transform stageToDevice,
@@ -397,6 +411,7 @@ const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
     return hit;
   }
   if (chain.empty()) {
+    if (!mayRasterise()) return nullptr;
     ++stats_.drawingsRasterised;
     return cache_->insert(std::move(key), chain, arts_->rasterise(art, scaleX, scaleY));
   }
@@ -420,6 +435,7 @@ const Raster* Renderer::textRaster(const std::string& text, const TextStyle& sty
     return hit;
   }
   if (chain.empty()) {
+    if (!mayRasterise()) return nullptr;
     ++stats_.textsRasterised;
     return cache_->insert(std::move(key), chain, texts_->rasterise(text, style, scaleX, scaleY));
   }

@@ -109,16 +109,18 @@ class Renderer {
   /// Nothing is painted. This is how art that will show soon (an overlay, the next screen) is
   /// made ready before the frame that first shows it.
   void prepare(const Clip& clip, Transform stageToDevice, int width, int height);
-  /// Queues `clip` for prepare() at exactFit(width, height), to be done later, one clip at a
+  /// Queues `clip` for prepare() at exactFit(width, height), to be done later, a slice at a
   /// time, with the clip as it is then; a clip gone by then is skipped.
   void prepareLater(std::weak_ptr<const Clip> clip, int width, int height);
-  /// Prepares the oldest queued clip that still exists; false when the queue had none.
+  /// One slice of the queue: prepares the oldest queued clip that still exists, making at most
+  /// one new drawing or text raster; a clip with more left to make stays first in the queue.
+  /// False when the queue had no clip.
   bool prepareNext();
   /// Clips queued by prepareLater and not yet prepared.
   size_t preparesQueued() const { return queued_.size(); }
-  /// Whether render() prepares one queued clip after each frame but the first (the default), so
-  /// that queued work never delays the first frame. A loop that knows when it is idle turns this
-  /// off and calls prepareNext() itself.
+  /// Whether render() prepares one slice of the queue after each frame but the first (the
+  /// default), so that queued work never delays the first frame. A loop that knows when it is
+  /// idle turns this off and calls prepareNext() itself.
   void setPrepareWhileRendering(bool on) { prepareWhileRendering_ = on; }
 
   const RenderStats& stats() const { return stats_; }
@@ -164,6 +166,11 @@ class Renderer {
   };
   std::deque<Queued> queued_;
   bool prepareWhileRendering_ = true;
+  // While a slice is prepared: how many new rasters it may still make, and whether it met one
+  // more that it left for the next slice.
+  size_t rasterBudget_ = SIZE_MAX;
+  bool rasterLeft_ = false;
+  bool mayRasterise();
   size_t framesRendered_ = 0;
   // The last renderFrame: its target, size, mapping and paints, and the damage it returned.
   const cairo_surface_t* lastTarget_ = nullptr;

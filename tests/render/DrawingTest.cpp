@@ -222,6 +222,29 @@ TEST_F(DrawingTest, ADrawingWithNoVisiblePixelKeepsNoPixelsAndIsNeverPainted) {
   EXPECT_EQ(renderer_->stats().drawingsRasterised, 2u) << "and it is not rasterised again";
 }
 
+TEST_F(DrawingTest, AQueuedClipIsPreparedOneNewRasterASlice) {
+  auto root = group();
+  auto dialog = group();
+  dialog->visible = false;
+  for (int i = 0; i < 3; ++i)
+    dialog->addChild(shape(block("part" + std::to_string(i) + ".svg", {0, 0, 100, 100}, "#0000FF"), 120.0 * i, 0));
+  TextStyle style;
+  dialog->addChild(text("Ask a grown-up", style, 0, 200));
+  root->addChild(dialog);
+  renderer_->prepareLater(dialog, 800, 600);
+  for (size_t slice = 1; slice <= 4; ++slice) {
+    EXPECT_TRUE(renderer_->prepareNext()) << "slice " << slice;
+    const RenderStats& s = renderer_->stats();
+    EXPECT_EQ(s.drawingsRasterised + s.textsRasterised, slice) << "one new raster in slice " << slice;
+  }
+  EXPECT_EQ(renderer_->preparesQueued(), 0u) << "done once the last raster is made";
+  EXPECT_FALSE(renderer_->prepareNext());
+  dialog->visible = true;
+  draw(*root);
+  EXPECT_EQ(renderer_->stats().drawingsRasterised + renderer_->stats().textsRasterised, 4u)
+      << "its first showing makes nothing";
+}
+
 // An overlay that will show later: a hidden group holding a drawing, a masked drawing with its
 // mask, and a hidden drawing of its own that showing the overlay would not draw either.
 TEST_F(DrawingTest, PreparingAHiddenClipMakesEveryRasterShowingItDrawsAndPaintsNothing) {
