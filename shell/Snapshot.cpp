@@ -27,15 +27,11 @@ bool writeScreenshot(Stage& stage, int width, int height, const std::string& pat
 
 void warmOverlays(Renderer& renderer, GameRoot& root, int width, int height) {
   if (width < 1 || height < 1) return;
-  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   for (const char* path : {"termMc", "privacyBtn", "xmlImageHolder", "alertMC", "ratePrompt"}) {
     Clip* overlay = root.find(path);
     if (!overlay || overlay->visible) continue;
-    overlay->visible = true;
-    renderer.render(root.clip(), scratch, exactFit(width, height));
-    overlay->visible = false;
+    renderer.prepareLater(overlay->weak_from_this(), width, height);
   }
-  cairo_surface_destroy(scratch);
 }
 
 }  // namespace plum
