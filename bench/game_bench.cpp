@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "shell/ClientFigure.h"
-#include "shell/Snapshot.h"
-#include "shell/scenario/ScenarioContext.h"
+#include "scenario/Snapshot.h"
+#include "scenario/ScenarioContext.h"
 #include "washing/Washing.h"
 
 namespace plum {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "shell/scenario/ScenarioContext.h"
+#include "scenario/ScenarioContext.h"
 #include "washing/Washing.h"
 
 namespace plum::test {

@@ -9,7 +9,7 @@
 #include <chrono>
 
 #include "platform/net/LoopbackServer.h"
-#include "shell/scenario/ScenarioContext.h"
+#include "scenario/ScenarioContext.h"
 
 namespace plum {
 namespace {

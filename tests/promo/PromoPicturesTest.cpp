@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/net/LoopbackServer.h"
-#include "shell/scenario/ScenarioContext.h"
+#include "scenario/ScenarioContext.h"
 
 namespace plum {
 namespace {

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "platform/render/Png.h"
-#include "shell/scenario/ScenarioContext.h"
+#include "scenario/ScenarioContext.h"
 
 namespace plum {
 namespace {

@@ -15,8 +15,8 @@
 #include "platform/sdl/SdlMixerAudio.h"
 #include "platform/sdl/Window.h"
 #include "shell/Game.h"
-#include "shell/Snapshot.h"
-#include "shell/scenario/Scenario.h"
+#include "scenario/Snapshot.h"
+#include "scenario/Scenario.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/scenario/Scenario.h"
+#include "scenario/Scenario.h"
 
 namespace plum {
 namespace {

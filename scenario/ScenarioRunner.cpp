@@ -2,7 +2,6 @@
 
 #include "ScenarioContext.h"
 #include "content/sounds/Synth.h"
-#include "styling/StylingChecks.h"
 
 namespace plum {
 
@@ -132,7 +131,7 @@ const ScenarioTables& scenarioTables() {
     addStylingChecks(t);
     addNetCommands(t);
     addPromoChecks(t);
-    addMakeoverScenarioTables(t);
+    addMakeoverChecks(t);
     return t;
   }();
   return tables;

@@ -140,7 +140,10 @@ void addPlayCommands(ScenarioTables& tables);
 void addChecks(ScenarioTables& tables);
 void addNetCommands(ScenarioTables& tables);
 void addPromoChecks(ScenarioTables& tables);
-void addMakeoverScenarioTables(ScenarioTables& tables);  // makeover/ScenarioTables.cpp
+// The stations' own commands and checks, registered here rather than in the stations, so that no
+// game code depends on the runner.
+void addStylingChecks(ScenarioTables& tables);  // `expect dryer playing|stopped`
+void addMakeoverChecks(ScenarioTables& tables);
 
 /// Every table, built once.
 const ScenarioTables& scenarioTables();
