@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads/HouseAdWindow.h"
+#include "platform/ads/HouseAdLayer.h"
 #include "platform/desktop/DesktopSaver.h"
 #include "platform/net/CurlHttpClient.h"
 #include "platform/render/ClipPainter.h"
@@ -51,11 +51,14 @@ int play() {
   }
   warmOverlays(renderer, game.root, window.pixelWidth(), window.pixelHeight());
   // Between frames: open save dialogs are looked at, and the network moves on.
-  runWithHouseAds(window, game.stage, ads, [&saver, &http, &pictures] {
+  window.loop().addBetweenFrames([&saver, &http, &pictures] {
     saver.poll();
     http.pump();
     pictures.pump();
   });
+  HouseAdLayer adLayer(ads);
+  window.loop().setOverlay(&adLayer);
+  window.run(game.stage);
   audio.stopAll();
   return 0;
 }
