@@ -15,6 +15,7 @@
 #include "shell/ClientFigure.h"
 #include "scenario/Snapshot.h"
 #include "scenario/ScenarioContext.h"
+#include "styling/StylingState.h"
 #include "washing/Washing.h"
 
 namespace plum {
@@ -139,7 +140,7 @@ void BM_ComposeStylingAllPiecesChanging(benchmark::State& state) {
     }
   };
   composeFrames(state, s, renderer, keepChanging);
-  state.counters["fades"] = s.game.root.styling.fades.running(s.game.stage);
+  state.counters["fades"] = s.game.root.station<StylingState>().fades.running(s.game.stage);
 }
 BENCHMARK(BM_ComposeStylingAllPiecesChanging)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 // The washing screen's busiest frames: the shower sprays while the foam melts and the wet hair

@@ -28,7 +28,7 @@ void saveFun(GameRoot& root) {
 
 void replayFunc(GameRoot& root) {
   root.sound().rollsound1();
-  root.moveTo("startpage");
+  root.moveTo(Screen::Title);
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ void endEntry(GameRoot& root) {
   root.promo().ads.addNotShow = true;
   root.promo().showEndImage();
   root.promo().showPopUp();
-  root.clip().showFrame(7);
+  root.clip().showFrame(frameOf(Screen::End));
   root.playWipe();
   root.show("mainmodelMC_mc/hand_mc", 1);
   root.sound().finishsound();

@@ -2,11 +2,6 @@
 
 #include <cmath>
 
-#include "Screens.h"
-#include "makeover/MakeoverPanel.h"
-#include "makeover/OptionClips.h"
-#include "styling/Styling.h"
-#include "washing/Washing.h"
 
 namespace plum {
 
@@ -34,17 +29,11 @@ GameRoot::GameRoot(Stage& stage, Library& library, Devices devices, Settings set
 
 bool GameRoot::launch() {
   if (!library_.symbol("GameRoot")) return false;
-  registerGenericClasses(*this);
-  registerOptionClipClasses(*this);
-  registerStylingClasses(*this);
-  registerWashingClasses(*this);
-  registerMakeoverPanelClasses(*this);
-  using Entry = void (*)(GameRoot&);
-  static constexpr Entry kEntries[] = {titleEntry,  instructionsEntry, washingEntry, stylingEntry,
-                                       colourEntry, makeupEntry,       endEntry};
-  clip_ = library_.create("GameRoot", [this](Clip& root) {
-    for (int frame = 1; frame <= 7; ++frame)
-      root.setFrameAction(frame, [this, entry = kEntries[frame - 1]](Clip&) { entry(*this); });
+  const StationList& stations = gameStations();
+  for (ClassRegistration registerClasses : stations.classes) registerClasses(*this);
+  clip_ = library_.create("GameRoot", [this, &stations](Clip& root) {
+    for (int frame = 1; frame <= kScreenCount; ++frame)
+      root.setFrameAction(frame, [this, entry = stations.entries[size_t(frame - 1)]](Clip&) { entry(*this); });
     // The root is in place before frame 1 runs, so the start-up already finds it.
     clip_ = root.shared_from_this();
     stage_.setRoot(clip_);
@@ -52,7 +41,16 @@ bool GameRoot::launch() {
   return true;
 }
 
-void GameRoot::moveTo(std::string_view label) { clip_->showFrame(label); }
+void GameRoot::moveTo(Screen screen) {
+  if (const char* label = labelOf(screen)) clip_->showFrame(label);
+  else clip_->showFrame(frameOf(screen));
+}
+
+void GameRoot::enterStation(Screen screen) {
+  promo_.resetAndStartAtLevel(1);
+  clip_->showFrame(frameOf(screen));
+  playWipe();
+}
 
 double GameRoot::random() {
   // generate_canonical may round up to 1 on some libraries; keep the interval half-open.

@@ -9,9 +9,10 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <typeindex>
 
 #include "FieldValue.h"
-#include "colour/ColourStation.h"
+#include "Screens.h"
 #include "platform/ads/AdClient.h"
 #include "platform/audio/AudioOut.h"
 #include "platform/core/Library.h"
@@ -21,8 +22,6 @@
 #include "platform/services/Services.h"
 #include "promo/Promo.h"
 #include "shell/SoundBoard.h"
-#include "styling/StylingState.h"
-#include "washing/Washing.h"
 
 namespace plum {
 
@@ -63,12 +62,11 @@ struct Devices {
 
 class GameRoot {
  public:
-  static constexpr const char* kScreenLabels[] = {"startpage", "inspage", "page1", "page2", "page4", "endpage"};
-
   GameRoot(Stage& stage, Library& library, Devices devices, Settings settings, uint32_t seed);
 
-  /// Builds the root clip, registers the seven entry actions and shows frame 1 (the start-up).
-  /// False when the content has no root symbol.
+  /// Registers the clip classes of the game's stations, builds the root clip with each screen's
+  /// entry as its frame action, and shows the title screen (the start-up). False when the content
+  /// has no root symbol.
   bool launch();
 
   Clip& clip() const { return *clip_; }
@@ -84,8 +82,13 @@ class GameRoot {
   /// The client figure, or null on screens without it.
   Clip* figure() const { return find("mainmodelMC_mc"); }
 
-  /// Shows the frame that carries the label; its entry action runs.
-  void moveTo(std::string_view label);
+  /// Shows the screen; its entry action runs.
+  void moveTo(Screen screen);
+  /// Shows the frame that carries the label, as content names it ("page1"); its entry runs.
+  void moveTo(std::string_view label) { clip_->showFrame(label); }
+  /// The common start of a station's entry: the gate counts from level 1 again, the root stays on
+  /// the screen's frame, and the wipe plays.
+  void enterStation(Screen screen);
 
   /// A whole number drawn uniformly from min to max inclusive.
   int randomRange(int min, int max);
@@ -107,6 +110,15 @@ class GameRoot {
   /// Shows a frame on a clip if it exists.
   void show(std::string_view path, int frame);
 
+  /// The state a station keeps across its screens (a station's own type), made on first use and
+  /// kept as long as the root. The root holds it without knowing it, so the shell names no station.
+  template <class State>
+  State& station() {
+    std::shared_ptr<void>& slot = stations_[std::type_index(typeid(State))];
+    if (!slot) slot = std::make_shared<State>();
+    return *static_cast<State*>(slot.get());
+  }
+
   /// A field the game's parts share, by its established name; nullopt for an unknown name.
   std::optional<FieldValue> field(const std::string& name) const;
 
@@ -117,14 +129,12 @@ class GameRoot {
   std::string moreGamesUrl;
   std::string thisIDapp;
   double startFrame = 1;
-  ColourState colour;
-  StylingState styling;
-  WashingState washing;
 
   /// The click on the More-games button.
   void logoUrl();
 
  private:
+  std::map<std::type_index, std::shared_ptr<void>> stations_;
   Stage& stage_;
   Library& library_;
   Devices devices_;

@@ -91,7 +91,7 @@ void titleEntry(GameRoot& root) {
     else root.sound().handleDeactivate();
   });
   promo.requestMoreGames();                                                  // 28
-  root.clip().showFrame(1);                                                  // 29
+  root.clip().showFrame(frameOf(Screen::Title));                             // 29
   root.playWipe();                                                           // 30
   root.sound().stopEverything();                                             // 31
   root.playthrough = Playthrough{};                                          // 32
@@ -99,7 +99,7 @@ void titleEntry(GameRoot& root) {
   if (Clip* play = root.find("playBut")) {
     play->addHandler(PointerEventType::Click, "playgame", [&root](const PointerEvent&) {
       root.sound().rollsound1();
-      root.moveTo("inspage");
+      root.moveTo(Screen::Instructions);
     });
   }
   root.wireRollOver("playBut");
@@ -110,7 +110,7 @@ void titleEntry(GameRoot& root) {
 
 void instructionsEntry(GameRoot& root) {
   hideOverlays(root);
-  root.clip().showFrame(2);
+  root.clip().showFrame(frameOf(Screen::Instructions));
   root.playWipe();
   root.setVisible("progressBar", false);
   root.setVisible("loadedholder", false);
@@ -118,7 +118,7 @@ void instructionsEntry(GameRoot& root) {
   if (Clip* go = root.find("goBut")) {
     go->addHandler(PointerEventType::Click, "goButgame", [&root](const PointerEvent&) {
       root.sound().rollsound1();
-      root.moveTo("page1");
+      root.moveTo(Screen::Washing);
     });
   }
   root.wireRollOver("goBut");

@@ -4,6 +4,7 @@
 
 #include "ToolTables.h"
 #include "shell/ClientFigure.h"
+#include "StylingState.h"
 #include "shell/GameRoot.h"
 
 namespace plum {
@@ -73,7 +74,7 @@ void showChange(GameRoot& root, int piece, int frame) {
   bool dropsAnimation = now != frame && now % 2 == 1 && now != rest;
   change->showFrame(frame);
   if (dropsAnimation)
-    if (Clip* style = pieceClip(root, piece, "h01_mc")) root.styling.fades.settle(root.stage(), *style);
+    if (Clip* style = pieceClip(root, piece, "h01_mc")) root.station<StylingState>().fades.settle(root.stage(), *style);
 }
 
 namespace {
@@ -162,7 +163,7 @@ void resetAllPieces(GameRoot& root) {
   showOn(root, kBackHair, "h01_mc", kBaseStyle);
   // A fade can outlive its animation by a moment after the hand-back; none may outlive Reset.
   for (int piece = 1; piece <= kPieceCount; ++piece)
-    if (Clip* style = pieceClip(root, piece, "h01_mc")) root.styling.fades.settle(root.stage(), *style);
+    if (Clip* style = pieceClip(root, piece, "h01_mc")) root.station<StylingState>().fades.settle(root.stage(), *style);
 }
 
 void showBaseStyle(GameRoot& root) {

@@ -35,8 +35,7 @@ void next(GameRoot& root, bool toColour) {
   root.show("removeMC_mc", 1);
   if (hairFinished(root)) {
     removeHandlers(root);
-    if (toColour) root.clip().showFrame(kColourScreenFrame);
-    else root.moveTo("page4");
+    root.moveTo(toColour ? Screen::Colour : Screen::Makeup);
     return;
   }
   root.playWipe();
@@ -81,9 +80,7 @@ void registerStylingClasses(GameRoot& root) {
 }
 
 void stylingEntry(GameRoot& root) {
-  root.promo().resetAndStartAtLevel(1);
-  root.clip().showFrame(4);
-  root.playWipe();
+  root.enterStation(Screen::Styling);
   root.show("dreammc", 3);
   root.show("removeMC_mc", 1);
   root.show("arrowMC1_mc", 1);

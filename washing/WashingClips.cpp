@@ -139,8 +139,8 @@ void towelProgressClass(GameRoot& root, Clip& progress) {
 // running one, or the two would fight over x until the older one ended.
 void slidePanel(GameRoot& root, Clip& panel) {
   Tweens& tweens = root.stage().tweens();
-  tweens.stop(root.washing.textMC1);
-  root.washing.textMC1 = tweens.start(panel.shared_from_this(), TweenProperty::X, kPanelFromX, kPanelRestX,
+  tweens.stop(root.station<WashingState>().textMC1);
+  root.station<WashingState>().textMC1 = tweens.start(panel.shared_from_this(), TweenProperty::X, kPanelFromX, kPanelRestX,
                                       kPanelSlideSeconds, Easing::StrongOut, root.stage().clock().now());
 }
 

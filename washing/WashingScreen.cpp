@@ -86,7 +86,7 @@ void leaveForStyling(GameRoot& root) {
   // Removed before the move, so that no washing handler ever sees a styling screen event.
   root.stage().removeHandler(PointerEventType::Move, "mousemove01");
   root.stage().removeHandler(PointerEventType::Click, "mouseclick01");
-  root.moveTo("page2");
+  root.moveTo(Screen::Styling);
 }
 
 // `mouseclick01`: the shower, the towel, the bottle and Next, each tested on its own, in order.
@@ -110,9 +110,7 @@ void mouseclick01(GameRoot& root, const PointerEvent& e) {
 }  // namespace
 
 void washingEntry(GameRoot& root) {
-  root.promo().resetAndStartAtLevel(1);
-  root.clip().showFrame(3);
-  root.playWipe();
+  root.enterStation(Screen::Washing);
   root.show(kCarried, kCarryNothing);
   root.show(kArrow, kArrowBottle);
   root.show(kPanel, kPromptNothing);
