@@ -4,8 +4,10 @@
 #include "colour/ColourStation.h"
 #include "makeover/MakeoverPanel.h"
 #include "makeover/OptionClips.h"
+#include "promo/Promo.h"
 #include "shell/Screens.h"
 #include "styling/Styling.h"
+#include "title/Title.h"
 #include "washing/Washing.h"
 
 namespace plum {
@@ -13,6 +15,7 @@ namespace plum {
 const StationList& gameStations() {
   static const StationList list = [] {
     StationList l;
+    l.makePromotion = [](GameRoot& root) { return std::make_shared<Promo>(root); };
     l.classes = {registerGenericClasses, registerOptionClipClasses, registerStylingClasses, registerWashingClasses,
                  registerMakeoverPanelClasses};
     auto set = [&l](Screen s, ScreenEntry e) { l.entries[size_t(frameOf(s) - 1)] = e; };

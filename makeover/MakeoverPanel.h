@@ -27,6 +27,8 @@ void registerMakeoverPanelClasses(GameRoot& root);
 
 /// The make-up screen's entry action.
 void makeupEntry(GameRoot& root);
+/// The end screen's entry action: the finished look, saved as a picture on request.
+void endEntry(GameRoot& root);
 
 /// The panel's current frame, or 0 when there is no panel.
 int panelFrame(const GameRoot& root);

@@ -1,4 +1,5 @@
 #include "ExitDialogs.h"
+#include "Promo.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 
 namespace plum {
 
-Promo::Promo(GameRoot& root) : ratePrompt(root), root_(root) {}
+Promo::Promo(GameRoot& root) : ratePrompt(root), root_(root) { root.setScreenGuard(*this); }
 
 // Nothing is cancelled here on purpose: the devices may already be gone (a headless run replaces
 // them before the game), and the weak token already stops every late handler.
@@ -83,34 +83,6 @@ bool Promo::dialogTakesPointer(const PointerEvent& e) {
     pressOnDialog_ = false;
   }
   return onDialog;
-}
-
-std::optional<FieldValue> Promo::field(const std::string& name) const {
-  using Get = std::function<FieldValue(const Promo&)>;
-  static const std::map<std::string, Get> kFields = {
-      {"priacyStringData", [](const Promo& p) { return FieldValue(p.feeds.priacyStringData); }},
-      {"priacyStringData2", [](const Promo& p) { return FieldValue(p.feeds.priacyStringData2); }},
-      {"privacyParents", [](const Promo& p) { return FieldValue(p.feeds.privacyParents); }},
-      {"privacyPrivacy", [](const Promo& p) { return FieldValue(p.feeds.privacyPrivacy); }},
-      {"start_remote_id", [](const Promo& p) { return FieldValue(p.feeds.start_remote_id); }},
-      {"start_remote_img", [](const Promo& p) { return FieldValue(p.feeds.start_remote_img); }},
-      {"end_remote_id", [](const Promo& p) { return FieldValue(p.feeds.end_remote_id); }},
-      {"end_remote_img", [](const Promo& p) { return FieldValue(p.feeds.end_remote_img); }},
-      {"xmlClickLink", [](const Promo& p) { return FieldValue(p.feeds.xmlClickLink); }},
-      {"xmlClickLink2", [](const Promo& p) { return FieldValue(p.feeds.xmlClickLink2); }},
-      {"showOnce", [](const Promo& p) { return FieldValue(p.gate.showOnce); }},
-      {"intervalVar", [](const Promo& p) { return FieldValue(double(p.gate.intervalVar)); }},
-      {"end_img_loaded", [](const Promo& p) { return FieldValue(p.images.end_img_loaded); }},
-      {"xmlImageLoaded", [](const Promo& p) { return FieldValue(p.images.xmlImageLoaded); }},
-      {"xmlImageLoaded2", [](const Promo& p) { return FieldValue(p.images.xmlImageLoaded2); }},
-      {"totalBytesImgIndex", [](const Promo& p) { return FieldValue(double(p.images.totalBytesImgIndex.size())); }},
-      {"totalBytesImgEND", [](const Promo& p) { return FieldValue(double(p.images.totalBytesImgEND.size())); }},
-      {"totalBytesImgXml", [](const Promo& p) { return FieldValue(double(p.images.totalBytesImgXml.size())); }},
-      {"totalBytesImgXml2", [](const Promo& p) { return FieldValue(double(p.images.totalBytesImgXml2.size())); }},
-  };
-  auto it = kFields.find(name);
-  if (it == kFields.end()) return std::nullopt;
-  return it->second(*this);
 }
 
 }  // namespace plum

@@ -26,6 +26,7 @@
 #include "promo/ExitDialogs.h"
 #include "promo/RatePrompt.h"
 #include "shell/FieldValue.h"
+#include "shell/GameRoot.h"
 
 namespace plum {
 
@@ -47,6 +48,17 @@ struct AdState {
   bool interstitialOnScreen = false;      // a gate's interstitial is shown and not yet closed
 };
 
+inline constexpr Field<AdState> kAdFields[] = {
+    {"addNotShow", [](const AdState& s) { return s.addNotShow; }},
+    {"initAdd", [](const AdState& s) { return s.initAdd; }},
+    {"banerRec", [](const AdState& s) { return s.banerRec; }},
+    {"applyScale", [](const AdState& s) { return s.applyScale; }},
+    {"dimensionSofAdd", [](const AdState& s) { return s.dimensionSofAdd; }},
+    {"adIsVisible", [](const AdState& s) { return FieldValue(s.adIsVisible); }},
+    {"banerAdd", [](const AdState& s) { return FieldValue(s.banerAdd); }},
+    {"intAdd", [](const AdState& s) { return FieldValue(s.intAdd); }},
+};
+
 /// The between-screens gate's state; the three timings are numbers by default and texts once
 /// the start feed has written them.
 struct GateState {
@@ -61,11 +73,27 @@ struct GateState {
   bool awaitingInterstitial = false;  // case 1: the count waits for this gate's interstitial to close
 };
 
+inline constexpr Field<GateState> kGateFields[] = {
+    {"loading_time", [](const GateState& s) { return s.loading_time; }},
+    {"show_interstitial_at_second", [](const GateState& s) { return s.show_interstitial_at_second; }},
+    {"showCases", [](const GateState& s) { return s.showCases; }},
+    {"howMuchAlreadyShowed", [](const GateState& s) { return FieldValue(s.howMuchAlreadyShowed); }},
+    {"wasInterShowed", [](const GateState& s) { return FieldValue(s.wasInterShowed); }},
+    {"showOnce", [](const GateState& s) { return FieldValue(s.showOnce); }},
+    {"intervalVar", [](const GateState& s) { return FieldValue(double(s.intervalVar)); }},
+};
+
 struct RateState {
   FieldValue ratePromptNr = Absent{};
   FieldValue shoulItShowRate = Absent{};
   FieldValue usModal = Absent{};
   std::vector<Clock::TimerId> delayedPrompts;  // prompts asked for 500 ms ahead, not yet shown
+};
+
+inline constexpr Field<RateState> kRateFields[] = {
+    {"ratePromptNr", [](const RateState& s) { return s.ratePromptNr; }},
+    {"shoulItShowRate", [](const RateState& s) { return s.shoulItShowRate; }},
+    {"usModal", [](const RateState& s) { return s.usModal; }},
 };
 
 /// The feed addresses, the texts as they arrive, and what the feeds set.
@@ -91,6 +119,26 @@ struct FeedState {
   HttpClient::RequestId endRequest = 0;
 };
 
+inline constexpr Field<FeedState> kFeedFields[] = {
+    {"privacyTxt", [](const FeedState& s) { return FieldValue(s.privacyTxt); }},
+    {"privacyTxt2", [](const FeedState& s) { return FieldValue(s.privacyTxt2); }},
+    {"more_games_u_r_l", [](const FeedState& s) { return FieldValue(s.more_games_u_r_l); }},
+    {"termsPrivacyUrl", [](const FeedState& s) { return FieldValue(s.termsPrivacyUrl); }},
+    {"priacyStringData", [](const FeedState& s) { return FieldValue(s.priacyStringData); }},
+    {"priacyStringData2", [](const FeedState& s) { return FieldValue(s.priacyStringData2); }},
+    {"privacyParents", [](const FeedState& s) { return FieldValue(s.privacyParents); }},
+    {"privacyPrivacy", [](const FeedState& s) { return FieldValue(s.privacyPrivacy); }},
+    {"start_remote_id", [](const FeedState& s) { return FieldValue(s.start_remote_id); }},
+    {"start_remote_img", [](const FeedState& s) { return FieldValue(s.start_remote_img); }},
+    {"end_remote_id", [](const FeedState& s) { return FieldValue(s.end_remote_id); }},
+    {"end_remote_img", [](const FeedState& s) { return FieldValue(s.end_remote_img); }},
+    {"xmlClickLink", [](const FeedState& s) { return FieldValue(s.xmlClickLink); }},
+    {"xmlClickLink2", [](const FeedState& s) { return FieldValue(s.xmlClickLink2); }},
+    {"sprite_img_loaded", [](const FeedState& s) { return FieldValue(s.sprite_img_loaded); }},
+    {"more_url1", [](const FeedState& s) { return FieldValue(s.more_url1); }},
+    {"more_url2", [](const FeedState& s) { return FieldValue(s.more_url2); }},
+};
+
 /// The bytes of the four promotional pictures as they arrive, new at every title showing.
 struct ImageState {
   std::string totalBytesImgIndex;  // corner image
@@ -106,7 +154,18 @@ struct ImageState {
   PictureDecoder::Ticket decodes[4] = {};  // decodes under way, in the order above
 };
 
-class Promo {
+/// The pictures' byte buffers read as their sizes.
+inline constexpr Field<ImageState> kImageFields[] = {
+    {"end_img_loaded", [](const ImageState& s) { return FieldValue(s.end_img_loaded); }},
+    {"xmlImageLoaded", [](const ImageState& s) { return FieldValue(s.xmlImageLoaded); }},
+    {"xmlImageLoaded2", [](const ImageState& s) { return FieldValue(s.xmlImageLoaded2); }},
+    {"totalBytesImgIndex", [](const ImageState& s) { return FieldValue(double(s.totalBytesImgIndex.size())); }},
+    {"totalBytesImgEND", [](const ImageState& s) { return FieldValue(double(s.totalBytesImgEND.size())); }},
+    {"totalBytesImgXml", [](const ImageState& s) { return FieldValue(double(s.totalBytesImgXml.size())); }},
+    {"totalBytesImgXml2", [](const ImageState& s) { return FieldValue(double(s.totalBytesImgXml2.size())); }},
+};
+
+class Promo final : public ScreenGuard {
  public:
   explicit Promo(GameRoot& root);
   ~Promo();
@@ -120,9 +179,6 @@ class Promo {
   ImageState images;
   MoreGamesState moreGames;
   RatePrompt ratePrompt;
-
-  /// A field of this subsystem by its established name (for checks); nullopt for another name.
-  std::optional<FieldValue> field(const std::string& name) const;
 
   // Start-up steps, in the order the title screen calls them.
   void resetPromotionState();  // images, exit question link, interstitial flag, gate counter
@@ -193,7 +249,8 @@ class Promo {
   /// station (the exit question or dialog, the terms dialog, a pop-up picture, the rate prompt,
   /// an interstitial), `e` went to a dialog (one its own button has just closed included), or it
   /// ends a press that went to one. Call it for every press the station handles.
-  bool dialogTakesPointer(const PointerEvent& e);
+  bool dialogTakesPointer(const PointerEvent& e) override;
+  void stationEntered() override { resetAndStartAtLevel(1); }
 
   // The more-games feed and its sprite sheet.
   void requestMoreGames();

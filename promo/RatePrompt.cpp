@@ -1,4 +1,5 @@
 #include "RatePrompt.h"
+#include "Promo.h"
 
 #include "shell/GameRoot.h"
 

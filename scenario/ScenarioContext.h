@@ -19,6 +19,7 @@
 #include "platform/net/CurlHttpClient.h"
 #include "platform/render/ClipPainter.h"
 #include "platform/services/Recording.h"
+#include "promo/Promo.h"
 #include "shell/Game.h"
 
 namespace plum {

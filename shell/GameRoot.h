@@ -20,10 +20,23 @@
 #include "platform/image/PictureDecoder.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/Services.h"
-#include "promo/Promo.h"
 #include "shell/SoundBoard.h"
 
 namespace plum {
+
+class Promo;
+
+/// What the shell asks of the promotion that lies over every screen (promo/ builds it and
+/// hands itself over when it is made).
+class ScreenGuard {
+ public:
+  virtual ~ScreenGuard() = default;
+  /// Whether a station's stage-wide pointer handler must leave `e` alone: a dialog lies over the
+  /// station, or `e` went to one.
+  virtual bool dialogTakesPointer(const PointerEvent& e) = 0;
+  /// A station's screen has been entered: the gate between screens starts again at level 1.
+  virtual void stationEntered() = 0;
+};
 
 /// The built-in settings; their values are ours, and a scenario may replace them before start.
 struct Settings {
@@ -46,6 +59,18 @@ struct Playthrough {
   double rval = 0;
   double c[10] = {};   // style counters c1 .. c10, c[0] is c1
 };
+
+/// The playthrough's fields: `bool`, `lval`, `rval` and the counters `c1` .. `c10`.
+inline std::optional<FieldValue> playthroughField(const Playthrough& p, const std::string& name) {
+  if (name == "bool") return FieldValue(p.bool_);
+  if (name == "lval") return FieldValue(p.lval);
+  if (name == "rval") return FieldValue(p.rval);
+  if (name.size() >= 2 && name[0] == 'c' && name.find_first_not_of("0123456789", 1) == std::string::npos) {
+    int n = std::atoi(name.c_str() + 1);
+    if (n >= 1 && n <= 10) return FieldValue(p.c[n - 1]);
+  }
+  return std::nullopt;
+}
 
 /// What the game needs from the device.
 struct Devices {
@@ -75,7 +100,10 @@ class GameRoot {
   Devices& devices() { return devices_; }
   const Settings& settings() const { return settings_; }
   SoundBoard& sound() { return sound_; }
-  Promo& promo() { return promo_; }
+  /// The promotion (promo/Promo.h), made with the root by the program's list of stations.
+  Promo& promo() { return *promo_; }
+  /// Called by the promotion as it is made.
+  void setScreenGuard(ScreenGuard& guard) { guard_ = &guard; }
 
   /// A clip by its path below the root ("mainmodelMC_mc/hairMC_mc"), or null.
   Clip* find(std::string_view path) const { return clip_ ? clip_->find(path) : nullptr; }
@@ -119,9 +147,6 @@ class GameRoot {
     return *static_cast<State*>(slot.get());
   }
 
-  /// A field the game's parts share, by its established name; nullopt for an unknown name.
-  std::optional<FieldValue> field(const std::string& name) const;
-
   // Fields of the application shell.
   Playthrough playthrough;
   FieldValue wasCalledHereVariable = Absent{};  // the first-start marker
@@ -142,7 +167,17 @@ class GameRoot {
   std::mt19937 random_;
   std::shared_ptr<Clip> clip_;
   SoundBoard sound_;
-  Promo promo_;
+  ScreenGuard* guard_ = nullptr;
+  // Held by a shared pointer so that its type can stay unknown here; made last, gone first.
+  std::shared_ptr<Promo> promo_;
+};
+
+inline constexpr Field<GameRoot> kRootFields[] = {
+    {"wasCalledHereVariable", [](const GameRoot& g) { return g.wasCalledHereVariable; }},
+    {"devSearchString", [](const GameRoot& g) { return FieldValue(g.devSearchString); }},
+    {"moreGamesUrl", [](const GameRoot& g) { return FieldValue(g.moreGamesUrl); }},
+    {"thisIDapp", [](const GameRoot& g) { return FieldValue(g.thisIDapp); }},
+    {"startFrame", [](const GameRoot& g) { return FieldValue(g.startFrame); }},
 };
 
 }  // namespace plum

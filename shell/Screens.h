@@ -5,11 +5,13 @@
 // and the root registers them at launch.
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace plum {
 
 class GameRoot;
+class Promo;
 
 enum class Screen { Title = 1, Instructions, Washing, Styling, Colour, Makeup, End };
 
@@ -35,9 +37,11 @@ constexpr const char* labelOf(Screen s) {
 using ScreenEntry = void (*)(GameRoot&);
 using ClassRegistration = void (*)(GameRoot&);
 
-/// What the game is made of: each part's clip classes (registered at launch, before any clip is
+/// What the game is made of: the promotion, each part's clip classes (registered at launch, before any clip is
 /// built, in this order) and each screen's entry action, by screen.
 struct StationList {
+  /// Makes the promotion that lies over every screen, as the root is made.
+  std::shared_ptr<Promo> (*makePromotion)(GameRoot&) = nullptr;
   std::vector<ClassRegistration> classes;
   std::array<ScreenEntry, kScreenCount> entries{};
 
@@ -47,10 +51,6 @@ struct StationList {
 /// The game's stations, as the program lists them (app/Stations.cpp).
 const StationList& gameStations();
 
-// The shell's own screens and clip classes.
-void titleEntry(GameRoot& root);
-void instructionsEntry(GameRoot& root);
-void endEntry(GameRoot& root);
 /// The small clip classes whose only behaviour is set on their first frame.
 void registerGenericClasses(GameRoot& root);
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "promo/Promo.h"
 #include "scenario/ScenarioContext.h"
 #include "washing/Washing.h"
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "promo/Promo.h"
 #include "platform/net/LoopbackServer.h"
 #include "scenario/ScenarioContext.h"
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 
+#include "promo/Promo.h"
 #include "platform/net/LoopbackServer.h"
 #include "scenario/ScenarioContext.h"
 

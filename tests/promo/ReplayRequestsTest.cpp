@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 
+#include "promo/Promo.h"
 #include "platform/render/Png.h"
 #include "scenario/ScenarioContext.h"
 

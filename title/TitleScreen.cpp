@@ -1,9 +1,10 @@
 // The title screen's entry action is the start-up of the whole game, run at launch and at each
 // replay; and the instructions screen, which only leads on.
 
-#include "Game.h"
-#include "GameRoot.h"
-#include "Screens.h"
+#include "Title.h"
+#include "promo/Promo.h"
+#include "shell/Game.h"
+#include "shell/GameRoot.h"
 
 namespace plum {
 

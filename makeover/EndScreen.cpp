@@ -1,9 +1,10 @@
 // The end screen: the finished look at full size on her backdrop, Replay and Save.
 
-#include "ClientFigure.h"
+#include "MakeoverPanel.h"
 #include "platform/image/Jpeg.h"
-#include "GameRoot.h"
-#include "Screens.h"
+#include "promo/Promo.h"
+#include "shell/ClientFigure.h"
+#include "shell/GameRoot.h"
 
 namespace plum {
 
