@@ -49,7 +49,9 @@ class ScenarioContext {
     expansions.push_back({"$CONTENT", fileLink(contentDir().string())});
   }
 
+  /// The file of the command that runs now (an included file for its own commands).
   const std::string& file() const { return file_; }
+  void setFile(std::string file) { file_ = std::move(file); }
   bool failed() const { return failed_; }
   /// Reports a failed check as "FILE:LINE: expected …, got …".
   void fail(int line, const std::string& expected, const std::string& got);
