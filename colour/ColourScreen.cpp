@@ -50,7 +50,7 @@ int optionOnHair(GameRoot& root) {
 // Every strand back on the style its counter remembers.
 void restoreStyles(GameRoot& root) {
   for (int piece = 1; piece <= 10; ++piece)
-    root.show(std::string(hairPiecePath(piece)) + "/h01_mc", piece <= kFrontStrands ? kFrontRestore : kBackRestore);
+    root.showFrame(std::string(hairPiecePath(piece)) + "/h01_mc", piece <= kFrontStrands ? kFrontRestore : kBackRestore);
 }
 
 void leave(GameRoot& root, Screen to) {
@@ -99,8 +99,8 @@ void removeColour(GameRoot& root) {
 
 void colourEntry(GameRoot& root) {
   root.enterStation(Screen::Colour);
-  root.show("mainmodelMC_mc/headmc", 1);
-  root.show("mainmodelMC_mc/hand_mc", 2);
+  root.showFrame(kFigureHead, 1);
+  root.showFrame(kFigureHand, 2);
   for (int n = 1; n <= 6; ++n) {
     if (Clip* swatch = root.find(kOptions[n - 1].swatch)) {
       swatch->buttonMode = true;
@@ -110,7 +110,7 @@ void colourEntry(GameRoot& root) {
     }
   }
   markChosen(root, optionOnHair(root));
-  root.show("mainmodelMC_mc/clothMC_mc", 1);
+  root.showFrame(kFigureCloth, 1);
   placeFigure(root, kColourPlacement);
   root.wireMoreGames();
   for (const char* b : {"backBut", "resetBut", "nextBut1"}) root.wireRollOver(b);

@@ -44,7 +44,7 @@ void endEntry(GameRoot& root) {
   root.promo().showPopUp();
   root.clip().showFrame(frameOf(Screen::End));
   root.playWipe();
-  root.show("mainmodelMC_mc/hand_mc", 1);
+  root.showFrame(kFigureHand, 1);
   root.sound().finishsound();
   figureEndEntry(root);
   root.wireMoreGames();

@@ -44,7 +44,7 @@ constexpr PageTurn kPageTurns[] = {
     {"arr1", 8, 7, View::Keep},     {"arr1", 7, 1, View::Face},
 };
 
-void showPanel(GameRoot& root, int frame) { root.show(kPanelPath, frame); }
+void showPanel(GameRoot& root, int frame) { root.showFrame(kPanelPath, frame); }
 
 void leave(GameRoot& root, Screen to) {
   root.stage().removeHandler(PointerEventType::Click, kClickHandler);
@@ -54,7 +54,7 @@ void leave(GameRoot& root, Screen to) {
 void back(GameRoot& root) {
   root.sound().rollsound1();
   for (int i = 0; i < kCountersResetByBack; ++i) root.playthrough.c[i] = 1;
-  for (auto [part, frame] : kBackResets) root.show(std::string("mainmodelMC_mc/") + part, frame);
+  for (auto [part, frame] : kBackResets) root.showFrame(std::string(kClientFigure) + "/" + part, frame);
   root.playWipe();
   leave(root, Screen::Styling);
 }
@@ -64,7 +64,7 @@ void turnPage(GameRoot& root, PanelSlide& slide, const PageTurn& turn) {
   slide.start(root, PanelSlide::Axis::Horizontal);
   if (turn.view == View::FullBody) {
     placeFigure(root, kFullBodyPlacement);
-    root.show("mainmodelMC_mc/hand_mc", 1);
+    root.showFrame(kFigureHand, 1);
   } else if (turn.view == View::Face) {
     placeFigure(root, kFaceViewPlacement);
   }

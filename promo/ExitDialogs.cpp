@@ -134,7 +134,7 @@ void showCustomAlert(GameRoot& root, const std::string& question, const std::str
   alert->visible = true;
   first->setTextStyle(firstStyle);
   second->setTextStyle(secondStyle);
-  root.show("alertMC/boxMC", 2);
+  root.showFrame("alertMC/boxMC", 2);
   root.clip().bringToFront(alert);
 }
 

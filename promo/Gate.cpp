@@ -33,7 +33,7 @@ double Promo::loaderFrame() const {
 
 void Promo::showStep(double n) {
   // The bar has 101 frames, frame N for N - 1 per cent; n never passes the full bar.
-  root_.show("progressBar/loaderMc", int(n));
+  root_.showFrame("progressBar/loaderMc", int(n));
   if (Clip* text = root_.find("progressBar/txtPr")) text->setText(formatNumber(n - 1) + " %");
 }
 
@@ -81,11 +81,11 @@ void Promo::resetAndStartAtLevel(int level) {
   root_.setVisible("alertMC", false);
   hideAdForOverlay();
   ads.addNotShow = true;
-  root_.show("progressBar/picture", level);
+  root_.showFrame("progressBar/picture", level);
   root_.setVisible("loadedholder", false);
   root_.setVisible("xmlImageHolder", false);
   root_.setVisible("progressBar", true);
-  root_.show("progressBar/loaderMc", 1);
+  root_.showFrame("progressBar/loaderMc", 1);
   gate.wasInterShowed = false;
   gate.howMuchAlreadyShowed = -1;
   if (Clip* text = root_.find("progressBar/txtPr")) text->setText("0 %");

@@ -11,7 +11,7 @@ constexpr double kDelayMs = 500;
 
 void RatePrompt::create(const std::string&, const std::string& title, const std::string& message) {
   ++created_;
-  root_.show("ratePrompt", 1);
+  root_.showFrame("ratePrompt", 1);
   if (Clip* t = root_.find("ratePrompt/rateTitle")) t->setText(title);
   if (Clip* m = root_.find("ratePrompt/rateMessage")) m->setText(message);
 }

@@ -15,9 +15,9 @@ constexpr const char* kPieces[] = {
 };
 constexpr const char* kOutfit[] = {"fulldress_mc", "hat_mc", "earings_mc", "necklas_mc"};
 
-void showOnFigure(GameRoot& root, const std::string& part, int frame) { root.show("mainmodelMC_mc/" + part, frame); }
+void showOnFigure(GameRoot& root, const std::string& part, int frame) { root.showFrame(std::string(kClientFigure) + "/" + part, frame); }
 void showOnPiece(GameRoot& root, int piece, const char* child, int frame) {
-  root.show(std::string(hairPiecePath(piece)) + "/" + child, frame);
+  root.showFrame(std::string(hairPiecePath(piece)) + "/" + child, frame);
 }
 }  // namespace
 
@@ -37,18 +37,18 @@ void setHairTakesPointer(GameRoot& root, bool children) {
 }
 
 void figureStylingEntry(GameRoot& root) {
-  showOnFigure(root, "headmc", 1);
-  showOnFigure(root, "clothMC_mc", 1);
-  root.setVisible("mainmodelMC_mc/hairMC_mc/hairin1", false);
+  root.showFrame(kFigureHead, 1);
+  root.showFrame(kFigureCloth, 1);
+  root.setVisible(kWholeHair, false);
   placeFigure(root, kStylingPlacement);
   // A release button inside a hold clip must be able to be the target of a press.
   setHairTakesPointer(root, true);
-  showOnFigure(root, "hand_mc", 2);
+  root.showFrame(kFigureHand, 2);
 }
 
 void figureFirstVisit(GameRoot& root) {
   for (const char* part : kOutfit) showOnFigure(root, part, 7);
-  root.setVisible("mainmodelMC_mc/bg_mc", false);
+  root.setVisible(kFigureBackdrop, false);
   // The unstyled hair, in this order.
   for (int s = 1; s <= kFrontStrands; ++s) showOnPiece(root, s, "h2_mc", 19);
   showOnPiece(root, 10, "h2_mc", 7);
@@ -59,19 +59,19 @@ void figureFirstVisit(GameRoot& root) {
 }
 
 void figureMakeupEntry(GameRoot& root) {
-  showOnFigure(root, "hand_mc", 1);
-  showOnFigure(root, "headmc", 4);
+  root.showFrame(kFigureHand, 1);
+  root.showFrame(kFigureHead, 4);
   showOnFigure(root, "headmc/mainMc/blush", 8);
   showOnFigure(root, "headmc/mainMc/eye/eyeshadow", 8);
-  showOnFigure(root, "clothMC_mc", 2);
+  root.showFrame(kFigureCloth, 2);
   placeFigure(root, kFaceViewPlacement);
 }
 
 void figureEndEntry(GameRoot& root) {
-  showOnFigure(root, "hand_mc", 1);
-  root.setVisible("mainmodelMC_mc", true);
+  root.showFrame(kFigureHand, 1);
+  root.setVisible(kClientFigure, true);
   placeFigure(root, kEndPlacement);
-  root.setVisible("mainmodelMC_mc/bg_mc", true);
+  root.setVisible(kFigureBackdrop, true);
 }
 
 }  // namespace plum

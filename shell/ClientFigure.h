@@ -6,6 +6,15 @@ namespace plum {
 
 class GameRoot;
 
+// Instance paths of the figure and the parts that several screens set, below the root.
+inline constexpr const char* kClientFigure = "mainmodelMC_mc";
+inline constexpr const char* kFigureHead = "mainmodelMC_mc/headmc";
+inline constexpr const char* kFigureHand = "mainmodelMC_mc/hand_mc";
+inline constexpr const char* kFigureCloth = "mainmodelMC_mc/clothMC_mc";
+inline constexpr const char* kFigureBackdrop = "mainmodelMC_mc/bg_mc";
+inline constexpr const char* kFrontHair = "mainmodelMC_mc/hairMC_mc";
+inline constexpr const char* kWholeHair = "mainmodelMC_mc/hairMC_mc/hairin1";
+
 struct FigurePlacement {
   double x, y, scale;
 };

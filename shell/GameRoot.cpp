@@ -86,7 +86,7 @@ void GameRoot::setVisible(std::string_view path, bool visible) {
   if (Clip* c = find(path)) c->visible = visible;
 }
 
-void GameRoot::show(std::string_view path, int frame) {
+void GameRoot::showFrame(std::string_view path, int frame) {
   if (Clip* c = find(path)) c->showFrame(frame);
 }
 

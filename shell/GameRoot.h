@@ -11,6 +11,7 @@
 #include <string>
 #include <typeindex>
 
+#include "ClientFigure.h"
 #include "FieldValue.h"
 #include "Screens.h"
 #include "platform/ads/AdClient.h"
@@ -108,7 +109,7 @@ class GameRoot {
   /// A clip by its path below the root ("mainmodelMC_mc/hairMC_mc"), or null.
   Clip* find(std::string_view path) const { return clip_ ? clip_->find(path) : nullptr; }
   /// The client figure, or null on screens without it.
-  Clip* figure() const { return find("mainmodelMC_mc"); }
+  Clip* figure() const { return find(kClientFigure); }
 
   /// Shows the screen; its entry action runs.
   void moveTo(Screen screen);
@@ -135,8 +136,13 @@ class GameRoot {
   void addStationHandler(PointerEventType type, const char* key, PointerHandler handler);
   /// Sets a clip's visibility if it exists.
   void setVisible(std::string_view path, bool visible);
-  /// Shows a frame on a clip if it exists.
-  void show(std::string_view path, int frame);
+  /// Shows a frame on a clip if it exists (its frame action runs).
+  void showFrame(std::string_view path, int frame);
+  /// The frame the clip at `path` shows; 0 when there is no such clip.
+  int frameAt(std::string_view path) const {
+    Clip* c = find(path);
+    return c ? c->currentFrame() : 0;
+  }
 
   /// The state a station keeps across its screens (a station's own type), made on first use and
   /// kept as long as the root. The root holds it without knowing it, so the shell names no station.

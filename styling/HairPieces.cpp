@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "ToolTables.h"
-#include "shell/ClientFigure.h"
 #include "StylingState.h"
+#include "ToolTables.h"
+#include "ToolTray.h"
+#include "shell/ClientFigure.h"
 #include "shell/GameRoot.h"
 
 namespace plum {
@@ -98,8 +99,8 @@ void endRunningChanges(GameRoot& root, int piece, Effect::On starts) {
 }  // namespace
 
 void applyHeldTool(GameRoot& root) {
-  Clip* tool = root.find("iconsdrag_mc");
-  Clip* hitArea = root.find("iconsdrag_mc/hit_mc");
+  Clip* tool = root.find(kTool);
+  Clip* hitArea = root.find(kToolHitArea);
   if (!tool || !hitArea) return;
   int piece = firstPieceUnder(root, *hitArea);
   if (piece == 0) return;
@@ -119,7 +120,7 @@ void applyHeldTool(GameRoot& root) {
     case Effect::On::Style: showOn(root, piece, "h01_mc", effect.frame); break;
   }
   if (*held == Tool::Cutter) {
-    tool->showFrame(8);  // the snip: no further cut until the scissors open again
+    tool->showFrame(kToolSnipping);  // no further cut until the scissors open again
     return;
   }
   if (double* counter = sideCounter(root, piece)) *counter += 1;

@@ -32,7 +32,7 @@ bool isReleaseButton(const std::string& name) {
 void next(GameRoot& root, bool toColour) {
   root.sound().rollsound();
   root.stage().showCursor();
-  root.show("removeMC_mc", 1);
+  root.showFrame("removeMC_mc", 1);
   if (hairFinished(root)) {
     removeHandlers(root);
     root.moveTo(toColour ? Screen::Colour : Screen::Makeup);
@@ -81,12 +81,12 @@ void registerStylingClasses(GameRoot& root) {
 
 void stylingEntry(GameRoot& root) {
   root.enterStation(Screen::Styling);
-  root.show("dreammc", 3);
-  root.show("removeMC_mc", 1);
-  root.show("arrowMC1_mc", 1);
-  root.show("icons0_mc", 2);
-  for (const char* icon : kStylingIcons) root.show(icon, 1);
-  root.show("iconsdrag_mc", kToolParked);
+  root.showFrame("dreammc", 3);
+  root.showFrame("removeMC_mc", 1);
+  root.showFrame("arrowMC1_mc", 1);
+  root.showFrame("icons0_mc", 2);
+  for (const char* icon : kStylingIcons) root.showFrame(icon, 1);
+  root.showFrame(kTool, kToolParked);
   showNext(root, true);
   root.setVisible("resetBut", true);
   figureStylingEntry(root);

@@ -76,8 +76,8 @@ void titleEntry(GameRoot& root) {
   applyFirstStartDefaults(root);                                             // 17
   promo.requestFeeds();                                                      // 18
   promo.createImageHolders();                                                // 19
-  root.show("progressBar/picture", 1);                                       // 20
-  root.show("progressBar/loaderMc", 1);
+  root.showFrame("progressBar/picture", 1);                                       // 20
+  root.showFrame("progressBar/loaderMc", 1);
   promo.wireRateButton();                                                    // 21
   promo.startAdClientOnce();                                                 // 22
   root.setVisible("progressBar", false);                                     // 23
