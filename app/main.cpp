@@ -40,7 +40,7 @@ int play() {
   CurlHttpClient http;
   PictureDecoder pictures;
   // On the desktop the ads are our own: the banner and the card promote the maker's games.
-  HouseAdClient ads(links, "market://search?q=pub:" + Settings{}.publisherName);
+  HouseAdClient ads(links, publisherSearchLink(Settings{}.publisherName));
   Game game(Devices{audio, links, saver, exit, painter, http, ads, pictures}, Settings{}, std::random_device{}());
   LoadReport report = loadContent(game.library);
   for (const auto& e : report.errors) std::cerr << "plum-twist: content: " << e << "\n";

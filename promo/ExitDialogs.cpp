@@ -19,14 +19,14 @@ bool visible(GameRoot& root, const char* path) {
   return c && c->visible;
 }
 
-std::string publisherSearch(GameRoot& root) { return "market://search?q=pub:" + root.devSearchString; }
+std::string publisherSearch(GameRoot& root) { return publisherSearchLink(root.devSearchString); }
 
 // The link of an icon: its game's store page, or the publisher's list for a missing entry or
 // for this game itself.
 std::string tileLink(GameRoot& root, int tile) {
   const auto& ids = root.promo().moreGames.sprite_ids;
   if (tile > int(ids.size()) || ids[size_t(tile - 1)] == root.thisIDapp) return publisherSearch(root);
-  return "market://details?id=" + ids[size_t(tile - 1)];
+  return storePageLink(ids[size_t(tile - 1)]);
 }
 
 void onClick(GameRoot& root, const std::string& path, const char* key, void (*action)(GameRoot&)) {

@@ -53,7 +53,7 @@ void Promo::resetSpriteSheet() {
   feeds.sprite_img_loaded = false;
   moreGames.image_sprite.reset();
   moreGames.bmd_img = Bitmap(MoreGamesState::kSheetSide, MoreGamesState::kSheetSide, 0);
-  std::string search = "market://search?q=pub:" + root_.devSearchString;
+  std::string search = publisherSearchLink(root_.devSearchString);
   feeds.more_url1 = search;
   feeds.more_url2 = search;
 }

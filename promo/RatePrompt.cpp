@@ -27,7 +27,7 @@ void RatePrompt::show(const std::string& title, const std::string& message) {
   if (Clip* rate = dialog->child("rateBtn"))
     rate->addHandler(PointerEventType::Click, "rate", [this](const PointerEvent&) {
       close();
-      root_.devices().links.open("market://details?id=" + root_.thisIDapp, "_blank");
+      root_.devices().links.open(storePageLink(root_.thisIDapp), "_blank");
     });
   if (Clip* later = dialog->child("laterBtn"))
     later->addHandler(PointerEventType::Click, "later", [this](const PointerEvent&) { close(); });

@@ -45,7 +45,7 @@ void titleEntry(GameRoot& root) {
   promo.ads.banerAdd = s.bannerUnit;                                         // 1
   promo.ads.intAdd = s.interstitialUnit;
   root.devSearchString = s.publisherName;                                    // 2
-  root.moreGamesUrl = "market://search?q=pub:" + root.devSearchString;
+  root.moreGamesUrl = publisherSearchLink(root.devSearchString);
   root.thisIDapp = s.storeId;                                                // 3
   promo.feeds.more_games_u_r_l = s.settingsHost + "/vta/r/vt_app_settings";  // 4
   promo.feeds.privacyTxt = s.settingsHost + "/vt_app_settings/settings_start_800x600.txt";  // 5
