@@ -74,6 +74,11 @@ void Promo::layBlackCover() {
   }));
 }
 
+void Promo::coverAndShowInterstitial() {
+  layBlackCover();
+  showInterstitial();
+}
+
 void Promo::resetAndStartAtLevel(int level) {
   // Leaving a station within L seconds of its start leaves its step timer running: only one
   // timer may ever run, so the new gate stops it first.
@@ -105,8 +110,7 @@ void Promo::doStuff1() {
   gate.howMuchAlreadyShowed += 1;
   if (interstitialAllowed() && !gate.wasInterShowed) {
     root_.setVisible("progressBar", false);
-    layBlackCover();
-    showInterstitial();
+    coverAndShowInterstitial();
     gate.awaitingInterstitial = true;  // the count starts when it closes
     return;
   }
@@ -130,10 +134,7 @@ void Promo::doStuff2() {
   gate.howMuchAlreadyShowed += 1;
   if (L <= 0) {
     root_.setVisible("progressBar", false);
-    if (interstitialAllowed()) {
-      layBlackCover();
-      showInterstitial();
-    }
+    if (interstitialAllowed()) coverAndShowInterstitial();
     stopCounting();
     return;
   }
@@ -160,10 +161,7 @@ void Promo::doStuff3() {
   // player before a progress screen that nothing ends.)
   gate.howMuchAlreadyShowed += 1;
   root_.setVisible("progressBar", false);
-  if (interstitialAllowed()) {
-    layBlackCover();
-    showInterstitial();
-  }
+  if (interstitialAllowed()) coverAndShowInterstitial();
   stopCounting();
 }
 

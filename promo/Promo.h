@@ -224,17 +224,30 @@ class Promo final : public ScreenGuard {
 
   // The between-screens gate; each station's entry calls it first, with level 1.
   void resetAndStartAtLevel(int level);
+  /// One step of a case-1 gate: the interstitial first if one is ready (the count waits for it
+  /// to close), else the count of L one-second steps with the progress screen up.
   void doStuff1();
+  /// One step of a case-2 gate: the count of L steps, with the interstitial at step S if one is
+  /// ready then (the progress screen stays up behind it).
   void doStuff2();
+  /// The one step of a case-3 gate: the progress screen goes and a ready interstitial shows.
   void doStuff3();
   void onScreenDismissed(const AdEvent& e);
 
-  // The promotional pictures the feeds name.
+  // The promotional pictures the feeds name. Each loader drops that picture's download under way
+  // and starts a new one (an empty address starts none); a picture that does not arrive is
+  // simply never shown.
+  /// The title screen's corner image, at `url`.
   void laodImage_START(const std::string& url);
+  /// The end screen's image, at `url`.
   void laodImage_END(const std::string& url);
+  /// The start feed named pop-up image 1: its store id `id` and picture `url`.
   void imageReady(const std::string& id, const std::string& url);
+  /// The end feed named pop-up image 2.
   void imageReady2(const std::string& id, const std::string& url);
+  /// Pop-up image 1's picture, at `url`.
   void loadXmlImage(const std::string& url);
+  /// Pop-up image 2's picture, at `url`.
   void loadXmlImage2(const std::string& url);
 
   /// The end screen's pop-up image 2, or else the delayed rate prompt.
@@ -284,6 +297,8 @@ class Promo final : public ScreenGuard {
 
   /// The gate shows the interstitial that is ready.
   void showInterstitial();
+  /// The same with the black cover laid over the game first (the progress screen has gone).
+  void coverAndShowInterstitial();
 
   GameRoot& root_;
   bool pressOnDialog_ = false;  // the pointer went down on a dialog and has not come up since

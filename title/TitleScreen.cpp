@@ -42,61 +42,66 @@ void titleEntry(GameRoot& root) {
   Promo& promo = root.promo();
   Stage& stage = root.stage();
 
-  promo.ads.banerAdd = s.bannerUnit;                                         // 1
+  // What the settings name: the ad units, the publisher and this app in the store, the feeds.
+  promo.ads.banerAdd = s.bannerUnit;
   promo.ads.intAdd = s.interstitialUnit;
-  root.devSearchString = s.publisherName;                                    // 2
+  root.devSearchString = s.publisherName;
   root.moreGamesUrl = publisherSearchLink(root.devSearchString);
-  root.thisIDapp = s.storeId;                                                // 3
-  promo.feeds.more_games_u_r_l = s.settingsHost + "/vta/r/vt_app_settings";  // 4
-  promo.feeds.privacyTxt = s.settingsHost + "/vt_app_settings/settings_start_800x600.txt";  // 5
+  root.thisIDapp = s.storeId;
+  promo.feeds.more_games_u_r_l = s.settingsHost + "/vta/r/vt_app_settings";
+  promo.feeds.privacyTxt = s.settingsHost + "/vt_app_settings/settings_start_800x600.txt";
   promo.feeds.privacyTxt2 = s.settingsHost + "/vt_app_settings/settings_end_800x600.txt";
-  root.startFrame = 1;                                                       // 6
-  // 7: the stage is always stretched to the whole screen (exact fit) at low quality.
-  // 8: the maker's privacy page on its web host; a game with no web host opens the notice that
-  // was installed with it.
+  root.startFrame = 1;
+  // The maker's privacy page on its web host; a game with no web host opens the notice that was
+  // installed with it. (The stage is always stretched to the whole screen: nothing to set.)
   promo.feeds.termsPrivacyUrl = s.webHost.empty() ? privacyPageLink() : s.webHost + "/PrivacyPolicy.php";
-  hideOverlays(root);                                                        // 9
-  // 10: the intro logo hides itself 4000 ms after each title entry; if the player has left the
-  // title screen by then, the logo is gone and nothing happens.
+  hideOverlays(root);
+  // The intro logo hides itself 4000 ms after each title entry; if the player has left the title
+  // screen by then, the logo is gone and nothing happens.
   if (Clip* logo = root.find("intrologoMc")) {
     std::weak_ptr<Clip> weak = logo->weak_from_this();
     stage.clock().after(4000, [weak] {
       if (auto l = weak.lock()) l->visible = false;
     });
   }
-  promo.resetPromotionState();                                               // 11
-  root.setVisible("progressBar", true);                                      // 12
-  promo.wireExitQuestion();                                                  // 13
-  root.setVisible("termMc", false);                                          // 14
+
+  // The promotion starts afresh at every showing: its dialogs wired and hidden, the feeds asked
+  // for, the pictures' holders empty, the ad client started once for the whole run.
+  promo.resetPromotionState();
+  root.setVisible("progressBar", true);
+  promo.wireExitQuestion();
+  root.setVisible("termMc", false);
   root.setVisible("privacyBtn", false);
   promo.wireTermsDialog();
-  root.setVisible("alertMC", false);                                         // 15
+  root.setVisible("alertMC", false);
   root.setVisible("xmlImageHolder", false);
-  promo.resetFeedBuffers();                                                  // 16
-  applyFirstStartDefaults(root);                                             // 17
-  promo.requestFeeds();                                                      // 18
-  promo.createImageHolders();                                                // 19
-  root.showFrame("progressBar/picture", 1);                                       // 20
+  promo.resetFeedBuffers();
+  applyFirstStartDefaults(root);
+  promo.requestFeeds();
+  promo.createImageHolders();
+  root.showFrame("progressBar/picture", 1);
   root.showFrame("progressBar/loaderMc", 1);
-  promo.wireRateButton();                                                    // 21
-  promo.startAdClientOnce();                                                 // 22
-  root.setVisible("progressBar", false);                                     // 23
+  promo.wireRateButton();
+  promo.startAdClientOnce();
+  root.setVisible("progressBar", false);
   root.setVisible("loadedholder", false);
   root.setVisible("play_more_x", false);
-  root.sound().wasAppMinimized = false;                                      // 24
-  promo.resetSpriteSheet();                                                  // 25, 26
-  // 27: the Back key and the app's activation, for the whole run (registered once).
+  root.sound().wasAppMinimized = false;
+  promo.resetSpriteSheet();
+  // The Back key and the app's activation, for the whole run (registering again does nothing).
   stage.addKeyHandler("onKeyDown", [&root](Key) { root.promo().onKeyDown(); });
   stage.addActivationHandler("activation", [&root](bool active) {
     if (active) root.sound().handleActivate();
     else root.sound().handleDeactivate();
   });
-  promo.requestMoreGames();                                                  // 28
-  root.clip().showFrame(frameOf(Screen::Title));                             // 29
-  root.playWipe();                                                           // 30
-  root.sound().stopEverything();                                             // 31
-  root.playthrough = Playthrough{};                                          // 32
-  root.wireMoreGames();                                                      // 33
+  promo.requestMoreGames();
+
+  // The screen itself: a new playthrough, silence until the music starts, Play leads on.
+  root.clip().showFrame(frameOf(Screen::Title));
+  root.playWipe();
+  root.sound().stopEverything();
+  root.playthrough = Playthrough{};
+  root.wireMoreGames();
   if (Clip* play = root.find("playBut")) {
     play->addHandler(PointerEventType::Click, "playgame", [&root](const PointerEvent&) {
       root.sound().rollsound1();
@@ -104,7 +109,7 @@ void titleEntry(GameRoot& root) {
     });
   }
   root.wireRollOver("playBut");
-  root.sound().setUp();                                                      // 34
+  root.sound().setUp();
   root.clip().addHandler(PointerEventType::Press, "music",
                          [&root](const PointerEvent& e) { root.sound().music(e); });
 }
