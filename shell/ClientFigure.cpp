@@ -16,9 +16,6 @@ constexpr const char* kPieces[] = {
 constexpr const char* kOutfit[] = {"fulldress_mc", "hat_mc", "earings_mc", "necklas_mc"};
 
 void showOnFigure(GameRoot& root, const std::string& part, int frame) { root.showFrame(std::string(kClientFigure) + "/" + part, frame); }
-void showOnPiece(GameRoot& root, int piece, const char* child, int frame) {
-  root.showFrame(std::string(hairPiecePath(piece)) + "/" + child, frame);
-}
 }  // namespace
 
 const char* hairPiecePath(int piece) { return piece >= 1 && piece <= 10 ? kPieces[piece - 1] : ""; }
@@ -47,15 +44,8 @@ void figureStylingEntry(GameRoot& root) {
 }
 
 void figureFirstVisit(GameRoot& root) {
-  for (const char* part : kOutfit) showOnFigure(root, part, 7);
+  for (const char* part : kOutfit) showOnFigure(root, part, kNothingWorn);
   root.setVisible(kFigureBackdrop, false);
-  // The unstyled hair, in this order.
-  for (int s = 1; s <= kFrontStrands; ++s) showOnPiece(root, s, "h2_mc", 19);
-  showOnPiece(root, 10, "h2_mc", 7);
-  showOnPiece(root, 10, "h1_mc", 9);
-  showOnPiece(root, 10, "h01_mc", 1);
-  for (int s = 1; s <= kFrontStrands; ++s) showOnPiece(root, s, "h1_mc", 25);
-  for (int s = 1; s <= kFrontStrands; ++s) showOnPiece(root, s, "h01_mc", 13);
 }
 
 void figureMakeupEntry(GameRoot& root) {

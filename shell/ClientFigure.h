@@ -39,7 +39,11 @@ const char* hairPiecePath(int piece);
 
 /// The every-entry figure steps of the styling screen, up to and without the first-visit ones.
 void figureStylingEntry(GameRoot& root);
-/// The figure's first-visit frames of a playthrough (nothing worn, no backdrop, unstyled hair).
+/// The frame of the dress, hat, earrings and necklace that shows none of them.
+inline constexpr int kNothingWorn = 7;
+
+/// The figure's first-visit frames of a playthrough: nothing worn, no backdrop (the hair's are
+/// the styling station's).
 void figureFirstVisit(GameRoot& root);
 void figureMakeupEntry(GameRoot& root);
 /// The end screen's figure steps: visible, full size at the origin, with its backdrop.

@@ -3,6 +3,7 @@
 
 #include "HairPieces.h"
 #include "ToolTray.h"
+#include "shell/ClientFigure.h"
 #include "shell/GameRoot.h"
 
 namespace plum {
@@ -49,6 +50,16 @@ void endOfWholeHair(GameRoot& root, Clip& anim) {
 }
 
 }  // namespace
+
+void unstyleHair(GameRoot& root) {
+  // In this order: the holds idle, then the back hair's change and style, then the strands'.
+  for (int s = 1; s <= kFrontStrands; ++s) showOn(root, s, "h2_mc", kFrontHoldIdle);
+  showOn(root, kBackHair, "h2_mc", kBackHoldIdle);
+  showOn(root, kBackHair, "h1_mc", kBackChangeRest);
+  showOn(root, kBackHair, "h01_mc", kBaseStyle);
+  for (int s = 1; s <= kFrontStrands; ++s) showOn(root, s, "h1_mc", kFrontChangeRest);
+  for (int s = 1; s <= kFrontStrands; ++s) showOn(root, s, "h01_mc", kFrontUnstyled);
+}
 
 void beginFirstVisit(GameRoot& root) {
   showNext(root, false);

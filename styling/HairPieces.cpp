@@ -28,10 +28,6 @@ int frameOf(GameRoot& root, int piece, const char* child) {
   return c ? c->currentFrame() : 0;
 }
 
-void showOn(GameRoot& root, int piece, const char* child, int frame) {
-  if (Clip* c = pieceClip(root, piece, child)) c->showFrame(frame);
-}
-
 // Strand 1, the fringe, only takes the wrap once strands 2 and 6 beside it are both in theirs.
 bool fringeTakesWrap(GameRoot& root) {
   return frameOf(root, 2, "h2_mc") != kFrontHoldIdle && frameOf(root, 6, "h2_mc") != kFrontHoldIdle;
@@ -54,6 +50,10 @@ Clip* pieceClip(GameRoot& root, int piece, const char* child) {
   std::string path = hairPiecePath(piece);
   if (child) path += std::string("/") + child;
   return root.find(path);
+}
+
+void showOn(GameRoot& root, int piece, const char* child, int frame) {
+  if (Clip* c = pieceClip(root, piece, child)) c->showFrame(frame);
 }
 
 int firstPieceUnder(GameRoot& root, const Clip& hitArea) {

@@ -94,6 +94,7 @@ void stylingEntry(GameRoot& root) {
     root.playthrough.bool_ = true;
     beginFirstVisit(root);
     figureFirstVisit(root);
+    unstyleHair(root);
   }
   for (const char* b : {"resetBut", "nextBut1", "colourBut"}) root.wireRollOver(b);
   root.wireMoreGames();
