@@ -100,12 +100,12 @@ void openExitDialog(GameRoot& root) {
 }
 
 void showImage(GameRoot& root, int tile, int x, int y) {
-  MoreGamesState& mg = root.promo().moreGames;
+  MoreGames& mg = root.promo().moreGames;
   Clip* dialog = root.find("loadedholder");
   if (!dialog || tile < 1 || tile > 4) return;
   if (mg.image_sprite) drawOver(mg.bmd_img, *mg.image_sprite, 0, 0);
   Bitmap cut = copyRect(mg.bmd_img, kTileCorners[tile - 1][0], kTileCorners[tile - 1][1],
-                        MoreGamesState::kTileSide, MoreGamesState::kTileSide);
+                        MoreGames::kTileSide, MoreGames::kTileSide);
   auto picture = std::make_shared<Clip>(root.library(), nullptr);
   picture->setName(kTileName);
   picture->setBitmap(std::make_shared<Bitmap>(opaqueOnBlack(cut)));

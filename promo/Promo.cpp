@@ -8,7 +8,10 @@
 
 namespace plum {
 
-Promo::Promo(GameRoot& root) : ratePrompt(root), root_(root) { root.setScreenGuard(*this); }
+Promo::Promo(GameRoot& root)
+    : moreGames(root.devices().http, root.devices().pictures), ratePrompt(root), root_(root) {
+  root.setScreenGuard(*this);
+}
 
 // Nothing is cancelled here on purpose: the devices may already be gone (a headless run replaces
 // them before the game), and the weak token already stops every late handler.
@@ -46,13 +49,8 @@ void Promo::resetFeedBuffers() {
 }
 
 void Promo::resetSpriteSheet() {
-  if (moreGames.feedRequest) root_.devices().http.cancel(moreGames.feedRequest);
-  if (moreGames.sheetRequest) root_.devices().http.cancel(moreGames.sheetRequest);
-  if (moreGames.sheetDecode) root_.devices().pictures.cancel(moreGames.sheetDecode);
-  moreGames.feedRequest = moreGames.sheetRequest = moreGames.sheetDecode = 0;
+  moreGames.reset();
   feeds.sprite_img_loaded = false;
-  moreGames.image_sprite.reset();
-  moreGames.bmd_img = Bitmap(MoreGamesState::kSheetSide, MoreGamesState::kSheetSide, 0);
   std::string search = publisherSearchLink(root_.devSearchString);
   feeds.more_url1 = search;
   feeds.more_url2 = search;
@@ -83,6 +81,12 @@ bool Promo::dialogTakesPointer(const PointerEvent& e) {
     pressOnDialog_ = false;
   }
   return onDialog;
+}
+
+void Promo::requestMoreGames() {
+  moreGames.request(
+      feeds.more_games_u_r_l, [this] { return root_.randomRange(111, 99999); },
+      [this](bool loaded) { feeds.sprite_img_loaded = loaded; });
 }
 
 }  // namespace plum

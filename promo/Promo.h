@@ -8,6 +8,9 @@
 //   Gate.cpp         the between-screens gate: progress screen, step timer, interstitial
 //   PromoImages.cpp  the downloads of the four promotional pictures the feeds name
 //
+// and in small owners of their own state that take only the devices they use: the more-games
+// feed and its sheet (MoreGames.h), the rate prompt (RatePrompt.h).
+//
 // Everything here runs on the game's one thread. Network answers and ad events arrive between
 // frames, on whatever screen is up then, and every operation accepts them whenever they come.
 // Handlers given to the network and the ad client hold a weak token of this object, so one that
@@ -24,6 +27,7 @@
 #include "platform/image/PictureDecoder.h"
 #include "platform/net/HttpClient.h"
 #include "promo/ExitDialogs.h"
+#include "promo/MoreGames.h"
 #include "promo/RatePrompt.h"
 #include "shell/FieldValue.h"
 #include "shell/GameRoot.h"
@@ -177,7 +181,7 @@ class Promo final : public ScreenGuard {
   RateState rate;
   FeedState feeds;
   ImageState images;
-  MoreGamesState moreGames;
+  MoreGames moreGames;
   RatePrompt ratePrompt;
 
   // Start-up steps, in the order the title screen calls them.
@@ -265,7 +269,7 @@ class Promo final : public ScreenGuard {
   bool dialogTakesPointer(const PointerEvent& e) override;
   void stationEntered() override { resetAndStartAtLevel(1); }
 
-  // The more-games feed and its sprite sheet.
+  /// Asks for the more-games feed and its sprite sheet; `feeds.sprite_img_loaded` follows them.
   void requestMoreGames();
   /// The app-wide key handler: the Back key never changes the screen.
   void onKeyDown() { plum::onKeyDown(root_); }
@@ -285,7 +289,6 @@ class Promo final : public ScreenGuard {
   bool interstitialAllowed() const;
   void showStep(double n);
   double loaderFrame() const;
-  void requestSpriteSheet(const std::string& img);
   void download(int which, const std::string& url);
   void pictureArrived(int which);
   void pictureDecoded(int which, std::optional<Bitmap> picture);
