@@ -16,6 +16,17 @@ void hideOverlays(GameRoot& root) {
   for (const char* o : kOverlays) root.setVisible(o, false);
 }
 
+// The button that leads on to the next screen, with its click sound and roll-over.
+void wireLeadOn(GameRoot& root, const char* button, const char* key, Screen next) {
+  if (Clip* b = root.find(button)) {
+    b->addHandler(PointerEventType::Click, key, [&root, next](const PointerEvent&) {
+      root.sound().rollsound1();
+      root.moveTo(next);
+    });
+  }
+  root.wireRollOver(button);
+}
+
 // The first start of a run sets the defaults that the start feed and the ads may change later;
 // a replay keeps whatever they hold.
 void applyFirstStartDefaults(GameRoot& root) {
@@ -102,13 +113,7 @@ void titleEntry(GameRoot& root) {
   root.sound().stopEverything();
   root.playthrough = Playthrough{};
   root.wireMoreGames();
-  if (Clip* play = root.find("playBut")) {
-    play->addHandler(PointerEventType::Click, "playgame", [&root](const PointerEvent&) {
-      root.sound().rollsound1();
-      root.moveTo(Screen::Instructions);
-    });
-  }
-  root.wireRollOver("playBut");
+  wireLeadOn(root, "playBut", "playgame", Screen::Instructions);
   root.sound().setUp();
   root.clip().addHandler(PointerEventType::Press, "music",
                          [&root](const PointerEvent& e) { root.sound().music(e); });
@@ -121,13 +126,7 @@ void instructionsEntry(GameRoot& root) {
   root.setVisible("progressBar", false);
   root.setVisible("loadedholder", false);
   root.wireMoreGames();
-  if (Clip* go = root.find("goBut")) {
-    go->addHandler(PointerEventType::Click, "goButgame", [&root](const PointerEvent&) {
-      root.sound().rollsound1();
-      root.moveTo(Screen::Washing);
-    });
-  }
-  root.wireRollOver("goBut");
+  wireLeadOn(root, "goBut", "goButgame", Screen::Washing);
 }
 
 }  // namespace plum
