@@ -14,8 +14,9 @@
 #include <string_view>
 
 #include "shell/ClientFigure.h"
-#include "shell/Snapshot.h"
-#include "shell/scenario/ScenarioContext.h"
+#include "scenario/Snapshot.h"
+#include "scenario/ScenarioContext.h"
+#include "styling/StylingState.h"
 #include "washing/Washing.h"
 
 namespace plum {
@@ -146,7 +147,7 @@ void BM_ComposeStylingAllPiecesChanging(benchmark::State& state) {
     }
   };
   composeFrames(state, s, renderer, keepChanging);
-  state.counters["fades"] = s.game.root.styling.fades.running(s.game.stage);
+  state.counters["fades"] = s.game.root.station<StylingState>().fades.running(s.game.stage);
 }
 BENCHMARK(BM_ComposeStylingAllPiecesChanging)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 // The styling screen as the window's frames make it at 1920 x 1080 and 800 x 600, a tool dragged

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/scenario/ScenarioContext.h"
+#include "scenario/ScenarioContext.h"
 
 namespace plum {
 namespace {

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The fits the game decodes with (a promotional picture kept to fit the stage, the sheet's
   // corner), or the picture whole, chosen by two bits the cut does not use.
   const PictureFit fits[] = {PictureFit::whole(), PictureFit::scaleInto(800, 600),
-                             PictureFit::cropTo(MoreGamesState::kSheetSide, MoreGamesState::kSheetSide),
+                             PictureFit::cropTo(MoreGames::kSheetSide, MoreGames::kSheetSide),
                              PictureFit::scaleInto(1, 1)};
   const PictureFit& fit = fits[(uint16_t(cut[2]) >> 12) & 3];
   std::string why;
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fit.mode != PictureFit::Mode::Whole) FUZZ_CHECK(picture->width <= fit.width && picture->height <= fit.height);
   FUZZ_CHECK(picture->pixels.size() == size_t(picture->width) * size_t(picture->height));
 
-  constexpr int side = MoreGamesState::kSheetSide, tile = MoreGamesState::kTileSide;
+  constexpr int side = MoreGames::kSheetSide, tile = MoreGames::kTileSide;
   Bitmap canvas(side, side, 0);
   drawOver(canvas, *picture, 0, 0);
   for (int y = 0; y < side; y += tile)

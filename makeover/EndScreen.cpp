@@ -1,9 +1,10 @@
 // The end screen: the finished look at full size on her backdrop, Replay and Save.
 
-#include "ClientFigure.h"
+#include "MakeoverPanel.h"
 #include "platform/image/Jpeg.h"
-#include "GameRoot.h"
-#include "Screens.h"
+#include "promo/Promo.h"
+#include "shell/ClientFigure.h"
+#include "shell/GameRoot.h"
 
 namespace plum {
 
@@ -28,7 +29,7 @@ void saveFun(GameRoot& root) {
 
 void replayFunc(GameRoot& root) {
   root.sound().rollsound1();
-  root.moveTo("startpage");
+  root.moveTo(Screen::Title);
 }
 
 }  // namespace
@@ -41,9 +42,9 @@ void endEntry(GameRoot& root) {
   root.promo().ads.addNotShow = true;
   root.promo().showEndImage();
   root.promo().showPopUp();
-  root.clip().showFrame(7);
+  root.clip().showFrame(frameOf(Screen::End));
   root.playWipe();
-  root.show("mainmodelMC_mc/hand_mc", 1);
+  root.showFrame(kFigureHand, 1);
   root.sound().finishsound();
   figureEndEntry(root);
   root.wireMoreGames();

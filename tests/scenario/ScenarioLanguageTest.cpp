@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/scenario/Scenario.h"
+#include "scenario/Scenario.h"
 
 namespace plum {
 namespace {
@@ -66,6 +66,40 @@ TEST_F(ScenarioFileTest, AFailedCheckPrintsExpectedAndGotAndExitsWithOne) {
   EXPECT_NE(out.str().find(failing + ":2: expected screen 3, got 1"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find(failing + ":3: expected nosuch/clip to exist"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("1 passed, 1 failed"), std::string::npos) << out.str();
+}
+
+TEST_F(ScenarioFileTest, AnIncludedFileRunsInItsPlaceAndReportsItsOwnLines) {
+  std::string walk = write("walk.scn", "# the walk\nclick playBut\nexpect screen 3\n");
+  std::string walkName = std::filesystem::path(walk).filename().string();
+  std::ostringstream out;
+  std::string file = write("includes.scn", "start\n#include " + walkName + "\nexpect screen 2\n#included is a comment\n");
+  EXPECT_EQ(runScenarios({file}, out), 1);
+  EXPECT_NE(out.str().find(walk + ":3: expected screen 3, got 2"), std::string::npos)
+      << "the included click ran, and its failed check names its own file and line: " << out.str();
+  EXPECT_EQ(out.str().find(file + ":"), std::string::npos) << "the including file's own check passed: " << out.str();
+}
+
+TEST_F(ScenarioFileTest, MissingOrEndlessIncludesMakeTheFileUnusable) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* report;
+  } cases[] = {
+      {"a missing file", "start\n#include no-such-walk.scn\n", "no-such-walk.scn: cannot be read"},
+      {"no file named", "start\n#include   \n", ":2: #include names no file"},
+      {"an unknown command inside", "#include " + std::filesystem::path(write("badwalk.scn", "jump\n")).filename().string() + "\n",
+       "badwalk.scn:1: unknown command"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    EXPECT_EQ(runScenarios({write("case.scn", c.text)}, out), 2) << c.what;
+    EXPECT_NE(out.str().find(c.report), std::string::npos) << c.what << ": " << out.str();
+  }
+  std::string loop = write("loop.scn", "");
+  std::ofstream(loop) << "start\n#include " << std::filesystem::path(loop).filename().string() << "\n";
+  std::ostringstream out;
+  EXPECT_EQ(runScenarios({loop}, out), 2) << "a file including itself ends, unusable";
+  EXPECT_NE(out.str().find("includes nest deeper than"), std::string::npos) << out.str();
 }
 
 TEST_F(ScenarioFileTest, CommandsBeforeStartAreRefused) {

@@ -1,8 +1,9 @@
+#include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "ScenarioContext.h"
 #include "content/sounds/Synth.h"
-#include "styling/StylingChecks.h"
 
 namespace plum {
 
@@ -132,7 +133,7 @@ const ScenarioTables& scenarioTables() {
     addStylingChecks(t);
     addNetCommands(t);
     addPromoChecks(t);
-    addMakeoverScenarioTables(t);
+    addMakeoverChecks(t);
     return t;
   }();
   return tables;
@@ -176,19 +177,42 @@ void runCommand(ScenarioContext& ctx, const Command& c) {
   cmd.run(ctx, expanded);
 }
 
-}  // namespace
+// The included file's name from an `#include FILE` line, or nullopt for any other line.
+std::optional<std::string> includedFile(const std::string& line) {
+  static const std::string kInclude = "#include";
+  size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos || line.compare(start, kInclude.size(), kInclude) != 0) return std::nullopt;
+  size_t name = line.find_first_not_of(" \t\r", start + kInclude.size());
+  if (name == start + kInclude.size()) return std::nullopt;  // "#included" is a comment
+  size_t end = line.find_last_not_of(" \t\r");
+  return name == std::string::npos ? std::string() : line.substr(name, end + 1 - name);
+}
 
-ScenarioOutcome runScenarioFile(const std::string& path, std::ostream& out) {
+// Reads the commands of `path` into `commands`, those of the files it includes in their places.
+// False after reporting every unusable line.
+bool readCommands(const std::string& path, int depth, std::vector<Command>& commands, std::ostream& out) {
   std::ifstream in(path);
   if (!in) {
     out << path << ": cannot be read\n";
-    return ScenarioOutcome::Unusable;
+    return false;
   }
-  std::vector<Command> commands;
   std::string line, error;
   bool usable = true;
   for (int n = 1; std::getline(in, line); ++n) {
-    Command c{n, {}};
+    if (auto included = includedFile(line)) {
+      if (included->empty()) {
+        out << path << ":" << n << ": #include names no file\n";
+        usable = false;
+      } else if (depth >= kMaxIncludeDepth) {
+        out << path << ":" << n << ": includes nest deeper than " << kMaxIncludeDepth << "\n";
+        usable = false;
+      } else {
+        std::string file = (std::filesystem::path(path).parent_path() / *included).string();
+        usable = readCommands(file, depth + 1, commands, out) && usable;
+      }
+      continue;
+    }
+    Command c{n, {}, path};
     if (!tokenize(line, c.words, error) || (!c.words.empty() && !validate(c, error))) {
       out << path << ":" << n << ": " << error << "\n";
       usable = false;
@@ -196,9 +220,17 @@ ScenarioOutcome runScenarioFile(const std::string& path, std::ostream& out) {
     }
     if (!c.words.empty()) commands.push_back(std::move(c));
   }
-  if (!usable) return ScenarioOutcome::Unusable;
+  return usable;
+}
+
+}  // namespace
+
+ScenarioOutcome runScenarioFile(const std::string& path, std::ostream& out) {
+  std::vector<Command> commands;
+  if (!readCommands(path, 0, commands, out)) return ScenarioOutcome::Unusable;
   ScenarioContext ctx(path, out);
   for (const auto& c : commands) {
+    ctx.setFile(c.file);
     runCommand(ctx, c);
     if (ctx.abandoned()) break;
   }

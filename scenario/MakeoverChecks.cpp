@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/image/Picture.h"
-#include "shell/scenario/ScenarioContext.h"
+#include "ScenarioContext.h"
 
 namespace plum {
 
@@ -40,7 +40,7 @@ void savedJpeg(ScenarioContext& ctx, const Command& c) {
 
 }  // namespace
 
-void addMakeoverScenarioTables(ScenarioTables& t) {
+void addMakeoverChecks(ScenarioTables& t) {
   t.commands.push_back({"show", 2, 2, When::Started, show});
   t.checks.push_back({"saved-jpeg", 2, savedJpeg});
 }

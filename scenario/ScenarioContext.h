@@ -19,6 +19,7 @@
 #include "platform/net/CurlHttpClient.h"
 #include "platform/render/ClipPainter.h"
 #include "platform/services/Recording.h"
+#include "promo/Promo.h"
 #include "shell/Game.h"
 
 namespace plum {
@@ -48,7 +49,9 @@ class ScenarioContext {
     expansions.push_back({"$CONTENT", fileLink(contentDir().string())});
   }
 
+  /// The file of the command that runs now (an included file for its own commands).
   const std::string& file() const { return file_; }
+  void setFile(std::string file) { file_ = std::move(file); }
   bool failed() const { return failed_; }
   /// Reports a failed check as "FILE:LINE: expected …, got …".
   void fail(int line, const std::string& expected, const std::string& got);
@@ -140,7 +143,10 @@ void addPlayCommands(ScenarioTables& tables);
 void addChecks(ScenarioTables& tables);
 void addNetCommands(ScenarioTables& tables);
 void addPromoChecks(ScenarioTables& tables);
-void addMakeoverScenarioTables(ScenarioTables& tables);  // makeover/ScenarioTables.cpp
+// The stations' own commands and checks, registered here rather than in the stations, so that no
+// game code depends on the runner.
+void addStylingChecks(ScenarioTables& tables);  // `expect dryer playing|stopped`
+void addMakeoverChecks(ScenarioTables& tables);
 
 /// Every table, built once.
 const ScenarioTables& scenarioTables();

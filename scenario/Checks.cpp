@@ -54,9 +54,20 @@ ScenarioProperty numberProperty(std::string name, std::function<double(ScenarioC
   return p;
 }
 
+// A field by its established name, from the lists beside each state's definition.
+std::optional<FieldValue> gameField(GameRoot& root, const std::string& name) {
+  const Promo& promo = root.promo();
+  for (auto found : {playthroughField(root.playthrough, name), findField(kRootFields, root, name),
+                     findField(kSoundFields, root.sound(), name), findField(kGateFields, promo.gate, name),
+                     findField(kAdFields, promo.ads, name), findField(kRateFields, promo.rate, name),
+                     findField(kFeedFields, promo.feeds, name), findField(kImageFields, promo.images, name)})
+    if (found) return found;
+  return std::nullopt;
+}
+
 void field(ScenarioContext& ctx, const Command& c) {
   const auto& w = c.words;
-  auto value = ctx.game()->root.field(w[2].text);
+  auto value = gameField(ctx.game()->root, w[2].text);
   if (!value) return ctx.fail(c.line, "a field named " + w[2].text, "no such field");
   std::string got = formatField(*value);
   std::string want = w[3].quoted ? "\"" + w[3].text + "\"" : ctx.value(w[3]);

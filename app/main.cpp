@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads/HouseAdWindow.h"
+#include "platform/ads/HouseAdLayer.h"
 #include "platform/desktop/DesktopSaver.h"
 #include "platform/net/CurlHttpClient.h"
 #include "platform/render/ClipPainter.h"
@@ -15,8 +15,8 @@
 #include "platform/sdl/SdlMixerAudio.h"
 #include "platform/sdl/Window.h"
 #include "shell/Game.h"
-#include "shell/Snapshot.h"
-#include "shell/scenario/Scenario.h"
+#include "scenario/Snapshot.h"
+#include "scenario/Scenario.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ int play() {
   CurlHttpClient http;
   PictureDecoder pictures;
   // On the desktop the ads are our own: the banner and the card promote the maker's games.
-  HouseAdClient ads(links, "market://search?q=pub:" + Settings{}.publisherName);
+  HouseAdClient ads(links, publisherSearchLink(Settings{}.publisherName));
   Game game(Devices{audio, links, saver, exit, painter, http, ads, pictures}, Settings{}, std::random_device{}());
   LoadReport report = loadContent(game.library);
   for (const auto& e : report.errors) std::cerr << "plum-twist: content: " << e << "\n";
@@ -51,11 +51,14 @@ int play() {
   }
   warmOverlays(renderer, game.root, window.pixelWidth(), window.pixelHeight());
   // Between frames: open save dialogs are looked at, and the network moves on.
-  runWithHouseAds(window, game.stage, ads, [&saver, &http, &pictures] {
+  window.loop().addBetweenFrames([&saver, &http, &pictures] {
     saver.poll();
     http.pump();
     pictures.pump();
   });
+  HouseAdLayer adLayer(ads);
+  window.loop().setOverlay(&adLayer);
+  window.run(game.stage);
   audio.stopAll();
   return 0;
 }

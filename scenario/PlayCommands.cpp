@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "ScenarioContext.h"
-#include "shell/Snapshot.h"
+#include "scenario/Snapshot.h"
 
 namespace plum {
 

@@ -1,6 +1,4 @@
-#include "StylingChecks.h"
-
-#include "shell/scenario/ScenarioContext.h"
+#include "ScenarioContext.h"
 
 namespace plum {
 
