@@ -40,8 +40,9 @@
 #include "platform/sdl/SdlMixerAudio.h"
 #include "platform/sdl/Window.h"
 #include "platform/services/Recording.h"
+#include "promo/Promo.h"
+#include "scenario/Snapshot.h"
 #include "shell/Game.h"
-#include "shell/Snapshot.h"
 #include "washing/Washing.h"
 
 namespace plum {
