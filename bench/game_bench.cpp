@@ -1,20 +1,22 @@
-// The game's own screens: composing frames of the title and styling screens, rasterising the
-// labelled drawings and the client figure from cold, a cold start to the first frame, and a
-// headless walk of the flow.
+// The game's own screens: composing frames of the title and styling screens (whole, or only the
+// damage), rasterising the labelled drawings and the client figure from cold, a cold start to the
+// first frame, and a headless walk of the flow.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <cairo.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "shell/ClientFigure.h"
-#include "shell/Snapshot.h"
-#include "shell/scenario/ScenarioContext.h"
+#include "scenario/Snapshot.h"
+#include "scenario/ScenarioContext.h"
+#include "styling/StylingState.h"
 #include "washing/Washing.h"
 
 namespace plum {
@@ -91,6 +93,7 @@ void composeFrames(benchmark::State& state, Session& s, Renderer& renderer,
   int w = int(state.range(0)), h = int(state.range(1));
   cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   renderer.render(*s.game.stage.root(), target, exactFit(w, h));  // warm the cache
+  const RenderStats warm = renderer.stats();
   for (auto _ : state) {
     if (everyFrame) everyFrame();
     s.game.stage.clock().advanceFrames(1);
@@ -99,6 +102,11 @@ void composeFrames(benchmark::State& state, Session& s, Renderer& renderer,
     benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
   }
   cairo_surface_destroy(target);
+  // Rasters made while frames were timed (drawings and filtered copies), per frame.
+  const RenderStats& done = renderer.stats();
+  double made = double(done.drawingsRasterised - warm.drawingsRasterised + done.rastersFiltered - warm.rastersFiltered);
+  state.counters["rasters_per_frame"] = made / double(std::max<int64_t>(state.iterations(), 1));
+  state.counters["cached_mb"] = double(renderer.cachedBytes()) / (1 << 20);
 }
 
 void BM_ComposeTitle(benchmark::State& state) {
@@ -139,9 +147,60 @@ void BM_ComposeStylingAllPiecesChanging(benchmark::State& state) {
     }
   };
   composeFrames(state, s, renderer, keepChanging);
-  state.counters["fades"] = s.game.root.styling.fades.running(s.game.stage);
+  state.counters["fades"] = s.game.root.station<StylingState>().fades.running(s.game.stage);
 }
 BENCHMARK(BM_ComposeStylingAllPiecesChanging)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+// The styling screen as the window's frames make it at 1920 x 1080 and 800 x 600, a tool dragged
+// over the hair (range 2: 1) or nothing moving (0): the whole frame cleared and composed each
+// time (range 3: 0), or composed into the pixels of the last frame with only the damage
+// recomposed (1). `damaged_share` is the part of the frame's pixels recomposed.
+void BM_StylingFrame(benchmark::State& state) {
+  Session s;
+  s.toStyling();
+  s.firstStylingVisit();
+  s.click("icons1_mc");
+  Point hair{};
+  if (Clip* c = s.game.root.find("mainmodelMC_mc/hairMC_mc/hitMc")) hair = c->stageBounds().centre();
+  int w = int(state.range(0)), h = int(state.range(1));
+  bool dragging = state.range(2) != 0, damage = state.range(3) != 0;
+  Renderer renderer(contentDir() / "art");
+  cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  auto whole = [&] {
+    cairo_t* cr = cairo_create(target);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    renderer.render(*s.game.stage.root(), target, exactFit(w, h));
+  };
+  double recomposed = 0;
+  long frames = 0;
+  auto frame = [&] {
+    if (!damage) return whole();
+    for (const PixelRect& r : renderer.renderFrame(*s.game.stage.root(), target, exactFit(w, h)))
+      recomposed += double(r.area());
+  };
+  frame();
+  recomposed = 0;
+  for (auto _ : state) {
+    if (dragging) {
+      double phase = (frames % 120) / 120.0;
+      double dx = (phase < 0.5 ? phase : 1 - phase) * 240 - 60;
+      s.game.stage.pointerMove({hair.x + dx, hair.y + 30 * ((frames / 7) % 2)});
+    }
+    s.game.stage.advance(1000.0 / 60);
+    frame();
+    ++frames;
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
+  }
+  if (damage && frames > 0) state.counters["damaged_share"] = recomposed / (double(frames) * w * h);
+  cairo_surface_destroy(target);
+}
+BENCHMARK(BM_StylingFrame)
+    ->ArgsProduct({{1920}, {1080}, {0, 1}, {0, 1}})
+    ->Args({800, 600, 1, 0})
+    ->Args({800, 600, 1, 1})
+    ->Unit(benchmark::kMillisecond);
+
 // The washing screen's busiest frames: the shower sprays while the foam melts and the wet hair
 // comes in. A press on the shower head now and then keeps the rinse going for the whole run.
 void BM_ComposeWashingRinse(benchmark::State& state) {

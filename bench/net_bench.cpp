@@ -22,7 +22,7 @@
 
 #include "platform/image/Picture.h"
 #include "platform/net/LoopbackServer.h"
-#include "shell/scenario/ScenarioContext.h"
+#include "scenario/ScenarioContext.h"
 
 namespace plum {
 namespace {

@@ -50,12 +50,12 @@ int optionOnHair(GameRoot& root) {
 // Every strand back on the style its counter remembers.
 void restoreStyles(GameRoot& root) {
   for (int piece = 1; piece <= 10; ++piece)
-    root.show(std::string(hairPiecePath(piece)) + "/h01_mc", piece <= kFrontStrands ? kFrontRestore : kBackRestore);
+    root.showFrame(std::string(hairPiecePath(piece)) + "/h01_mc", piece <= kFrontStrands ? kFrontRestore : kBackRestore);
 }
 
-void leave(GameRoot& root, const char* label) {
+void leave(GameRoot& root, Screen to) {
   root.stage().removeHandler(PointerEventType::Click, "colourClick");
-  root.moveTo(label);
+  root.moveTo(to);
 }
 
 void colourClick(GameRoot& root, const PointerEvent& e) {
@@ -66,12 +66,12 @@ void colourClick(GameRoot& root, const PointerEvent& e) {
     restoreStyles(root);
   } else if (name == "nextBut1") {
     root.sound().rollsound1();
-    leave(root, "page4");
+    leave(root, Screen::Makeup);
   } else if (name == "backBut") {
     root.sound().rollsound1();
     removeColour(root);
     restoreStyles(root);
-    leave(root, "page2");
+    leave(root, Screen::Styling);
   } else {
     for (int n = 1; n <= 6; ++n)
       if (name == kOptions[n - 1].swatch) applyColourOption(root, n);
@@ -86,9 +86,9 @@ ColorMatrix colourOptionMatrix(int option) {
 
 void applyColourOption(GameRoot& root, int option) {
   if (option < 1 || option > 6) return;
-  root.colour.lastMatrix = colourOptionMatrix(option);
+  root.station<ColourState>().lastMatrix = colourOptionMatrix(option);
   // Colours never add up: the hair holds exactly the last chosen one.
-  setHairFilters(root, {root.colour.lastMatrix});
+  setHairFilters(root, {root.station<ColourState>().lastMatrix});
   markChosen(root, option);
 }
 
@@ -98,11 +98,9 @@ void removeColour(GameRoot& root) {
 }
 
 void colourEntry(GameRoot& root) {
-  root.promo().resetAndStartAtLevel(1);
-  root.clip().showFrame(5);
-  root.playWipe();
-  root.show("mainmodelMC_mc/headmc", 1);
-  root.show("mainmodelMC_mc/hand_mc", 2);
+  root.enterStation(Screen::Colour);
+  root.showFrame(kFigureHead, 1);
+  root.showFrame(kFigureHand, 2);
   for (int n = 1; n <= 6; ++n) {
     if (Clip* swatch = root.find(kOptions[n - 1].swatch)) {
       swatch->buttonMode = true;
@@ -112,7 +110,7 @@ void colourEntry(GameRoot& root) {
     }
   }
   markChosen(root, optionOnHair(root));
-  root.show("mainmodelMC_mc/clothMC_mc", 1);
+  root.showFrame(kFigureCloth, 1);
   placeFigure(root, kColourPlacement);
   root.wireMoreGames();
   for (const char* b : {"backBut", "resetBut", "nextBut1"}) root.wireRollOver(b);

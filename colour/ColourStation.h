@@ -19,4 +19,7 @@ void applyColourOption(GameRoot& root, int option);
 /// Takes the colour off the ten hair pieces.
 void removeColour(GameRoot& root);
 
+/// The colour screen's entry action.
+void colourEntry(GameRoot& root);
+
 }  // namespace plum

@@ -25,7 +25,7 @@ constexpr MakeoverCategory kCategories[] = {
 };
 constexpr int kOptions = 6;
 
-std::string onFigure(const char* part) { return std::string("mainmodelMC_mc/") + part; }
+std::string onFigure(const char* part) { return std::string(kClientFigure) + "/" + part; }
 
 }  // namespace
 
@@ -47,8 +47,8 @@ void applyMakeoverChoice(GameRoot& root, const MakeoverChoice& choice) {
   if (!k) return;
   root.sound().rollsound1();
   int head = choice.option == 0 ? k->headFrameClear : choice.option == kOptions ? k->headFrameSixth : k->headFrame;
-  if (head) root.show("mainmodelMC_mc/headmc", head);
-  root.show(onFigure(k->part), choice.option == 0 ? k->clearFrame : choice.option);
+  if (head) root.showFrame(kFigureHead, head);
+  root.showFrame(onFigure(k->part), choice.option == 0 ? k->clearFrame : choice.option);
   if (choice.option == 0) return;
   // Choosing the same option again plays its tool again.
   for (const char* animation : k->animations)

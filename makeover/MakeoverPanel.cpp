@@ -26,7 +26,7 @@ void setUpPanel(GameRoot& root, Clip& panel) {
       makeButtons(self);
       // The overlay does not exist yet when the panel's first frame runs at its creation; it
       // starts on frame 1 by itself then.
-      root.show(kArrowsPath, frame);
+      root.showFrame(kArrowsPath, frame);
       // Finish belongs to the last page only: shown there, hidden again on the page before it.
       if (frame == kLastPageFrame - 1) root.setVisible("finishBut", false);
       if (frame == kLastPageFrame) root.setVisible("finishBut", true);
@@ -56,10 +56,7 @@ void registerMakeoverPanelClasses(GameRoot& root) {
   root.library().registerClass(kArrowsClass, [](Clip& clip) { setUpArrows(clip); });
 }
 
-int panelFrame(const GameRoot& root) {
-  Clip* panel = root.find(kPanelPath);
-  return panel ? panel->currentFrame() : 0;
-}
+int panelFrame(const GameRoot& root) { return root.frameAt(kPanelPath); }
 
 void PanelSlide::takeRestingPlace(const GameRoot& root) {
   if (Clip* panel = root.find(kPanelPath)) {

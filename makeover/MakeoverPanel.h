@@ -25,6 +25,11 @@ inline constexpr double kSlideSeconds = 1.0;
 /// Registers the frame actions of the panel's and the overlay's classes with the game's library.
 void registerMakeoverPanelClasses(GameRoot& root);
 
+/// The make-up screen's entry action.
+void makeupEntry(GameRoot& root);
+/// The end screen's entry action: the finished look, saved as a picture on request.
+void endEntry(GameRoot& root);
+
 /// The panel's current frame, or 0 when there is no panel.
 int panelFrame(const GameRoot& root);
 

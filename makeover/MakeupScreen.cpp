@@ -44,19 +44,19 @@ constexpr PageTurn kPageTurns[] = {
     {"arr1", 8, 7, View::Keep},     {"arr1", 7, 1, View::Face},
 };
 
-void showPanel(GameRoot& root, int frame) { root.show(kPanelPath, frame); }
+void showPanel(GameRoot& root, int frame) { root.showFrame(kPanelPath, frame); }
 
-void leave(GameRoot& root, const char* label) {
+void leave(GameRoot& root, Screen to) {
   root.stage().removeHandler(PointerEventType::Click, kClickHandler);
-  root.moveTo(label);
+  root.moveTo(to);
 }
 
 void back(GameRoot& root) {
   root.sound().rollsound1();
   for (int i = 0; i < kCountersResetByBack; ++i) root.playthrough.c[i] = 1;
-  for (auto [part, frame] : kBackResets) root.show(std::string("mainmodelMC_mc/") + part, frame);
+  for (auto [part, frame] : kBackResets) root.showFrame(std::string(kClientFigure) + "/" + part, frame);
   root.playWipe();
-  leave(root, "page2");
+  leave(root, Screen::Styling);
 }
 
 void turnPage(GameRoot& root, PanelSlide& slide, const PageTurn& turn) {
@@ -64,7 +64,7 @@ void turnPage(GameRoot& root, PanelSlide& slide, const PageTurn& turn) {
   slide.start(root, PanelSlide::Axis::Horizontal);
   if (turn.view == View::FullBody) {
     placeFigure(root, kFullBodyPlacement);
-    root.show("mainmodelMC_mc/hand_mc", 1);
+    root.showFrame(kFigureHand, 1);
   } else if (turn.view == View::Face) {
     placeFigure(root, kFaceViewPlacement);
   }
@@ -77,7 +77,7 @@ void mouseclick(GameRoot& root, PanelSlide& slide, const PointerEvent& e) {
   if (name == "backBut11") return back(root);
   if (name == "finishBut") {
     root.sound().rollsound1();
-    return leave(root, "endpage");
+    return leave(root, Screen::End);
   }
   int frame = panelFrame(root);
   if (name == "closebtn") {
@@ -102,9 +102,7 @@ void mouseclick(GameRoot& root, PanelSlide& slide, const PointerEvent& e) {
 }  // namespace
 
 void makeupEntry(GameRoot& root) {
-  root.promo().resetAndStartAtLevel(1);
-  root.clip().showFrame(6);
-  root.playWipe();
+  root.enterStation(Screen::Makeup);
   // The panel and its arrows came with this frame, on the category menu.
   figureMakeupEntry(root);
   root.setVisible("finishBut", false);

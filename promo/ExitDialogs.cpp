@@ -1,4 +1,5 @@
 #include "ExitDialogs.h"
+#include "Promo.h"
 
 #include <cmath>
 
@@ -18,14 +19,14 @@ bool visible(GameRoot& root, const char* path) {
   return c && c->visible;
 }
 
-std::string publisherSearch(GameRoot& root) { return "market://search?q=pub:" + root.devSearchString; }
+std::string publisherSearch(GameRoot& root) { return publisherSearchLink(root.devSearchString); }
 
 // The link of an icon: its game's store page, or the publisher's list for a missing entry or
 // for this game itself.
 std::string tileLink(GameRoot& root, int tile) {
   const auto& ids = root.promo().moreGames.sprite_ids;
   if (tile > int(ids.size()) || ids[size_t(tile - 1)] == root.thisIDapp) return publisherSearch(root);
-  return "market://details?id=" + ids[size_t(tile - 1)];
+  return storePageLink(ids[size_t(tile - 1)]);
 }
 
 void onClick(GameRoot& root, const std::string& path, const char* key, void (*action)(GameRoot&)) {
@@ -99,12 +100,12 @@ void openExitDialog(GameRoot& root) {
 }
 
 void showImage(GameRoot& root, int tile, int x, int y) {
-  MoreGamesState& mg = root.promo().moreGames;
+  MoreGames& mg = root.promo().moreGames;
   Clip* dialog = root.find("loadedholder");
   if (!dialog || tile < 1 || tile > 4) return;
   if (mg.image_sprite) drawOver(mg.bmd_img, *mg.image_sprite, 0, 0);
   Bitmap cut = copyRect(mg.bmd_img, kTileCorners[tile - 1][0], kTileCorners[tile - 1][1],
-                        MoreGamesState::kTileSide, MoreGamesState::kTileSide);
+                        MoreGames::kTileSide, MoreGames::kTileSide);
   auto picture = std::make_shared<Clip>(root.library(), nullptr);
   picture->setName(kTileName);
   picture->setBitmap(std::make_shared<Bitmap>(opaqueOnBlack(cut)));
@@ -133,7 +134,7 @@ void showCustomAlert(GameRoot& root, const std::string& question, const std::str
   alert->visible = true;
   first->setTextStyle(firstStyle);
   second->setTextStyle(secondStyle);
-  root.show("alertMC/boxMC", 2);
+  root.showFrame("alertMC/boxMC", 2);
   root.clip().bringToFront(alert);
 }
 

@@ -9,25 +9,11 @@
 #include "platform/core/Bitmap.h"
 #include "platform/image/PictureDecoder.h"
 #include "platform/net/HttpClient.h"
+#include "promo/MoreGames.h"
 
 namespace plum {
 
 class GameRoot;
-
-/// The more-games feed's results and the working canvas the icon tiles are cut on.
-struct MoreGamesState {
-  static constexpr int kSheetSide = 400;
-  static constexpr int kTileSide = 200;
-
-  std::vector<std::string> sprite_ids;         // store identifiers of tiles 1..4
-  std::shared_ptr<const Bitmap> image_sprite;  // the sprite sheet
-  Bitmap bmd_img{kSheetSide, kSheetSide, 0};   // new and fully transparent at each title showing
-  // This showing's feed request, sheet request and sheet decode (0 when none is out), so that a
-  // replay drops the first showing's and no late sheet reaches the second.
-  HttpClient::RequestId feedRequest = 0;
-  HttpClient::RequestId sheetRequest = 0;
-  PictureDecoder::Ticket sheetDecode = 0;
-};
 
 /// The app-wide key handler: closes the open overlay in a fixed order or asks whether to leave.
 /// It never changes the screen.

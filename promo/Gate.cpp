@@ -33,7 +33,7 @@ double Promo::loaderFrame() const {
 
 void Promo::showStep(double n) {
   // The bar has 101 frames, frame N for N - 1 per cent; n never passes the full bar.
-  root_.show("progressBar/loaderMc", int(n));
+  root_.showFrame("progressBar/loaderMc", int(n));
   if (Clip* text = root_.find("progressBar/txtPr")) text->setText(formatNumber(n - 1) + " %");
 }
 
@@ -74,6 +74,11 @@ void Promo::layBlackCover() {
   }));
 }
 
+void Promo::coverAndShowInterstitial() {
+  layBlackCover();
+  showInterstitial();
+}
+
 void Promo::resetAndStartAtLevel(int level) {
   // Leaving a station within L seconds of its start leaves its step timer running: only one
   // timer may ever run, so the new gate stops it first.
@@ -81,11 +86,11 @@ void Promo::resetAndStartAtLevel(int level) {
   root_.setVisible("alertMC", false);
   hideAdForOverlay();
   ads.addNotShow = true;
-  root_.show("progressBar/picture", level);
+  root_.showFrame("progressBar/picture", level);
   root_.setVisible("loadedholder", false);
   root_.setVisible("xmlImageHolder", false);
   root_.setVisible("progressBar", true);
-  root_.show("progressBar/loaderMc", 1);
+  root_.showFrame("progressBar/loaderMc", 1);
   gate.wasInterShowed = false;
   gate.howMuchAlreadyShowed = -1;
   if (Clip* text = root_.find("progressBar/txtPr")) text->setText("0 %");
@@ -105,8 +110,7 @@ void Promo::doStuff1() {
   gate.howMuchAlreadyShowed += 1;
   if (interstitialAllowed() && !gate.wasInterShowed) {
     root_.setVisible("progressBar", false);
-    layBlackCover();
-    showInterstitial();
+    coverAndShowInterstitial();
     gate.awaitingInterstitial = true;  // the count starts when it closes
     return;
   }
@@ -130,10 +134,7 @@ void Promo::doStuff2() {
   gate.howMuchAlreadyShowed += 1;
   if (L <= 0) {
     root_.setVisible("progressBar", false);
-    if (interstitialAllowed()) {
-      layBlackCover();
-      showInterstitial();
-    }
+    if (interstitialAllowed()) coverAndShowInterstitial();
     stopCounting();
     return;
   }
@@ -160,10 +161,7 @@ void Promo::doStuff3() {
   // player before a progress screen that nothing ends.)
   gate.howMuchAlreadyShowed += 1;
   root_.setVisible("progressBar", false);
-  if (interstitialAllowed()) {
-    layBlackCover();
-    showInterstitial();
-  }
+  if (interstitialAllowed()) coverAndShowInterstitial();
   stopCounting();
 }
 

@@ -8,7 +8,10 @@
 
 namespace plum {
 
-Promo::Promo(GameRoot& root) : ratePrompt(root), root_(root) {}
+Promo::Promo(GameRoot& root)
+    : moreGames(root.devices().http, root.devices().pictures), ratePrompt(root), root_(root) {
+  root.setScreenGuard(*this);
+}
 
 // Nothing is cancelled here on purpose: the devices may already be gone (a headless run replaces
 // them before the game), and the weak token already stops every late handler.
@@ -46,14 +49,9 @@ void Promo::resetFeedBuffers() {
 }
 
 void Promo::resetSpriteSheet() {
-  if (moreGames.feedRequest) root_.devices().http.cancel(moreGames.feedRequest);
-  if (moreGames.sheetRequest) root_.devices().http.cancel(moreGames.sheetRequest);
-  if (moreGames.sheetDecode) root_.devices().pictures.cancel(moreGames.sheetDecode);
-  moreGames.feedRequest = moreGames.sheetRequest = moreGames.sheetDecode = 0;
+  moreGames.reset();
   feeds.sprite_img_loaded = false;
-  moreGames.image_sprite.reset();
-  moreGames.bmd_img = Bitmap(MoreGamesState::kSheetSide, MoreGamesState::kSheetSide, 0);
-  std::string search = "market://search?q=pub:" + root_.devSearchString;
+  std::string search = publisherSearchLink(root_.devSearchString);
   feeds.more_url1 = search;
   feeds.more_url2 = search;
 }
@@ -85,32 +83,10 @@ bool Promo::dialogTakesPointer(const PointerEvent& e) {
   return onDialog;
 }
 
-std::optional<FieldValue> Promo::field(const std::string& name) const {
-  using Get = std::function<FieldValue(const Promo&)>;
-  static const std::map<std::string, Get> kFields = {
-      {"priacyStringData", [](const Promo& p) { return FieldValue(p.feeds.priacyStringData); }},
-      {"priacyStringData2", [](const Promo& p) { return FieldValue(p.feeds.priacyStringData2); }},
-      {"privacyParents", [](const Promo& p) { return FieldValue(p.feeds.privacyParents); }},
-      {"privacyPrivacy", [](const Promo& p) { return FieldValue(p.feeds.privacyPrivacy); }},
-      {"start_remote_id", [](const Promo& p) { return FieldValue(p.feeds.start_remote_id); }},
-      {"start_remote_img", [](const Promo& p) { return FieldValue(p.feeds.start_remote_img); }},
-      {"end_remote_id", [](const Promo& p) { return FieldValue(p.feeds.end_remote_id); }},
-      {"end_remote_img", [](const Promo& p) { return FieldValue(p.feeds.end_remote_img); }},
-      {"xmlClickLink", [](const Promo& p) { return FieldValue(p.feeds.xmlClickLink); }},
-      {"xmlClickLink2", [](const Promo& p) { return FieldValue(p.feeds.xmlClickLink2); }},
-      {"showOnce", [](const Promo& p) { return FieldValue(p.gate.showOnce); }},
-      {"intervalVar", [](const Promo& p) { return FieldValue(double(p.gate.intervalVar)); }},
-      {"end_img_loaded", [](const Promo& p) { return FieldValue(p.images.end_img_loaded); }},
-      {"xmlImageLoaded", [](const Promo& p) { return FieldValue(p.images.xmlImageLoaded); }},
-      {"xmlImageLoaded2", [](const Promo& p) { return FieldValue(p.images.xmlImageLoaded2); }},
-      {"totalBytesImgIndex", [](const Promo& p) { return FieldValue(double(p.images.totalBytesImgIndex.size())); }},
-      {"totalBytesImgEND", [](const Promo& p) { return FieldValue(double(p.images.totalBytesImgEND.size())); }},
-      {"totalBytesImgXml", [](const Promo& p) { return FieldValue(double(p.images.totalBytesImgXml.size())); }},
-      {"totalBytesImgXml2", [](const Promo& p) { return FieldValue(double(p.images.totalBytesImgXml2.size())); }},
-  };
-  auto it = kFields.find(name);
-  if (it == kFields.end()) return std::nullopt;
-  return it->second(*this);
+void Promo::requestMoreGames() {
+  moreGames.request(
+      feeds.more_games_u_r_l, [this] { return root_.randomRange(111, 99999); },
+      [this](bool loaded) { feeds.sprite_img_loaded = loaded; });
 }
 
 }  // namespace plum

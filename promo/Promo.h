@@ -8,6 +8,9 @@
 //   Gate.cpp         the between-screens gate: progress screen, step timer, interstitial
 //   PromoImages.cpp  the downloads of the four promotional pictures the feeds name
 //
+// and in small owners of their own state that take only the devices they use: the more-games
+// feed and its sheet (MoreGames.h), the rate prompt (RatePrompt.h).
+//
 // Everything here runs on the game's one thread. Network answers and ad events arrive between
 // frames, on whatever screen is up then, and every operation accepts them whenever they come.
 // Handlers given to the network and the ad client hold a weak token of this object, so one that
@@ -24,8 +27,10 @@
 #include "platform/image/PictureDecoder.h"
 #include "platform/net/HttpClient.h"
 #include "promo/ExitDialogs.h"
+#include "promo/MoreGames.h"
 #include "promo/RatePrompt.h"
 #include "shell/FieldValue.h"
+#include "shell/GameRoot.h"
 
 namespace plum {
 
@@ -47,6 +52,17 @@ struct AdState {
   bool interstitialOnScreen = false;      // a gate's interstitial is shown and not yet closed
 };
 
+inline constexpr Field<AdState> kAdFields[] = {
+    {"addNotShow", [](const AdState& s) { return s.addNotShow; }},
+    {"initAdd", [](const AdState& s) { return s.initAdd; }},
+    {"banerRec", [](const AdState& s) { return s.banerRec; }},
+    {"applyScale", [](const AdState& s) { return s.applyScale; }},
+    {"dimensionSofAdd", [](const AdState& s) { return s.dimensionSofAdd; }},
+    {"adIsVisible", [](const AdState& s) { return FieldValue(s.adIsVisible); }},
+    {"banerAdd", [](const AdState& s) { return FieldValue(s.banerAdd); }},
+    {"intAdd", [](const AdState& s) { return FieldValue(s.intAdd); }},
+};
+
 /// The between-screens gate's state; the three timings are numbers by default and texts once
 /// the start feed has written them.
 struct GateState {
@@ -61,11 +77,27 @@ struct GateState {
   bool awaitingInterstitial = false;  // case 1: the count waits for this gate's interstitial to close
 };
 
+inline constexpr Field<GateState> kGateFields[] = {
+    {"loading_time", [](const GateState& s) { return s.loading_time; }},
+    {"show_interstitial_at_second", [](const GateState& s) { return s.show_interstitial_at_second; }},
+    {"showCases", [](const GateState& s) { return s.showCases; }},
+    {"howMuchAlreadyShowed", [](const GateState& s) { return FieldValue(s.howMuchAlreadyShowed); }},
+    {"wasInterShowed", [](const GateState& s) { return FieldValue(s.wasInterShowed); }},
+    {"showOnce", [](const GateState& s) { return FieldValue(s.showOnce); }},
+    {"intervalVar", [](const GateState& s) { return FieldValue(double(s.intervalVar)); }},
+};
+
 struct RateState {
   FieldValue ratePromptNr = Absent{};
   FieldValue shoulItShowRate = Absent{};
   FieldValue usModal = Absent{};
   std::vector<Clock::TimerId> delayedPrompts;  // prompts asked for 500 ms ahead, not yet shown
+};
+
+inline constexpr Field<RateState> kRateFields[] = {
+    {"ratePromptNr", [](const RateState& s) { return s.ratePromptNr; }},
+    {"shoulItShowRate", [](const RateState& s) { return s.shoulItShowRate; }},
+    {"usModal", [](const RateState& s) { return s.usModal; }},
 };
 
 /// The feed addresses, the texts as they arrive, and what the feeds set.
@@ -91,6 +123,26 @@ struct FeedState {
   HttpClient::RequestId endRequest = 0;
 };
 
+inline constexpr Field<FeedState> kFeedFields[] = {
+    {"privacyTxt", [](const FeedState& s) { return FieldValue(s.privacyTxt); }},
+    {"privacyTxt2", [](const FeedState& s) { return FieldValue(s.privacyTxt2); }},
+    {"more_games_u_r_l", [](const FeedState& s) { return FieldValue(s.more_games_u_r_l); }},
+    {"termsPrivacyUrl", [](const FeedState& s) { return FieldValue(s.termsPrivacyUrl); }},
+    {"priacyStringData", [](const FeedState& s) { return FieldValue(s.priacyStringData); }},
+    {"priacyStringData2", [](const FeedState& s) { return FieldValue(s.priacyStringData2); }},
+    {"privacyParents", [](const FeedState& s) { return FieldValue(s.privacyParents); }},
+    {"privacyPrivacy", [](const FeedState& s) { return FieldValue(s.privacyPrivacy); }},
+    {"start_remote_id", [](const FeedState& s) { return FieldValue(s.start_remote_id); }},
+    {"start_remote_img", [](const FeedState& s) { return FieldValue(s.start_remote_img); }},
+    {"end_remote_id", [](const FeedState& s) { return FieldValue(s.end_remote_id); }},
+    {"end_remote_img", [](const FeedState& s) { return FieldValue(s.end_remote_img); }},
+    {"xmlClickLink", [](const FeedState& s) { return FieldValue(s.xmlClickLink); }},
+    {"xmlClickLink2", [](const FeedState& s) { return FieldValue(s.xmlClickLink2); }},
+    {"sprite_img_loaded", [](const FeedState& s) { return FieldValue(s.sprite_img_loaded); }},
+    {"more_url1", [](const FeedState& s) { return FieldValue(s.more_url1); }},
+    {"more_url2", [](const FeedState& s) { return FieldValue(s.more_url2); }},
+};
+
 /// The bytes of the four promotional pictures as they arrive, new at every title showing.
 struct ImageState {
   std::string totalBytesImgIndex;  // corner image
@@ -106,7 +158,18 @@ struct ImageState {
   PictureDecoder::Ticket decodes[4] = {};  // decodes under way, in the order above
 };
 
-class Promo {
+/// The pictures' byte buffers read as their sizes.
+inline constexpr Field<ImageState> kImageFields[] = {
+    {"end_img_loaded", [](const ImageState& s) { return FieldValue(s.end_img_loaded); }},
+    {"xmlImageLoaded", [](const ImageState& s) { return FieldValue(s.xmlImageLoaded); }},
+    {"xmlImageLoaded2", [](const ImageState& s) { return FieldValue(s.xmlImageLoaded2); }},
+    {"totalBytesImgIndex", [](const ImageState& s) { return FieldValue(double(s.totalBytesImgIndex.size())); }},
+    {"totalBytesImgEND", [](const ImageState& s) { return FieldValue(double(s.totalBytesImgEND.size())); }},
+    {"totalBytesImgXml", [](const ImageState& s) { return FieldValue(double(s.totalBytesImgXml.size())); }},
+    {"totalBytesImgXml2", [](const ImageState& s) { return FieldValue(double(s.totalBytesImgXml2.size())); }},
+};
+
+class Promo final : public ScreenGuard {
  public:
   explicit Promo(GameRoot& root);
   ~Promo();
@@ -118,11 +181,8 @@ class Promo {
   RateState rate;
   FeedState feeds;
   ImageState images;
-  MoreGamesState moreGames;
+  MoreGames moreGames;
   RatePrompt ratePrompt;
-
-  /// A field of this subsystem by its established name (for checks); nullopt for another name.
-  std::optional<FieldValue> field(const std::string& name) const;
 
   // Start-up steps, in the order the title screen calls them.
   void resetPromotionState();  // images, exit question link, interstitial flag, gate counter
@@ -168,17 +228,30 @@ class Promo {
 
   // The between-screens gate; each station's entry calls it first, with level 1.
   void resetAndStartAtLevel(int level);
+  /// One step of a case-1 gate: the interstitial first if one is ready (the count waits for it
+  /// to close), else the count of L one-second steps with the progress screen up.
   void doStuff1();
+  /// One step of a case-2 gate: the count of L steps, with the interstitial at step S if one is
+  /// ready then (the progress screen stays up behind it).
   void doStuff2();
+  /// The one step of a case-3 gate: the progress screen goes and a ready interstitial shows.
   void doStuff3();
   void onScreenDismissed(const AdEvent& e);
 
-  // The promotional pictures the feeds name.
+  // The promotional pictures the feeds name. Each loader drops that picture's download under way
+  // and starts a new one (an empty address starts none); a picture that does not arrive is
+  // simply never shown.
+  /// The title screen's corner image, at `url`.
   void laodImage_START(const std::string& url);
+  /// The end screen's image, at `url`.
   void laodImage_END(const std::string& url);
+  /// The start feed named pop-up image 1: its store id `id` and picture `url`.
   void imageReady(const std::string& id, const std::string& url);
+  /// The end feed named pop-up image 2.
   void imageReady2(const std::string& id, const std::string& url);
+  /// Pop-up image 1's picture, at `url`.
   void loadXmlImage(const std::string& url);
+  /// Pop-up image 2's picture, at `url`.
   void loadXmlImage2(const std::string& url);
 
   /// The end screen's pop-up image 2, or else the delayed rate prompt.
@@ -193,9 +266,10 @@ class Promo {
   /// station (the exit question or dialog, the terms dialog, a pop-up picture, the rate prompt,
   /// an interstitial), `e` went to a dialog (one its own button has just closed included), or it
   /// ends a press that went to one. Call it for every press the station handles.
-  bool dialogTakesPointer(const PointerEvent& e);
+  bool dialogTakesPointer(const PointerEvent& e) override;
+  void stationEntered() override { resetAndStartAtLevel(1); }
 
-  // The more-games feed and its sprite sheet.
+  /// Asks for the more-games feed and its sprite sheet; `feeds.sprite_img_loaded` follows them.
   void requestMoreGames();
   /// The app-wide key handler: the Back key never changes the screen.
   void onKeyDown() { plum::onKeyDown(root_); }
@@ -215,7 +289,6 @@ class Promo {
   bool interstitialAllowed() const;
   void showStep(double n);
   double loaderFrame() const;
-  void requestSpriteSheet(const std::string& img);
   void download(int which, const std::string& url);
   void pictureArrived(int which);
   void pictureDecoded(int which, std::optional<Bitmap> picture);
@@ -227,6 +300,8 @@ class Promo {
 
   /// The gate shows the interstitial that is ready.
   void showInterstitial();
+  /// The same with the black cover laid over the game first (the progress screen has gone).
+  void coverAndShowInterstitial();
 
   GameRoot& root_;
   bool pressOnDialog_ = false;  // the pointer went down on a dialog and has not come up since

@@ -22,8 +22,6 @@ constexpr int kStageWidth = 800, kStageHeight = 600;
 constexpr double kFramePictureX = 5, kFramePictureY = 25;
 constexpr const char* kPictureName = "promoPicture";
 
-std::string storePage(const std::string& id) { return "market://details?id=" + id; }
-
 // A decoded picture as a clip. The frame or holder it goes into is the target of presses on it
 // (its children do not take the pointer), so its handlers see presses on the picture.
 std::shared_ptr<Clip> pictureClip(GameRoot& root, Clip& holder, const std::shared_ptr<const Bitmap>& picture) {
@@ -144,7 +142,7 @@ void Promo::placePicture(const char* frame, int which, const char* clickKey, con
   picture->y = kFramePictureY;
   holder->addChild(picture);
   holder->addHandler(PointerEventType::Click, clickKey, guarded([this, storeId](const PointerEvent&) {
-    if (storeId->size() > 2) root_.devices().links.open(storePage(*storeId), "_blank");
+    if (storeId->size() > 2) root_.devices().links.open(storePageLink(*storeId), "_blank");
   }));
 }
 
@@ -185,7 +183,7 @@ void Promo::showPopUpPicture(int which) {
   place->removeHandler(PointerEventType::Press, other);
   place->addHandler(PointerEventType::Press, mine, guarded([this, which](const PointerEvent&) {
     root_.setVisible("xmlImageHolder", false);
-    std::string link = storePage(which == kPopup1 ? feeds.xmlClickLink : feeds.xmlClickLink2);
+    std::string link = storePageLink(which == kPopup1 ? feeds.xmlClickLink : feeds.xmlClickLink2);
     root_.stage().clock().after(kStoreLinkDelayMs, guarded([this, link] { root_.devices().links.open(link, "_blank"); }));
   }));
   clearPictures(*place);

@@ -1,4 +1,5 @@
 #include "RatePrompt.h"
+#include "Promo.h"
 
 #include "shell/GameRoot.h"
 
@@ -10,7 +11,7 @@ constexpr double kDelayMs = 500;
 
 void RatePrompt::create(const std::string&, const std::string& title, const std::string& message) {
   ++created_;
-  root_.show("ratePrompt", 1);
+  root_.showFrame("ratePrompt", 1);
   if (Clip* t = root_.find("ratePrompt/rateTitle")) t->setText(title);
   if (Clip* m = root_.find("ratePrompt/rateMessage")) m->setText(message);
 }
@@ -26,7 +27,7 @@ void RatePrompt::show(const std::string& title, const std::string& message) {
   if (Clip* rate = dialog->child("rateBtn"))
     rate->addHandler(PointerEventType::Click, "rate", [this](const PointerEvent&) {
       close();
-      root_.devices().links.open("market://details?id=" + root_.thisIDapp, "_blank");
+      root_.devices().links.open(storePageLink(root_.thisIDapp), "_blank");
     });
   if (Clip* later = dialog->child("laterBtn"))
     later->addHandler(PointerEventType::Click, "later", [this](const PointerEvent&) { close(); });

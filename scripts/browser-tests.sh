@@ -15,7 +15,7 @@ mkdir -p "$out/desktop" "$out/web"
 
 # The desktop's pictures: the same file played by the scenario runner.
 (cd "$out/desktop" &&
-  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" "$root/build/debug/shell/plum-twist" --scenario "$root/$scenario")
+  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" "$root/build/debug/app/plum-twist" --scenario "$root/$scenario")
 
 # The page, played by a finger.
 /usr/bin/python3 tests/browser/play_in_browser.py build/web "$scenario" "$out/desktop" "$out/web"

@@ -11,6 +11,7 @@ packages=(
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth xdotool zenity
+  clang libclang-rt-14-dev llvm
 )
 # The desktop around the game: links open through xdg-open; the install test checks the menu
 # entry and the software-centre metadata.

@@ -6,6 +6,15 @@ namespace plum {
 
 class GameRoot;
 
+// Instance paths of the figure and the parts that several screens set, below the root.
+inline constexpr const char* kClientFigure = "mainmodelMC_mc";
+inline constexpr const char* kFigureHead = "mainmodelMC_mc/headmc";
+inline constexpr const char* kFigureHand = "mainmodelMC_mc/hand_mc";
+inline constexpr const char* kFigureCloth = "mainmodelMC_mc/clothMC_mc";
+inline constexpr const char* kFigureBackdrop = "mainmodelMC_mc/bg_mc";
+inline constexpr const char* kFrontHair = "mainmodelMC_mc/hairMC_mc";
+inline constexpr const char* kWholeHair = "mainmodelMC_mc/hairMC_mc/hairin1";
+
 struct FigurePlacement {
   double x, y, scale;
 };
@@ -30,7 +39,11 @@ const char* hairPiecePath(int piece);
 
 /// The every-entry figure steps of the styling screen, up to and without the first-visit ones.
 void figureStylingEntry(GameRoot& root);
-/// The figure's first-visit frames of a playthrough (nothing worn, no backdrop, unstyled hair).
+/// The frame of the dress, hat, earrings and necklace that shows none of them.
+inline constexpr int kNothingWorn = 7;
+
+/// The figure's first-visit frames of a playthrough: nothing worn, no backdrop (the hair's are
+/// the styling station's).
 void figureFirstVisit(GameRoot& root);
 void figureMakeupEntry(GameRoot& root);
 /// The end screen's figure steps: visible, full size at the origin, with its backdrop.

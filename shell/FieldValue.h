@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace plum {
@@ -43,6 +45,22 @@ inline std::string formatField(const FieldValue& v) {
   if (auto b = std::get_if<bool>(&v)) return *b ? "true" : "false";
   if (auto d = std::get_if<double>(&v)) return formatNumber(*d);
   return "\"" + std::get<std::string>(v) + "\"";
+}
+
+/// One field of a state struct that `expect field` reads, by its established name. Each struct
+/// lists its fields beside its definition; the scenario runner looks through the lists.
+template <class State>
+struct Field {
+  const char* name;
+  FieldValue (*get)(const State&);
+};
+
+/// The field `name` of `state` from its list, or nullopt when the list has no such name.
+template <class State, size_t N>
+std::optional<FieldValue> findField(const Field<State> (&fields)[N], const State& state, std::string_view name) {
+  for (const Field<State>& f : fields)
+    if (name == f.name) return f.get(state);
+  return std::nullopt;
 }
 
 }  // namespace plum

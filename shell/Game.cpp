@@ -38,7 +38,8 @@ LoadReport loadContent(Library& library) {
 }
 
 void loadSounds(AudioOut& audio) {
-  for (auto name : soundNames()) audio.load(name, synthesizeSound(name));
+  // The names live as long as the program, so the makers may outlive this call.
+  for (auto name : soundNames()) audio.loadMade(name, [name] { return synthesizeSound(name); });
 }
 
 }  // namespace plum

@@ -2,11 +2,6 @@
 
 #include <cmath>
 
-#include "Screens.h"
-#include "makeover/MakeoverPanel.h"
-#include "makeover/OptionClips.h"
-#include "styling/Styling.h"
-#include "washing/Washing.h"
 
 namespace plum {
 
@@ -30,21 +25,15 @@ GameRoot::GameRoot(Stage& stage, Library& library, Devices devices, Settings set
       settings_(std::move(settings)),
       random_(seed),
       sound_(devices.audio, [this] { return find("snd_mc"); }),
-      promo_(*this) {}
+      promo_(gameStations().makePromotion(*this)) {}
 
 bool GameRoot::launch() {
   if (!library_.symbol("GameRoot")) return false;
-  registerGenericClasses(*this);
-  registerOptionClipClasses(*this);
-  registerStylingClasses(*this);
-  registerWashingClasses(*this);
-  registerMakeoverPanelClasses(*this);
-  using Entry = void (*)(GameRoot&);
-  static constexpr Entry kEntries[] = {titleEntry,  instructionsEntry, washingEntry, stylingEntry,
-                                       colourEntry, makeupEntry,       endEntry};
-  clip_ = library_.create("GameRoot", [this](Clip& root) {
-    for (int frame = 1; frame <= 7; ++frame)
-      root.setFrameAction(frame, [this, entry = kEntries[frame - 1]](Clip&) { entry(*this); });
+  const StationList& stations = gameStations();
+  for (ClassRegistration registerClasses : stations.classes) registerClasses(*this);
+  clip_ = library_.create("GameRoot", [this, &stations](Clip& root) {
+    for (int frame = 1; frame <= kScreenCount; ++frame)
+      root.setFrameAction(frame, [this, entry = stations.entries[size_t(frame - 1)]](Clip&) { entry(*this); });
     // The root is in place before frame 1 runs, so the start-up already finds it.
     clip_ = root.shared_from_this();
     stage_.setRoot(clip_);
@@ -52,7 +41,16 @@ bool GameRoot::launch() {
   return true;
 }
 
-void GameRoot::moveTo(std::string_view label) { clip_->showFrame(label); }
+void GameRoot::moveTo(Screen screen) {
+  if (const char* label = labelOf(screen)) clip_->showFrame(label);
+  else clip_->showFrame(frameOf(screen));
+}
+
+void GameRoot::enterStation(Screen screen) {
+  if (guard_) guard_->stationEntered();
+  clip_->showFrame(frameOf(screen));
+  playWipe();
+}
 
 double GameRoot::random() {
   // generate_canonical may round up to 1 on some libraries; keep the interval half-open.
@@ -80,7 +78,7 @@ void GameRoot::wireRollOver(std::string_view path) {
 
 void GameRoot::addStationHandler(PointerEventType type, const char* key, PointerHandler handler) {
   stage_.addHandler(type, key, [this, handler = std::move(handler)](const PointerEvent& e) {
-    if (!promo_.dialogTakesPointer(e)) handler(e);
+    if (!guard_ || !guard_->dialogTakesPointer(e)) handler(e);
   });
 }
 
@@ -88,59 +86,13 @@ void GameRoot::setVisible(std::string_view path, bool visible) {
   if (Clip* c = find(path)) c->visible = visible;
 }
 
-void GameRoot::show(std::string_view path, int frame) {
+void GameRoot::showFrame(std::string_view path, int frame) {
   if (Clip* c = find(path)) c->showFrame(frame);
 }
 
 void GameRoot::logoUrl() {
   sound_.rollsound1();
   devices_.links.open(moreGamesUrl, "_blank");
-}
-
-std::optional<FieldValue> GameRoot::field(const std::string& name) const {
-  const auto& p = playthrough;
-  if (name == "bool") return FieldValue(p.bool_);
-  if (name == "lval") return FieldValue(p.lval);
-  if (name == "rval") return FieldValue(p.rval);
-  if (name.size() >= 2 && name[0] == 'c' && name.find_first_not_of("0123456789", 1) == std::string::npos) {
-    int n = std::atoi(name.c_str() + 1);
-    if (n >= 1 && n <= 10) return FieldValue(p.c[n - 1]);
-  }
-  static const std::map<std::string, std::function<FieldValue(const GameRoot&)>> kFields = {
-      {"wasAppMinimized", [](const GameRoot& g) { return FieldValue(g.sound_.wasAppMinimized); }},
-      {"wasCalledHereVariable", [](const GameRoot& g) { return g.wasCalledHereVariable; }},
-      {"devSearchString", [](const GameRoot& g) { return FieldValue(g.devSearchString); }},
-      {"moreGamesUrl", [](const GameRoot& g) { return FieldValue(g.moreGamesUrl); }},
-      {"thisIDapp", [](const GameRoot& g) { return FieldValue(g.thisIDapp); }},
-      {"startFrame", [](const GameRoot& g) { return FieldValue(g.startFrame); }},
-      {"volumeAdjust", [](const GameRoot& g) { return FieldValue(g.sound_.volumeAdjust); }},
-      {"loading_time", [](const GameRoot& g) { return g.promo_.gate.loading_time; }},
-      {"show_interstitial_at_second", [](const GameRoot& g) { return g.promo_.gate.show_interstitial_at_second; }},
-      {"showCases", [](const GameRoot& g) { return g.promo_.gate.showCases; }},
-      {"howMuchAlreadyShowed", [](const GameRoot& g) { return FieldValue(g.promo_.gate.howMuchAlreadyShowed); }},
-      {"wasInterShowed", [](const GameRoot& g) { return FieldValue(g.promo_.gate.wasInterShowed); }},
-      {"addNotShow", [](const GameRoot& g) { return g.promo_.ads.addNotShow; }},
-      {"initAdd", [](const GameRoot& g) { return g.promo_.ads.initAdd; }},
-      {"banerRec", [](const GameRoot& g) { return g.promo_.ads.banerRec; }},
-      {"applyScale", [](const GameRoot& g) { return g.promo_.ads.applyScale; }},
-      {"dimensionSofAdd", [](const GameRoot& g) { return g.promo_.ads.dimensionSofAdd; }},
-      {"adIsVisible", [](const GameRoot& g) { return FieldValue(g.promo_.ads.adIsVisible); }},
-      {"banerAdd", [](const GameRoot& g) { return FieldValue(g.promo_.ads.banerAdd); }},
-      {"intAdd", [](const GameRoot& g) { return FieldValue(g.promo_.ads.intAdd); }},
-      {"ratePromptNr", [](const GameRoot& g) { return g.promo_.rate.ratePromptNr; }},
-      {"shoulItShowRate", [](const GameRoot& g) { return g.promo_.rate.shoulItShowRate; }},
-      {"usModal", [](const GameRoot& g) { return g.promo_.rate.usModal; }},
-      {"privacyTxt", [](const GameRoot& g) { return FieldValue(g.promo_.feeds.privacyTxt); }},
-      {"privacyTxt2", [](const GameRoot& g) { return FieldValue(g.promo_.feeds.privacyTxt2); }},
-      {"more_games_u_r_l", [](const GameRoot& g) { return FieldValue(g.promo_.feeds.more_games_u_r_l); }},
-      {"termsPrivacyUrl", [](const GameRoot& g) { return FieldValue(g.promo_.feeds.termsPrivacyUrl); }},
-      {"sprite_img_loaded", [](const GameRoot& g) { return FieldValue(g.promo_.feeds.sprite_img_loaded); }},
-      {"more_url1", [](const GameRoot& g) { return FieldValue(g.promo_.feeds.more_url1); }},
-      {"more_url2", [](const GameRoot& g) { return FieldValue(g.promo_.feeds.more_url2); }},
-  };
-  auto it = kFields.find(name);
-  if (it == kFields.end()) return promo_.field(name);
-  return it->second(*this);
 }
 
 }  // namespace plum

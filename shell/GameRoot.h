@@ -9,9 +9,11 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <typeindex>
 
+#include "ClientFigure.h"
 #include "FieldValue.h"
-#include "colour/ColourStation.h"
+#include "Screens.h"
 #include "platform/ads/AdClient.h"
 #include "platform/audio/AudioOut.h"
 #include "platform/core/Library.h"
@@ -19,12 +21,23 @@
 #include "platform/image/PictureDecoder.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/Services.h"
-#include "promo/Promo.h"
 #include "shell/SoundBoard.h"
-#include "styling/StylingState.h"
-#include "washing/Washing.h"
 
 namespace plum {
+
+class Promo;
+
+/// What the shell asks of the promotion that lies over every screen (promo/ builds it and
+/// hands itself over when it is made).
+class ScreenGuard {
+ public:
+  virtual ~ScreenGuard() = default;
+  /// Whether a station's stage-wide pointer handler must leave `e` alone: a dialog lies over the
+  /// station, or `e` went to one.
+  virtual bool dialogTakesPointer(const PointerEvent& e) = 0;
+  /// A station's screen has been entered: the gate between screens starts again at level 1.
+  virtual void stationEntered() = 0;
+};
 
 /// The built-in settings; their values are ours, and a scenario may replace them before start.
 struct Settings {
@@ -48,6 +61,18 @@ struct Playthrough {
   double c[10] = {};   // style counters c1 .. c10, c[0] is c1
 };
 
+/// The playthrough's fields: `bool`, `lval`, `rval` and the counters `c1` .. `c10`.
+inline std::optional<FieldValue> playthroughField(const Playthrough& p, const std::string& name) {
+  if (name == "bool") return FieldValue(p.bool_);
+  if (name == "lval") return FieldValue(p.lval);
+  if (name == "rval") return FieldValue(p.rval);
+  if (name.size() >= 2 && name[0] == 'c' && name.find_first_not_of("0123456789", 1) == std::string::npos) {
+    int n = std::atoi(name.c_str() + 1);
+    if (n >= 1 && n <= 10) return FieldValue(p.c[n - 1]);
+  }
+  return std::nullopt;
+}
+
 /// What the game needs from the device.
 struct Devices {
   AudioOut& audio;
@@ -63,12 +88,11 @@ struct Devices {
 
 class GameRoot {
  public:
-  static constexpr const char* kScreenLabels[] = {"startpage", "inspage", "page1", "page2", "page4", "endpage"};
-
   GameRoot(Stage& stage, Library& library, Devices devices, Settings settings, uint32_t seed);
 
-  /// Builds the root clip, registers the seven entry actions and shows frame 1 (the start-up).
-  /// False when the content has no root symbol.
+  /// Registers the clip classes of the game's stations, builds the root clip with each screen's
+  /// entry as its frame action, and shows the title screen (the start-up). False when the content
+  /// has no root symbol.
   bool launch();
 
   Clip& clip() const { return *clip_; }
@@ -77,15 +101,23 @@ class GameRoot {
   Devices& devices() { return devices_; }
   const Settings& settings() const { return settings_; }
   SoundBoard& sound() { return sound_; }
-  Promo& promo() { return promo_; }
+  /// The promotion (promo/Promo.h), made with the root by the program's list of stations.
+  Promo& promo() { return *promo_; }
+  /// Called by the promotion as it is made.
+  void setScreenGuard(ScreenGuard& guard) { guard_ = &guard; }
 
   /// A clip by its path below the root ("mainmodelMC_mc/hairMC_mc"), or null.
   Clip* find(std::string_view path) const { return clip_ ? clip_->find(path) : nullptr; }
   /// The client figure, or null on screens without it.
-  Clip* figure() const { return find("mainmodelMC_mc"); }
+  Clip* figure() const { return find(kClientFigure); }
 
-  /// Shows the frame that carries the label; its entry action runs.
-  void moveTo(std::string_view label);
+  /// Shows the screen; its entry action runs.
+  void moveTo(Screen screen);
+  /// Shows the frame that carries the label, as content names it ("page1"); its entry runs.
+  void moveTo(std::string_view label) { clip_->showFrame(label); }
+  /// The common start of a station's entry: the gate counts from level 1 again, the root stays on
+  /// the screen's frame, and the wipe plays.
+  void enterStation(Screen screen);
 
   /// A whole number drawn uniformly from min to max inclusive.
   int randomRange(int min, int max);
@@ -104,11 +136,22 @@ class GameRoot {
   void addStationHandler(PointerEventType type, const char* key, PointerHandler handler);
   /// Sets a clip's visibility if it exists.
   void setVisible(std::string_view path, bool visible);
-  /// Shows a frame on a clip if it exists.
-  void show(std::string_view path, int frame);
+  /// Shows a frame on a clip if it exists (its frame action runs).
+  void showFrame(std::string_view path, int frame);
+  /// The frame the clip at `path` shows; 0 when there is no such clip.
+  int frameAt(std::string_view path) const {
+    Clip* c = find(path);
+    return c ? c->currentFrame() : 0;
+  }
 
-  /// A field the game's parts share, by its established name; nullopt for an unknown name.
-  std::optional<FieldValue> field(const std::string& name) const;
+  /// The state a station keeps across its screens (a station's own type), made on first use and
+  /// kept as long as the root. The root holds it without knowing it, so the shell names no station.
+  template <class State>
+  State& station() {
+    std::shared_ptr<void>& slot = stations_[std::type_index(typeid(State))];
+    if (!slot) slot = std::make_shared<State>();
+    return *static_cast<State*>(slot.get());
+  }
 
   // Fields of the application shell.
   Playthrough playthrough;
@@ -117,14 +160,12 @@ class GameRoot {
   std::string moreGamesUrl;
   std::string thisIDapp;
   double startFrame = 1;
-  ColourState colour;
-  StylingState styling;
-  WashingState washing;
 
   /// The click on the More-games button.
   void logoUrl();
 
  private:
+  std::map<std::type_index, std::shared_ptr<void>> stations_;
   Stage& stage_;
   Library& library_;
   Devices devices_;
@@ -132,7 +173,17 @@ class GameRoot {
   std::mt19937 random_;
   std::shared_ptr<Clip> clip_;
   SoundBoard sound_;
-  Promo promo_;
+  ScreenGuard* guard_ = nullptr;
+  // Held by a shared pointer so that its type can stay unknown here; made last, gone first.
+  std::shared_ptr<Promo> promo_;
+};
+
+inline constexpr Field<GameRoot> kRootFields[] = {
+    {"wasCalledHereVariable", [](const GameRoot& g) { return g.wasCalledHereVariable; }},
+    {"devSearchString", [](const GameRoot& g) { return FieldValue(g.devSearchString); }},
+    {"moreGamesUrl", [](const GameRoot& g) { return FieldValue(g.moreGamesUrl); }},
+    {"thisIDapp", [](const GameRoot& g) { return FieldValue(g.thisIDapp); }},
+    {"startFrame", [](const GameRoot& g) { return FieldValue(g.startFrame); }},
 };
 
 }  // namespace plum

@@ -1,18 +1,55 @@
 #pragma once
-// The entry action of each screen, one module each. GameRoot registers them as the frame
-// actions of its frames 1 to 7.
+// The seven screens: the root clip's frames 1 to 7, each with the label that content and moves
+// use and the entry action that sets the screen up. The shell names no station: the program's
+// list of stations (app/Stations.cpp) gives each screen its entry and each part its clip classes,
+// and the root registers them at launch.
+
+#include <array>
+#include <memory>
+#include <vector>
 
 namespace plum {
 
 class GameRoot;
+class Promo;
 
-void titleEntry(GameRoot& root);         // frame 1, "startpage": the start-up
-void instructionsEntry(GameRoot& root);  // frame 2, "inspage"
-void washingEntry(GameRoot& root);       // frame 3, "page1"
-void stylingEntry(GameRoot& root);       // frame 4, "page2"
-void colourEntry(GameRoot& root);        // frame 5
-void makeupEntry(GameRoot& root);        // frame 6, "page4"
-void endEntry(GameRoot& root);           // frame 7, "endpage"
+enum class Screen { Title = 1, Instructions, Washing, Styling, Colour, Makeup, End };
+
+inline constexpr int kScreenCount = 7;
+
+/// The root's frame of the screen.
+constexpr int frameOf(Screen s) { return int(s); }
+
+/// The screen's frame label; null for the colour screen, whose frame has none.
+constexpr const char* labelOf(Screen s) {
+  switch (s) {
+    case Screen::Title: return "startpage";  // the start-up
+    case Screen::Instructions: return "inspage";
+    case Screen::Washing: return "page1";
+    case Screen::Styling: return "page2";
+    case Screen::Colour: return nullptr;
+    case Screen::Makeup: return "page4";
+    case Screen::End: return "endpage";
+  }
+  return nullptr;
+}
+
+using ScreenEntry = void (*)(GameRoot&);
+using ClassRegistration = void (*)(GameRoot&);
+
+/// What the game is made of: the promotion, each part's clip classes (registered at launch, before any clip is
+/// built, in this order) and each screen's entry action, by screen.
+struct StationList {
+  /// Makes the promotion that lies over every screen, as the root is made.
+  std::shared_ptr<Promo> (*makePromotion)(GameRoot&) = nullptr;
+  std::vector<ClassRegistration> classes;
+  std::array<ScreenEntry, kScreenCount> entries{};
+
+  ScreenEntry entry(Screen s) const { return entries[size_t(frameOf(s) - 1)]; }
+};
+
+/// The game's stations, as the program lists them (app/Stations.cpp).
+const StationList& gameStations();
 
 /// The small clip classes whose only behaviour is set on their first frame.
 void registerGenericClasses(GameRoot& root);

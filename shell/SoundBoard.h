@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "FieldValue.h"
 #include "platform/audio/AudioOut.h"
 #include "platform/core/Clip.h"
 #include "platform/core/Events.h"
@@ -57,6 +58,11 @@ class SoundBoard {
 
   AudioOut& audio_;
   std::function<Clip*()> toggle_;
+};
+
+inline constexpr Field<SoundBoard> kSoundFields[] = {
+    {"wasAppMinimized", [](const SoundBoard& s) { return FieldValue(s.wasAppMinimized); }},
+    {"volumeAdjust", [](const SoundBoard& s) { return FieldValue(s.volumeAdjust); }},
 };
 
 }  // namespace plum

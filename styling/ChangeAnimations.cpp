@@ -1,6 +1,7 @@
 #include "ChangeAnimations.h"
 
 #include "HairPieces.h"
+#include "StylingState.h"
 #include "shell/GameRoot.h"
 
 namespace plum {
@@ -126,10 +127,10 @@ void setUpAnimation(GameRoot& root, const ChangeAnimation& a, Clip& clip) {
   switch (a.family) {
     case Family::Fade:
       clip.setFrameAction(a.fadeOut, [&root](Clip& self) {
-        if (Clip* style = styleBeside(self)) root.styling.fades.start(root.stage(), *style, 1, 0);
+        if (Clip* style = styleBeside(self)) root.station<StylingState>().fades.start(root.stage(), *style, 1, 0);
       });
       clip.setFrameAction(a.fadeIn, [&root](Clip& self) {
-        if (Clip* style = styleBeside(self)) root.styling.fades.start(root.stage(), *style, 0, 1);
+        if (Clip* style = styleBeside(self)) root.station<StylingState>().fades.start(root.stage(), *style, 0, 1);
       });
       break;
     case Family::Cover:

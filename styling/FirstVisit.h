@@ -15,6 +15,10 @@ inline constexpr int kBarFull = 120;
 /// client figure's): only the dryer can be taken, and Next and Reset wait.
 void beginFirstVisit(GameRoot& root);
 
+/// The hair of a new playthrough: every piece unstyled, no hold or change under way. Runs after
+/// the figure's own first-visit frames.
+void unstyleHair(GameRoot& root);
+
 /// On every pointer move: the dryer over the hair hit area fills the bar by one step and blows
 /// the hair; beside it, the hair rests and she looks worried.
 void dryHair(GameRoot& root);

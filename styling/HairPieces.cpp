@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "StylingState.h"
 #include "ToolTables.h"
+#include "ToolTray.h"
 #include "shell/ClientFigure.h"
 #include "shell/GameRoot.h"
 
@@ -24,10 +26,6 @@ double* sideCounter(GameRoot& root, int piece) {
 int frameOf(GameRoot& root, int piece, const char* child) {
   Clip* c = pieceClip(root, piece, child);
   return c ? c->currentFrame() : 0;
-}
-
-void showOn(GameRoot& root, int piece, const char* child, int frame) {
-  if (Clip* c = pieceClip(root, piece, child)) c->showFrame(frame);
 }
 
 // Strand 1, the fringe, only takes the wrap once strands 2 and 6 beside it are both in theirs.
@@ -54,6 +52,10 @@ Clip* pieceClip(GameRoot& root, int piece, const char* child) {
   return root.find(path);
 }
 
+void showOn(GameRoot& root, int piece, const char* child, int frame) {
+  if (Clip* c = pieceClip(root, piece, child)) c->showFrame(frame);
+}
+
 int firstPieceUnder(GameRoot& root, const Clip& hitArea) {
   for (int piece = 1; piece <= kPieceCount; ++piece) {
     Clip* clip = pieceClip(root, piece);
@@ -73,7 +75,7 @@ void showChange(GameRoot& root, int piece, int frame) {
   bool dropsAnimation = now != frame && now % 2 == 1 && now != rest;
   change->showFrame(frame);
   if (dropsAnimation)
-    if (Clip* style = pieceClip(root, piece, "h01_mc")) root.styling.fades.settle(root.stage(), *style);
+    if (Clip* style = pieceClip(root, piece, "h01_mc")) root.station<StylingState>().fades.settle(root.stage(), *style);
 }
 
 namespace {
@@ -97,8 +99,8 @@ void endRunningChanges(GameRoot& root, int piece, Effect::On starts) {
 }  // namespace
 
 void applyHeldTool(GameRoot& root) {
-  Clip* tool = root.find("iconsdrag_mc");
-  Clip* hitArea = root.find("iconsdrag_mc/hit_mc");
+  Clip* tool = root.find(kTool);
+  Clip* hitArea = root.find(kToolHitArea);
   if (!tool || !hitArea) return;
   int piece = firstPieceUnder(root, *hitArea);
   if (piece == 0) return;
@@ -118,7 +120,7 @@ void applyHeldTool(GameRoot& root) {
     case Effect::On::Style: showOn(root, piece, "h01_mc", effect.frame); break;
   }
   if (*held == Tool::Cutter) {
-    tool->showFrame(8);  // the snip: no further cut until the scissors open again
+    tool->showFrame(kToolSnipping);  // no further cut until the scissors open again
     return;
   }
   if (double* counter = sideCounter(root, piece)) *counter += 1;
@@ -162,7 +164,7 @@ void resetAllPieces(GameRoot& root) {
   showOn(root, kBackHair, "h01_mc", kBaseStyle);
   // A fade can outlive its animation by a moment after the hand-back; none may outlive Reset.
   for (int piece = 1; piece <= kPieceCount; ++piece)
-    if (Clip* style = pieceClip(root, piece, "h01_mc")) root.styling.fades.settle(root.stage(), *style);
+    if (Clip* style = pieceClip(root, piece, "h01_mc")) root.station<StylingState>().fades.settle(root.stage(), *style);
 }
 
 void showBaseStyle(GameRoot& root) {

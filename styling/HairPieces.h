@@ -23,6 +23,8 @@ inline constexpr int kBackHoldIdle = 7;
 inline constexpr int kFrontChangeRest = 25;
 inline constexpr int kBackChangeRest = 9;
 inline constexpr int kBaseStyle = 1;
+/// The style frame a front strand shows before the first styling: dry but unbrushed.
+inline constexpr int kFrontUnstyled = 13;
 /// The style frame a front strand shows while it is wrapped; the back hair's is 8.
 inline constexpr int kFrontWrapped = 21;
 inline constexpr int kBackWrapped = 8;
@@ -48,6 +50,8 @@ inline constexpr PieceInfo kPieceInfo[kPieceCount] = {
 /// The piece clip, or its style ("h01_mc"), change ("h1_mc") or hold ("h2_mc") clip; null when
 /// the figure or the child is missing.
 Clip* pieceClip(GameRoot& root, int piece, const char* child = nullptr);
+/// Shows `frame` on the piece's child clip, when it is there.
+void showOn(GameRoot& root, int piece, const char* child, int frame);
 
 /// The first piece whose bounds the tool hit area overlaps and whose side is below its limit,
 /// in walk order; 0 for none.

@@ -10,8 +10,8 @@ class GameRoot;
 /// hair is built from them, so this runs before the first styling screen.
 void registerStylingClasses(GameRoot& root);
 
-/// The root's frame of the colour screen, which the styling screen's colour button shows.
-inline constexpr int kColourScreenFrame = 5;
+/// The styling screen's entry action.
+void stylingEntry(GameRoot& root);
 
 /// Shows or hides Next together with the colour button beside it.
 void showNext(GameRoot& root, bool shown);

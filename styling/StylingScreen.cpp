@@ -32,11 +32,10 @@ bool isReleaseButton(const std::string& name) {
 void next(GameRoot& root, bool toColour) {
   root.sound().rollsound();
   root.stage().showCursor();
-  root.show("removeMC_mc", 1);
+  root.showFrame("removeMC_mc", 1);
   if (hairFinished(root)) {
     removeHandlers(root);
-    if (toColour) root.clip().showFrame(kColourScreenFrame);
-    else root.moveTo("page4");
+    root.moveTo(toColour ? Screen::Colour : Screen::Makeup);
     return;
   }
   root.playWipe();
@@ -81,15 +80,13 @@ void registerStylingClasses(GameRoot& root) {
 }
 
 void stylingEntry(GameRoot& root) {
-  root.promo().resetAndStartAtLevel(1);
-  root.clip().showFrame(4);
-  root.playWipe();
-  root.show("dreammc", 3);
-  root.show("removeMC_mc", 1);
-  root.show("arrowMC1_mc", 1);
-  root.show("icons0_mc", 2);
-  for (const char* icon : kStylingIcons) root.show(icon, 1);
-  root.show("iconsdrag_mc", kToolParked);
+  root.enterStation(Screen::Styling);
+  root.showFrame("dreammc", 3);
+  root.showFrame("removeMC_mc", 1);
+  root.showFrame("arrowMC1_mc", 1);
+  root.showFrame("icons0_mc", 2);
+  for (const char* icon : kStylingIcons) root.showFrame(icon, 1);
+  root.showFrame(kTool, kToolParked);
   showNext(root, true);
   root.setVisible("resetBut", true);
   figureStylingEntry(root);
@@ -97,6 +94,7 @@ void stylingEntry(GameRoot& root) {
     root.playthrough.bool_ = true;
     beginFirstVisit(root);
     figureFirstVisit(root);
+    unstyleHair(root);
   }
   for (const char* b : {"resetBut", "nextBut1", "colourBut"}) root.wireRollOver(b);
   root.wireMoreGames();

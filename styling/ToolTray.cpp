@@ -8,9 +8,6 @@ namespace plum {
 
 namespace {
 
-constexpr const char* kTool = "iconsdrag_mc";
-constexpr const char* kHitArea = "iconsdrag_mc/hit_mc";
-constexpr const char* kHead = "mainmodelMC_mc/headmc";
 constexpr const char* kDropZones[] = {"hitter_mc/hitt1", "hitter_mc/hitt2", "hitter_mc/hitt3"};
 
 // The head looks nervous at the scissors and happy at everything else; 0 leaves it alone.
@@ -31,15 +28,10 @@ constexpr const char* kToolClass = "brimble_2_188_454";
 constexpr const char* kSnipClass = "brimble_2_614_458";
 constexpr int kSnipFrames = 20;
 
-int frameAt(GameRoot& root, std::string_view path) {
-  Clip* c = root.find(path);
-  return c ? c->currentFrame() : 0;
-}
-
 }  // namespace
 
 bool toolTouches(GameRoot& root, std::string_view path) {
-  Clip* hit = root.find(kHitArea);
+  Clip* hit = root.find(kToolHitArea);
   Clip* other = root.find(path);
   return hit && other && hit->hitTestObject(*other);
 }
@@ -55,7 +47,7 @@ void parkTool(GameRoot& root, double x) {
 void followTool(GameRoot& root) {
   Clip* tool = root.find(kTool);
   // Without a tool in hand (or before the first frame has a hit area) the pointer stays as it is.
-  if (!tool || tool->currentFrame() == kToolParked || !root.find(kHitArea)) return;
+  if (!tool || tool->currentFrame() == kToolParked || !root.find(kToolHitArea)) return;
   bool overButton = toolTouches(root, "moregames") || toolTouches(root, "snd_mc");
   if (overButton) root.stage().showCursor();
   else root.stage().hideCursor();
@@ -63,41 +55,41 @@ void followTool(GameRoot& root) {
 }
 
 void putToolBack(GameRoot& root) {
-  int frame = frameAt(root, kTool);
+  int frame = root.frameAt(kTool);
   if (frame == kToolParked || frame == kToolDryer || frame == 0) return;
   // The brush cannot go back while the whole-hair step waits for it.
-  if (frameAt(root, "dreammc") == 2) return;
+  if (root.frameAt("dreammc") == 2) return;
   bool overZone = false;
   for (const char* zone : kDropZones) overZone = overZone || toolTouches(root, zone);
   if (!overZone) return;
   root.sound().rollsound();
   root.stage().showCursor();
-  root.show(kHead, 1);
-  root.show("hitter_mc", 1);
-  for (const char* icon : kStylingIcons) root.show(icon, 1);
+  root.showFrame(kFigureHead, 1);
+  root.showFrame("hitter_mc", 1);
+  for (const char* icon : kStylingIcons) root.showFrame(icon, 1);
   parkTool(root, kParkedX);
 }
 
 void pickUpTool(GameRoot& root, std::string_view target) {
   for (const TrayTool& t : kTray) {
-    if (target != t.icon || frameAt(root, t.icon) != 1) continue;
+    if (target != t.icon || root.frameAt(t.icon) != 1) continue;
     root.sound().rollsound();
     root.playthrough.lval = 0;
     root.playthrough.rval = 0;
     root.stage().hideCursor();
     if (t.toolFrame == kToolDryer) {
-      root.show("dreammc", 1);  // the drying bar comes into view
+      root.showFrame("dreammc", 1);  // the drying bar comes into view
     } else {
       // On the first visit the brush is the one tool on offer after drying: taking it arms the
       // whole-hair step.
-      if (t.toolFrame == kBrushFrame && frameAt(root, "icons1_mc") == 2) {
-        root.show("arrowMC1_mc", 2);
-        root.show("dreammc", 2);
+      if (t.toolFrame == kBrushFrame && root.frameAt("icons1_mc") == 2) {
+        root.showFrame("arrowMC1_mc", 2);
+        root.showFrame("dreammc", 2);
       }
-      root.show(kHead, t.head);
-      root.show("hitter_mc", 2);
+      root.showFrame(kFigureHead, t.head);
+      root.showFrame("hitter_mc", 2);
     }
-    root.show(t.icon, 2);
+    root.showFrame(t.icon, 2);
     if (Clip* tool = root.find(kTool)) {
       tool->showFrame(t.toolFrame);
       root.stage().startDrag(*tool);
@@ -129,7 +121,7 @@ void registerToolTrayClasses(GameRoot& root) {
   lib.registerClass(kSnipClass, [](Clip& clip) {
     clip.setFrameAction(kSnipFrames, [](Clip& self) {
       self.stop();
-      if (Clip* tool = self.parent()) tool->showFrame(6);
+      if (Clip* tool = self.parent()) tool->showFrame(kScissorsFrame);
     });
   });
 }

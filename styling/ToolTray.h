@@ -18,6 +18,11 @@ namespace plum {
 
 class GameRoot;
 
+/// The dragged tool, and its hit area at the tip.
+inline constexpr const char* kTool = "iconsdrag_mc";
+inline constexpr const char* kToolHitArea = "iconsdrag_mc/hit_mc";
+
+inline constexpr int kScissorsFrame = 6;
 inline constexpr int kToolParked = 7;
 inline constexpr int kToolSnipping = 8;
 inline constexpr int kToolDryer = 9;

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 
-#include "shell/scenario/ScenarioContext.h"
+#include "promo/Promo.h"
+#include "scenario/ScenarioContext.h"
 #include "washing/Washing.h"
 
 namespace plum::test {
@@ -24,12 +27,12 @@ class GameFixture : public ::testing::Test {
   }
   GameRoot& root() { return game_->root; }
   Stage& stage() { return game_->stage; }
-  /// The clip at `path`; the test fails if it is missing.
+  /// The clip at `path`. A missing clip ends the test as failed (an exception the test runner
+  /// reports), and the tests after it run on.
   Clip& at(const std::string& path) {
     Clip* c = root().find(path);
-    if (!c) ADD_FAILURE() << "no clip at " << path;
-    static std::shared_ptr<Clip> none;
-    return c ? *c : *none;
+    if (!c) throw std::runtime_error("no clip at " + path);
+    return *c;
   }
   void click(const std::string& path) {
     Point p = at(path).stageBounds().centre();

@@ -21,6 +21,9 @@ struct WashingState {
 /// at launch, before any of those clips exists.
 void registerWashingClasses(GameRoot& root);
 
+/// The washing screen's entry action.
+void washingEntry(GameRoot& root);
+
 namespace washing {
 
 // Instance paths below the root. The progress clips and the shower live inside the figure, on

@@ -30,9 +30,9 @@ void setButtonMode(GameRoot& root, std::string_view path) {
 
 // Phase 3: the shampoo is on the hair; the lather clip goes under the finger.
 void startLathering(GameRoot& root) {
-  root.show(kPanel, kPromptLather);
-  root.show(kArrow, kArrowHair);
-  root.show(kBottle, kItemAtRest);
+  root.showFrame(kPanel, kPromptLather);
+  root.showFrame(kArrow, kArrowHair);
+  root.showFrame(kBottle, kItemAtRest);
   if (Clip* lather = root.find(kLatherClip)) {
     lather->showFrame(kLatherOn);
     root.stage().startDrag(*lather);
@@ -43,15 +43,15 @@ void startLathering(GameRoot& root) {
 void readyShower(GameRoot& root) {
   root.stage().showCursor();
   park(root, kLatherClip, kLatherIdle);
-  root.show(kPanel, kPromptShower);
-  root.show(kArrow, kArrowNone);
+  root.showFrame(kPanel, kPromptShower);
+  root.showFrame(kArrow, kArrowNone);
   setButtonMode(root, kShowerHead);
 }
 
 // Phase 5: the hair is rinsed; the towel can be taken.
 void readyTowel(GameRoot& root) {
   root.stage().showCursor();
-  root.show(kPanel, kPromptTowel);
+  root.showFrame(kPanel, kPromptTowel);
   setButtonMode(root, kTowel);
 }
 
@@ -59,8 +59,8 @@ void readyTowel(GameRoot& root) {
 void finishWash(GameRoot& root) {
   root.stage().showCursor();
   park(root, kCarried, kCarryNothing);
-  root.show(kPanel, kPromptNothing);
-  root.show(kArrow, kArrowNone);
+  root.showFrame(kPanel, kPromptNothing);
+  root.showFrame(kArrow, kArrowNone);
   root.setVisible(kNext, true);
 }
 
@@ -87,7 +87,7 @@ void figureClass(GameRoot& root, Clip& figure) {
 void endsIntoPhase(GameRoot& root, Clip& clip, int lastFrame, Phase next) {
   clip.setFrameAction(lastFrame, [&root, next](Clip& self) {
     self.stop();
-    root.show(kFigure, next);
+    root.showFrame(kFigure, next);
   });
 }
 
@@ -103,7 +103,7 @@ constexpr int kShowerFrame = 20;
 void washingIntroClass(GameRoot& root, Clip& intro) {
   intro.setFrameAction(kIntroEnd, [&root](Clip& self) {
     self.stop();
-    root.show(kPanel, kPromptShampoo);
+    root.showFrame(kPanel, kPromptShampoo);
     setButtonMode(root, kBottle);
   });
 }
@@ -139,8 +139,8 @@ void towelProgressClass(GameRoot& root, Clip& progress) {
 // running one, or the two would fight over x until the older one ended.
 void slidePanel(GameRoot& root, Clip& panel) {
   Tweens& tweens = root.stage().tweens();
-  tweens.stop(root.washing.textMC1);
-  root.washing.textMC1 = tweens.start(panel.shared_from_this(), TweenProperty::X, kPanelFromX, kPanelRestX,
+  tweens.stop(root.station<WashingState>().textMC1);
+  root.station<WashingState>().textMC1 = tweens.start(panel.shared_from_this(), TweenProperty::X, kPanelFromX, kPanelRestX,
                                       kPanelSlideSeconds, Easing::StrongOut, root.stage().clock().now());
 }
 

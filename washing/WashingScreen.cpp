@@ -15,11 +15,6 @@ namespace {
 
 using namespace washing;
 
-int frameOf(const GameRoot& root, std::string_view path) {
-  Clip* clip = root.find(path);
-  return clip ? clip->currentFrame() : 0;
-}
-
 bool overlaps(const GameRoot& root, std::string_view a, std::string_view b) {
   Clip* first = root.find(a);
   Clip* second = root.find(b);
@@ -30,7 +25,7 @@ bool overlaps(const GameRoot& root, std::string_view a, std::string_view b) {
 // on. Its last frame's action moves the figure on, which takes the clip away: nothing may touch
 // it after the step.
 void rub(GameRoot& root, Phase phase, std::string_view rubber, std::string_view progressPath) {
-  if (frameOf(root, kFigure) != phase) return;
+  if (root.frameAt(kFigure) != phase) return;
   Clip* progress = root.find(progressPath);
   if (!progress || progress->currentFrame() >= kProgressEnd) return;
   if (overlaps(root, rubber, progressPath)) progress->stepFrame();
@@ -46,8 +41,8 @@ void mousemove01(GameRoot& root, const PointerEvent&) {
     else root.stage().hideCursor();
     carried->visible = !overButton;
   }
-  if (frameOf(root, kLatherClip) == kLatherOn) rub(root, kLathering, kLatherClip, kLatherProgress);
-  if (frameOf(root, kCarried) == kCarryTowel) rub(root, kTowelling, kContact, kTowelProgress);
+  if (root.frameAt(kLatherClip) == kLatherOn) rub(root, kLathering, kLatherClip, kLatherProgress);
+  if (root.frameAt(kCarried) == kCarryTowel) rub(root, kTowelling, kContact, kTowelProgress);
 }
 
 // Takes a shelf item: it leaves its shelf and comes along as the carried item's `carryFrame`.
@@ -55,8 +50,8 @@ void take(GameRoot& root, const char* itemPath, int carryFrame) {
   root.sound().rollsound();
   root.stage().hideCursor();
   if (Clip* item = root.find(itemPath)) item->buttonMode = false;
-  root.show(kArrow, kArrowHair);
-  root.show(itemPath, kItemTaken);
+  root.showFrame(kArrow, kArrowHair);
+  root.showFrame(itemPath, kItemTaken);
   if (Clip* carried = root.find(kCarried)) {
     carried->showFrame(carryFrame);
     root.stage().startDrag(*carried);
@@ -72,12 +67,12 @@ bool pickable(const GameRoot& root, const char* path) {
 void dropBottle(GameRoot& root) {
   root.sound().rollsound();
   root.stage().showCursor();
-  root.show(kBottle, kBottlePouring);
-  root.show(kPanel, kPromptNothing);
-  root.show(kArrow, kArrowNone);
+  root.showFrame(kBottle, kBottlePouring);
+  root.showFrame(kPanel, kPromptNothing);
+  root.showFrame(kArrow, kArrowNone);
   if (Clip* carried = root.find(kCarried); carried && root.stage().dragged() == carried) root.stage().stopDrag();
-  root.show(kCarried, kCarryNothing);
-  root.show(kFigure, kPouring);
+  root.showFrame(kCarried, kCarryNothing);
+  root.showFrame(kFigure, kPouring);
 }
 
 void leaveForStyling(GameRoot& root) {
@@ -86,7 +81,7 @@ void leaveForStyling(GameRoot& root) {
   // Removed before the move, so that no washing handler ever sees a styling screen event.
   root.stage().removeHandler(PointerEventType::Move, "mousemove01");
   root.stage().removeHandler(PointerEventType::Click, "mouseclick01");
-  root.moveTo("page2");
+  root.moveTo(Screen::Styling);
 }
 
 // `mouseclick01`: the shower, the towel, the bottle and Next, each tested on its own, in order.
@@ -94,7 +89,7 @@ void mouseclick01(GameRoot& root, const PointerEvent& e) {
   // A copy: the handlers below change the tree the target lives in.
   const std::string target = e.targetName();
   // There are two "showermc": the head inside the shower clip and the tap beside it.
-  if (frameOf(root, kFigure) == kRinsing && target == "showermc") {
+  if (root.frameAt(kFigure) == kRinsing && target == "showermc") {
     root.sound().rollsound();
     if (Clip* shower = root.find(kShower)) shower->playFrom(2);
     if (Clip* rinse = root.find(kRinse)) rinse->playFrom(2);
@@ -103,19 +98,17 @@ void mouseclick01(GameRoot& root, const PointerEvent& e) {
   // The click that takes the bottle never drops it; a click with the bottle away from the head
   // does nothing, for there is no putting it back.
   if (target == "item1_mc" && pickable(root, kBottle)) take(root, kBottle, kCarryBottle);
-  else if (frameOf(root, kBottle) == kItemTaken && overlaps(root, kContact, kHeadZone)) dropBottle(root);
+  else if (root.frameAt(kBottle) == kItemTaken && overlaps(root, kContact, kHeadZone)) dropBottle(root);
   if (target == "nextBut") leaveForStyling(root);
 }
 
 }  // namespace
 
 void washingEntry(GameRoot& root) {
-  root.promo().resetAndStartAtLevel(1);
-  root.clip().showFrame(3);
-  root.playWipe();
-  root.show(kCarried, kCarryNothing);
-  root.show(kArrow, kArrowBottle);
-  root.show(kPanel, kPromptNothing);
+  root.enterStation(Screen::Washing);
+  root.showFrame(kCarried, kCarryNothing);
+  root.showFrame(kArrow, kArrowBottle);
+  root.showFrame(kPanel, kPromptNothing);
   root.setVisible(kNext, false);
   root.wireRollOver(kNext);
   root.wireMoreGames();

@@ -18,6 +18,7 @@
 #include "platform/web/WebRenderer.h"
 #include "platform/web/WebServices.h"
 #include "shell/Game.h"
+#include "shell/Screens.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ struct WebGame {
     if (exit.take()) {
       // A page cannot close itself: leaving the game goes back to its title.
       audio.stopAll();
-      game.root.moveTo("startpage");
+      game.root.moveTo(Screen::Title);
     }
     markScreen();
     const auto& arts = game.library.arts();
@@ -65,8 +66,8 @@ struct WebGame {
     Clip& root = game.root.clip();
     if (root.currentFrame() == shownFrame) return;
     shownFrame = root.currentFrame();
-    for (const char* label : GameRoot::kScreenLabels)
-      if (root.symbol() && root.symbol()->frameOf(label) == shownFrame) pw_mark((std::string("frame:") + label).c_str());
+    if (shownFrame < 1 || shownFrame > kScreenCount) return;
+    if (const char* label = labelOf(Screen(shownFrame))) pw_mark((std::string("frame:") + label).c_str());
   }
 };
 

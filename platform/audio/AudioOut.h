@@ -7,6 +7,7 @@
 // safely: it no longer refers to anything and the call is ignored.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,12 @@ class AudioOut {
   /// Channels still playing the earlier one stop. A Pcm that is not playable() leaves the name
   /// without a sound, so later starts of it return 0.
   virtual void load(std::string_view name, Pcm pcm) = 0;
+  /// Registers a sound that `make` computes: as load(name, make()), but a player may run `make`
+  /// later, on another thread, so that start-up does not wait for it. `make` must depend on
+  /// nothing but itself (it may run on any thread) and give the same Pcm every time. A start of
+  /// the name plays its samples as load would have, waiting for `make` if it has not yet run.
+  /// This default makes the sound at once.
+  virtual void loadMade(std::string_view name, std::function<Pcm()> make) { load(name, make()); }
   /// Starts a sound from its beginning, played `loops` times in a row (1 = once).
   /// Returns a channel id > 0 that is never reused in the run, or 0 when it could not start
   /// (unknown name, no free channel). Starting a sound never stops another one.

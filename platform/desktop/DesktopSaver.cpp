@@ -8,8 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <thread>
 
 extern char** environ;
 
@@ -38,6 +42,41 @@ int makeTemp(const fs::path& target, std::string& tmp) {
 }
 
 bool haveDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
+
+// The dialog's exit status when the player cancels (zenity's "Cancel" or closing its window).
+constexpr int kCancelled = 1;
+// zenity also exits with the cancel status when it cannot reach the display at all; only its error
+// output tells the two apart.
+constexpr const char* kNoDisplay = "cannot open display";
+// The most of a dialog's error output kept to tell why it failed.
+constexpr size_t kErrorKept = 4096;
+// How long closing the game waits for its dialogs, all together.
+constexpr auto kCloseWait = std::chrono::seconds(1);
+
+// Reads what a non-blocking descriptor holds into `into`.
+void drain(int fd, std::string& into) {
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) into.append(buf, size_t(n));
+}
+
+// The dialog's environment: the game's own, with the settings store kept in memory. The file
+// chooser otherwise reaches for the desktop's settings service and prints a warning for each
+// setting it cannot read where there is no session (a bare X server).
+std::vector<std::string> dialogEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "GSETTINGS_BACKEND=", 18) != 0) env.emplace_back(*e);
+  env.emplace_back("GSETTINGS_BACKEND=memory");
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (auto& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
 
 }  // namespace
 
@@ -68,8 +107,10 @@ bool writeFileWhole(const fs::path& path, const std::vector<uint8_t>& bytes) {
   bool ok = writeAll(fd, bytes);
   ok = ::close(fd) == 0 && ok;
   if (ok) {
-    ::chmod(tmp.c_str(), 0644);
-    ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+    // A file written over keeps its permission bits; a new one is readable by everyone.
+    struct stat old {};
+    mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    ok = ::chmod(tmp.c_str(), mode) == 0 && ::rename(tmp.c_str(), path.c_str()) == 0;
   }
   if (!ok) ::unlink(tmp.c_str());
   return ok;
@@ -99,11 +140,22 @@ DesktopSaver::DesktopSaver(std::string dialogProgram, fs::path fallbackDir)
     : program_(std::move(dialogProgram)), fallbackDir_(std::move(fallbackDir)) {}
 
 DesktopSaver::~DesktopSaver() {
-  // Closing the game closes its open dialogs; their pictures are not saved.
+  // Closing the game closes its open dialogs; their pictures are not saved. Each dialog runs in
+  // its own process group, so whatever it started goes with it. A dialog that has not gone after
+  // a second is killed outright: closing never waits longer than that.
+  for (auto& d : dialogs_) ::kill(-d.pid, SIGTERM);
+  auto deadline = std::chrono::steady_clock::now() + kCloseWait;
   for (auto& d : dialogs_) {
-    ::kill(d.pid, SIGTERM);
-    ::waitpid(d.pid, nullptr, 0);
+    while (::waitpid(d.pid, nullptr, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ::kill(-d.pid, SIGKILL);
+        ::waitpid(d.pid, nullptr, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     ::close(d.out);
+    ::close(d.err);
   }
 }
 
@@ -111,34 +163,69 @@ bool DesktopSaver::startDialog(Dialog& d) {
   if (!haveDisplay()) return false;
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  int errFds[2];
+  if (::pipe2(errFds, O_CLOEXEC) != 0) {
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    return false;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  // The dialog's error output is kept, not shown: it is told only when the dialog fails.
+  posix_spawn_file_actions_adddup2(&actions, errFds[1], STDERR_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
   fs::path proposed = picturesDir() / d.name;
   std::string filename = "--filename=" + proposed.string();
   std::vector<std::string> args = {program_, "--file-selection", "--save", "--confirm-overwrite",
                                    "--title=Save your picture", filename};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = pointers(args);
+  std::vector<std::string> env = dialogEnvironment();
+  std::vector<char*> envp = pointers(env);
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, program_.c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawnp(&pid, program_.c_str(), &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
   ::close(pipeFds[1]);
+  ::close(errFds[1]);
   if (rc != 0) {
     ::close(pipeFds[0]);
+    ::close(errFds[0]);
     return false;
   }
   ::fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+  ::fcntl(errFds[0], F_SETFL, O_NONBLOCK);
   d.pid = pid;
   d.out = pipeFds[0];
+  d.err = errFds[0];
   return true;
 }
 
 void DesktopSaver::saveToFallback(const Dialog& d) {
   fs::path dir = fallbackDir_.empty() ? picturesDir() : fallbackDir_;
   writeNewFile(dir, d.name, d.bytes);  // a failure is not reported to the player
+}
+
+void DesktopSaver::readOutput(Dialog& d) {
+  drain(d.out, d.answer);
+  drain(d.err, d.errors);
+  if (d.errors.size() > kErrorKept) d.errors.erase(0, d.errors.size() - kErrorKept);
+}
+
+void DesktopSaver::reportFailure(const Dialog& d, int status) {
+  std::string why = status < 0               ? "was lost"
+                    : WIFEXITED(status)      ? "exited with " + std::to_string(WEXITSTATUS(status))
+                    : WIFSIGNALED(status)    ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                             : "ended";
+  std::string last = d.errors;
+  while (!last.empty() && (last.back() == '\n' || last.back() == '\r')) last.pop_back();
+  if (auto nl = last.rfind('\n'); nl != std::string::npos) last.erase(0, nl + 1);
+  std::fprintf(stderr, "plum-twist: the save dialog %s%s%s; the picture goes to the pictures folder\n",
+               why.c_str(), last.empty() ? "" : ": ", last.c_str());
 }
 
 void DesktopSaver::offer(std::vector<uint8_t> bytes, int, int, const std::string& name) {
@@ -152,23 +239,31 @@ void DesktopSaver::offer(std::vector<uint8_t> bytes, int, int, const std::string
 void DesktopSaver::poll() {
   for (size_t i = 0; i < dialogs_.size();) {
     Dialog& d = dialogs_[i];
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(d.out, buf, sizeof buf)) > 0) d.answer.append(buf, size_t(n));
+    readOutput(d);
     int status = 0;
     pid_t done = ::waitpid(d.pid, &status, WNOHANG);
     if (done == 0) {
       ++i;
       continue;
     }
-    while ((n = ::read(d.out, buf, sizeof buf)) > 0) d.answer.append(buf, size_t(n));
+    readOutput(d);
     ::close(d.out);
+    ::close(d.err);
     while (!d.answer.empty() && (d.answer.back() == '\n' || d.answer.back() == '\r')) d.answer.pop_back();
-    bool chosen = done == d.pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && !d.answer.empty();
-    // The dialog's program could not run at all (exit 127 from the spawn): fall back to the folder.
-    bool missing = done == d.pid && WIFEXITED(status) && WEXITSTATUS(status) == 127;
-    if (chosen) writeFileWhole(d.answer, d.bytes);
-    else if (missing) saveToFallback(d);
+    bool exited = done == d.pid && WIFEXITED(status);
+    bool chosen = exited && WEXITSTATUS(status) == 0 && !d.answer.empty();
+    bool cancelled = exited && WEXITSTATUS(status) == kCancelled && d.errors.find(kNoDisplay) == std::string::npos;
+    if (chosen) {
+      // A place the picture cannot be written to (a folder that is gone, one without the right to
+      // write) does not lose it either.
+      if (!writeFileWhole(d.answer, d.bytes)) saveToFallback(d);
+    } else if (!cancelled) {
+      // Anything but the player's choice or cancel is a dialog that failed (no display it can
+      // open, a program that could not run, a crash): the picture is not lost but goes to the
+      // pictures folder, and the dialog's own last words are told on the terminal.
+      reportFailure(d, done == d.pid ? status : -1);
+      saveToFallback(d);
+    }
     dialogs_.erase(dialogs_.begin() + long(i));
   }
 }

@@ -4,9 +4,12 @@
 // Each offer runs its own native save-file dialog (zenity's file chooser) as a child process,
 // started without a shell and watched from the game's frames, so the game never waits on it.
 // The chosen file is written whole: into a temporary file beside it, then renamed over it, so a
-// failed write never leaves a broken picture. A cancelled dialog changes nothing. Where no dialog
-// can be shown at all, the picture goes into the user's pictures folder under a name that never
-// replaces an earlier picture. Nothing is reported to the player either way.
+// failed write never leaves a broken picture, and a file written over keeps its permission bits.
+// A cancelled dialog changes nothing. Where no dialog can be shown at all, the dialog fails in any
+// other way than the player's cancel, or the chosen place cannot be written, the picture goes into the user's pictures folder under a
+// name that never replaces an earlier picture. Nothing is reported to the player either way; the
+// dialog's own error output stays off the terminal unless it failed. Closing the game closes its
+// open dialogs within a second.
 
 #include <sys/types.h>
 
@@ -34,12 +37,16 @@ class DesktopSaver final : public PictureSaver {
   struct Dialog {
     pid_t pid = -1;
     int out = -1;  // the dialog's standard output, non-blocking
+    int err = -1;  // its error output, non-blocking
     std::string answer;
+    std::string errors;  // the last of its error output
     std::vector<uint8_t> bytes;
     std::string name;
   };
   bool startDialog(Dialog& d);
   void saveToFallback(const Dialog& d);
+  static void readOutput(Dialog& d);
+  static void reportFailure(const Dialog& d, int status);
 
   std::string program_;
   std::filesystem::path fallbackDir_;

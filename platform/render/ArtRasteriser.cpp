@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ColorFilter.h"
+#include "LeafOpacity.h"
 
 namespace plum::render {
 
@@ -38,14 +39,22 @@ RsvgHandle* ArtRasteriser::handle(const Art& art) {
   if (auto it = handles_.find(&art); it != handles_.end()) return it->second.handle;
   GError* error = nullptr;
   std::string path = (artDir_ / art.src).string();
-  RsvgHandle* h = rsvg_handle_new_from_file(path.c_str(), &error);
-  // Whether it sets text is read from the file itself; the parsed handle does not tell.
+  RsvgHandle* h = nullptr;
   bool sets = false;
   gchar* bytes = nullptr;
   gsize length = 0;
-  if (h && g_file_get_contents(path.c_str(), &bytes, &length, nullptr)) {
-    sets = std::string_view(bytes, length).find("<text") != std::string_view::npos;
+  if (g_file_get_contents(path.c_str(), &bytes, &length, &error)) {
+    std::string_view text(bytes, length);
+    // Whether it sets text is read from the file itself; the parsed handle does not tell.
+    sets = text.find("<text") != std::string_view::npos;
+    std::string folded = foldLeafOpacity(text);
     g_free(bytes);
+    // Parsed with the file as its base, so that anything it refers to resolves as from the file.
+    GInputStream* in = g_memory_input_stream_new_from_data(folded.data(), gssize(folded.size()), nullptr);
+    GFile* base = g_file_new_for_path(path.c_str());
+    h = rsvg_handle_new_from_stream_sync(in, base, RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
+    g_object_unref(base);
+    g_object_unref(in);
   }
   if (!h) {
     report(art, error ? error->message : "cannot be read");
@@ -117,11 +126,13 @@ Raster ArtRasteriser::rasterise(const Art& art, double scaleX, double scaleY) {
   cairo_destroy(cr);
   cairo_surface_flush(surface.get());
 
-  r.surface = opaqueAsRgb24(std::move(surface));
   r.scaleX = scaleX;
   r.scaleY = scaleY;
   r.width = w;
   r.height = hgt;
+  // A drawing with no visible pixel (a hit zone) keeps no pixels and is never painted.
+  if (fullyTransparent(surface.get())) return r;
+  r.surface = opaqueAsRgb24(std::move(surface));
   r.bytes = size_t(cairo_image_surface_get_stride(r.surface.get())) * size_t(hgt);
   return r;
 }

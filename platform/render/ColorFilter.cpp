@@ -97,19 +97,35 @@ SurfaceRef filterSurface(cairo_surface_t* source, const FilterChain& chain) {
   return out;
 }
 
-SurfaceRef opaqueAsRgb24(SurfaceRef surface) {
-  cairo_surface_t* s = surface.get();
-  if (!s || cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) return surface;
+namespace {
+// True when `holds` is true of the alpha of every pixel of an ARGB32 image surface.
+template <class Holds>
+bool everyAlpha(cairo_surface_t* s, Holds holds) {
+  if (!s || cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) return false;
   cairo_surface_flush(s);
   int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
   int stride = cairo_image_surface_get_stride(s);
   const unsigned char* data = cairo_image_surface_get_data(s);
-  if (!data) return surface;
+  if (!data) return false;
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
     for (int x = 0; x < w; ++x)
-      if ((row[x] >> 24) != 0xFF) return surface;
+      if (!holds(row[x] >> 24)) return false;
   }
+  return true;
+}
+}  // namespace
+
+bool fullyTransparent(cairo_surface_t* s) {
+  return everyAlpha(s, [](uint32_t alpha) { return alpha == 0; });
+}
+
+SurfaceRef opaqueAsRgb24(SurfaceRef surface) {
+  cairo_surface_t* s = surface.get();
+  if (!everyAlpha(s, [](uint32_t alpha) { return alpha == 0xFF; })) return surface;
+  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
   SurfaceRef copy(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
   if (cairo_surface_status(copy.get()) != CAIRO_STATUS_SUCCESS) return surface;
   unsigned char* out = cairo_image_surface_get_data(copy.get());

@@ -42,5 +42,7 @@ SurfaceRef filterSurface(cairo_surface_t* source, const FilterChain& chain);
 /// When every pixel of an ARGB32 surface is opaque, an RGB24 copy (which cairo composites as a
 /// plain copy, several times faster); otherwise the surface itself.
 SurfaceRef opaqueAsRgb24(SurfaceRef surface);
+/// True for an ARGB32 image surface whose every pixel has alpha 0.
+bool fullyTransparent(cairo_surface_t* surface);
 
 }  // namespace plum::render

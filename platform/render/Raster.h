@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 namespace plum::render {
@@ -38,6 +39,7 @@ struct Raster {
   double scaleX = 1, scaleY = 1;  // raster pixels per content unit
   int width = 0, height = 0;      // pixels
   size_t bytes = 0;               // memory the surface holds, as the cache counts it
+  uint64_t id = 0;                // set by the cache: unique to each raster it took in, never reused
 };
 
 }  // namespace plum::render

@@ -1,26 +1,18 @@
 #include "RasterCache.h"
 
-#include <cstring>
 #include <functional>
+
+#include "HashMix.h"
 
 namespace plum::render {
 
-namespace {
-size_t mix(size_t h, size_t v) { return h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2)); }
-size_t bitsOf(double d) {
-  uint64_t b;
-  std::memcpy(&b, &d, sizeof b);
-  return size_t(b);
-}
-}  // namespace
-
 size_t RasterKeyHash::operator()(const RasterKey& k) const {
   size_t h = size_t(k.source);
-  h = mix(h, std::hash<const void*>{}(k.object));
-  h = mix(h, bitsOf(k.scaleX));
-  h = mix(h, bitsOf(k.scaleY));
-  h = mix(h, size_t(k.filters));
-  if (!k.detail.empty()) h = mix(h, std::hash<std::string>{}(k.detail));
+  h = hashMix(h, std::hash<const void*>{}(k.object));
+  h = hashMix(h, bitsOf(k.scaleX));
+  h = hashMix(h, bitsOf(k.scaleY));
+  h = hashMix(h, size_t(k.filters));
+  if (!k.detail.empty()) h = hashMix(h, std::hash<std::string>{}(k.detail));
   return h;
 }
 
@@ -37,6 +29,7 @@ const Raster* RasterCache::insert(RasterKey key, const FilterChain& chain, Raste
                                   std::shared_ptr<const void> keepAlive) {
   if (auto old = map_.find(key); old != map_.end()) erase(old->second);
   bytes_ += raster.bytes;
+  raster.id = ++nextId_;
   if (keepAlive) ++kept_;
   lru_.push_front(Entry{key, chain, std::move(raster), std::move(keepAlive)});
   map_.emplace(std::move(key), lru_.begin());

@@ -65,6 +65,7 @@ class RasterCache {
 
   size_t budget_;
   size_t bytes_ = 0;
+  uint64_t nextId_ = 0;
   size_t kept_ = 0;  // entries with keepAlive, so dropOrphans can skip its walk when there are none
   List lru_;  // most recently used first
   std::unordered_map<RasterKey, List::iterator, RasterKeyHash> map_;

@@ -22,11 +22,22 @@ constexpr int kMaxTargetSide = 16384;
 }  // namespace
 
 struct Renderer::Frame {
-  cairo_t* cr = nullptr;
+  cairo_t* cr = nullptr;                    // null while preparing: rasters are made, not painted
   Transform stageToDevice;
   Rect cull;                                // the target's pixels; pictures outside are skipped
   std::vector<const Clip*> maskedNow;       // clips whose masks are being drawn (a mask loop guard)
+  std::vector<render::Paint>* paints = nullptr;  // where each paint is noted, while noting
+  PixelRect clipNow;                        // the pixels a paint can reach now (a group's box)
+  bool firstAsSource = false;               // the first paint replaces the pixels (an opaque backdrop)
+  size_t painted = 0;                       // paints made so far
 };
+
+namespace {
+PixelRect pixelsOf(const Rect& r) {
+  double l = std::floor(r.x), t = std::floor(r.y);
+  return {int(l), int(t), int(std::ceil(r.right()) - l), int(std::ceil(r.bottom()) - t)};
+}
+}  // namespace
 
 Renderer::Renderer(std::filesystem::path artDir, size_t cacheBytes)
     : arts_(std::make_unique<render::ArtRasteriser>(std::move(artDir))),
@@ -54,7 +65,118 @@ void Renderer::render(const Clip& root, cairo_surface_t* target, Transform stage
     drawClip(f, root, stageToDevice, 1, FilterChain{}, false);
   cairo_destroy(f.cr);
   cairo_surface_flush(target);
+  afterFrame();
+}
+
+void Renderer::afterFrame() {
   cache_->dropOrphans();
+  if (prepareWhileRendering_ && framesRendered_++ > 0) prepareNext();
+}
+
+const std::vector<PixelRect>& Renderer::renderFrame(const Clip& root, cairo_surface_t* target,
+                                                    Transform stageToDevice) {
+  damage_.clear();
+  if (!target || cairo_surface_status(target) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+    return damage_;
+  const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+  const PixelRect all{0, 0, width, height};
+  const bool drawable = isFinite(stageToDevice) && stageToDevice.sx != 0 && stageToDevice.sy != 0;
+
+  // A first walk notes the paints (making any raster that is missing), a second paints the
+  // damaged rectangles.
+  std::vector<render::Paint> paints;
+  if (drawable) {
+    Frame noting;
+    noting.stageToDevice = stageToDevice;
+    noting.cull = {0, 0, double(width), double(height)};
+    noting.clipNow = all;
+    noting.paints = &paints;
+    drawClip(noting, root, stageToDevice, 1, FilterChain{}, false);
+  }
+  const Transform& m = lastMapping_;
+  bool sameFrame = lastTarget_ == target && lastWidth_ == width && lastHeight_ == height && m.sx == stageToDevice.sx &&
+                   m.sy == stageToDevice.sy && m.tx == stageToDevice.tx && m.ty == stageToDevice.ty;
+  if (sameFrame)
+    damage_ = render::damageBetween(lastPaints_, paints, all, kMaxDamageRects);
+  else
+    damage_.push_back(all);
+
+  if (!damage_.empty()) {
+    Frame f;
+    f.cr = cairo_create(target);
+    f.stageToDevice = stageToDevice;
+    f.cull = {0, 0, double(width), double(height)};
+    f.clipNow = all;
+    for (const PixelRect& r : damage_) cairo_rectangle(f.cr, r.x, r.y, r.width, r.height);
+    cairo_clip(f.cr);
+    const render::Paint* first = paints.empty() ? nullptr : &paints.front();
+    f.firstAsSource = first && first->raster != 0 && first->opaque && first->wholePixels && first->alpha >= 1 &&
+                      intersect(first->pixels, all) == all;
+    if (!f.firstAsSource) {
+      cairo_set_operator(f.cr, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_rgb(f.cr, 1, 1, 1);
+      cairo_paint(f.cr);
+      cairo_set_operator(f.cr, CAIRO_OPERATOR_OVER);
+      ++stats_.framesCleared;
+    }
+    if (drawable) drawClip(f, root, stageToDevice, 1, FilterChain{}, false);
+    cairo_destroy(f.cr);
+    cairo_surface_flush(target);
+  }
+  lastTarget_ = target;
+  lastWidth_ = width;
+  lastHeight_ = height;
+  lastMapping_ = stageToDevice;
+  lastPaints_ = std::move(paints);
+  afterFrame();
+  return damage_;
+}
+
+void Renderer::prepare(const Clip& clip, Transform stageToDevice, int width, int height) {
+  if (width < 1 || height < 1 || !isFinite(stageToDevice) || stageToDevice.sx == 0 || stageToDevice.sy == 0) return;
+  Frame f;
+  f.stageToDevice = stageToDevice;
+  f.cull = {0, 0, double(width), double(height)};
+  // The ancestors' filters, outermost last, as drawing down from the root would gather them.
+  std::vector<const Clip*> ancestors;
+  for (const Clip* a = clip.parent(); a; a = a->parent()) ancestors.push_back(a);
+  FilterChain chain;
+  for (auto a = ancestors.rbegin(); a != ancestors.rend(); ++a)
+    if (!(*a)->filters.empty()) chain = chain.inside((*a)->filters);
+  Transform parentToDevice = stageToDevice * (clip.parent() ? clip.parent()->stageTransform() : Transform{});
+  // Drawn as a mask is drawn: whether or not the clip itself is shown.
+  drawClip(f, clip, parentToDevice, 1, chain, true);
+}
+
+void Renderer::prepareLater(std::weak_ptr<const Clip> clip, int width, int height) {
+  queued_.push_back({std::move(clip), width, height});
+}
+
+bool Renderer::prepareNext() {
+  while (!queued_.empty()) {
+    Queued q = std::move(queued_.front());
+    queued_.pop_front();
+    if (auto clip = q.clip.lock()) {
+      rasterBudget_ = 1;
+      rasterLeft_ = false;
+      prepare(*clip, exactFit(q.width, q.height), q.width, q.height);
+      rasterBudget_ = SIZE_MAX;
+      if (rasterLeft_) queued_.push_front(std::move(q));
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Renderer::mayRasterise() {
+  if (rasterBudget_ == SIZE_MAX) return true;
+  if (rasterBudget_ == 0) {
+    rasterLeft_ = true;
+    return false;
+  }
+  --rasterBudget_;
+  return true;
 }
 
 Bitmap Renderer::renderToBitmap(const Clip& root, int width, int height, Transform stageToDevice,
@@ -101,6 +223,25 @@ void Renderer::drawGroup(Frame& f, const Clip& c, const Transform& t, double alp
   // small item cheap.
   Rect box = intersect(t.apply(c.localBounds()), f.cull);
   if (box.empty()) return;
+  if (!f.cr) {
+    // Noting or preparing: the content and the mask need their rasters; the group's own pass
+    // is a paint over its box, noted before what it holds.
+    PixelRect outer = f.clipNow;
+    if (f.paints) {
+      render::Paint group;
+      group.pixels = intersect(pixelsOf(box), outer);
+      group.alpha = alpha;
+      group.brightness = brightness;
+      group.matrix[0] = mask ? 1 : 0;
+      f.paints->push_back(group);
+      f.clipNow = group.pixels;
+    }
+    drawOwnContent(f, c, t, alpha, chain);
+    for (auto& child : c.children()) drawClip(f, *child, t, alpha, chain, false);
+    if (mask) drawMask(f, c, t, *mask);
+    f.clipNow = outer;
+    return;
+  }
   double l = std::floor(box.x), top = std::floor(box.y);
   cairo_save(f.cr);
   cairo_rectangle(f.cr, l, top, std::ceil(box.right()) - l, std::ceil(box.bottom()) - top);
@@ -119,12 +260,7 @@ void Renderer::drawGroup(Frame& f, const Clip& c, const Transform& t, double alp
 
   if (mask) {
     cairo_push_group_with_content(f.cr, CAIRO_CONTENT_ALPHA);
-    // The mask stands where the stage has it, whatever clip is being drawn as the root.
-    Transform maskParent = mask->parent() ? mask->parent()->stageTransform() : Transform{};
-    Transform maskParentToDevice = t * inverse(c.stageTransform()) * maskParent;
-    f.maskedNow.push_back(&c);
-    drawClip(f, *mask, maskParentToDevice, 1, FilterChain{}, true);
-    f.maskedNow.pop_back();
+    drawMask(f, c, t, *mask);
     cairo_pattern_t* coverage = cairo_pop_group(f.cr);
     cairo_set_source(f.cr, content);
     cairo_mask(f.cr, coverage);
@@ -135,6 +271,15 @@ void Renderer::drawGroup(Frame& f, const Clip& c, const Transform& t, double alp
   }
   cairo_pattern_destroy(content);
   cairo_restore(f.cr);
+}
+
+void Renderer::drawMask(Frame& f, const Clip& c, const Transform& t, const Clip& mask) {
+  // The mask stands where the stage has it, whatever clip is being drawn as the root.
+  Transform maskParent = mask.parent() ? mask.parent()->stageTransform() : Transform{};
+  Transform maskParentToDevice = t * inverse(c.stageTransform()) * maskParent;
+  f.maskedNow.push_back(&c);
+  drawClip(f, mask, maskParentToDevice, 1, FilterChain{}, true);
+  f.maskedNow.pop_back();
 }
 
 void Renderer::drawOwnContent(Frame& f, const Clip& c, const Transform& t, double alpha,
@@ -165,10 +310,32 @@ void Renderer::composite(Frame& f, const Raster& raster, const Transform& t, dou
   // Device position of the raster's top-left corner, and the scale left after the raster's own.
   double ox = t.tx + t.sx * raster.originX, oy = t.ty + t.sy * raster.originY;
   double rx = t.sx / raster.scaleX, ry = t.sy / raster.scaleY;
-  cairo_pattern_t* p = cairo_pattern_create_for_surface(raster.surface.get());
-  cairo_matrix_t m;
   bool unit = std::fabs(std::fabs(rx) - 1) < kUnitScaleSlack &&
               std::fabs(std::fabs(ry) - 1) < kUnitScaleSlack;
+  if (f.paints) {
+    render::Paint p;
+    p.raster = raster.id;
+    p.alpha = alpha;
+    p.opaque = cairo_image_surface_get_format(raster.surface.get()) == CAIRO_FORMAT_RGB24;
+    p.wholePixels = unit;
+    Rect covered;
+    if (unit) {
+      double dx = std::round(ox), dy = std::round(oy);
+      double w = raster.width * (rx > 0 ? 1 : -1), h = raster.height * (ry > 0 ? 1 : -1);
+      covered = {std::min(dx, dx + w), std::min(dy, dy + h), std::fabs(w), std::fabs(h)};
+      p.matrix[0] = rx > 0 ? 1 : -1, p.matrix[1] = ry > 0 ? 1 : -1, p.matrix[2] = dx, p.matrix[3] = dy;
+    } else {
+      double w = rx * raster.width, h = ry * raster.height;
+      // Bilinear filtering reaches half a pixel past the raster's edge.
+      covered = {std::min(ox, ox + w) - 1, std::min(oy, oy + h) - 1, std::fabs(w) + 2, std::fabs(h) + 2};
+      p.matrix[0] = rx, p.matrix[1] = ry, p.matrix[2] = ox, p.matrix[3] = oy;
+    }
+    p.pixels = intersect(pixelsOf(covered), f.clipNow);
+    f.paints->push_back(p);
+  }
+  if (!f.cr) return;
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(raster.surface.get());
+  cairo_matrix_t m;
   if (unit) {
     double sx = rx > 0 ? 1 : -1, sy = ry > 0 ? 1 : -1;
     double dx = std::round(ox), dy = std::round(oy);
@@ -182,10 +349,15 @@ void Renderer::composite(Frame& f, const Raster& raster, const Transform& t, dou
   }
   cairo_pattern_set_matrix(p, &m);
   cairo_set_source(f.cr, p);
+  // An opaque backdrop over the whole target replaces what lay there: no clear beneath it.
+  bool replace = f.firstAsSource && f.painted == 0;
+  if (replace) cairo_set_operator(f.cr, CAIRO_OPERATOR_SOURCE);
   if (alpha < 1)
     cairo_paint_with_alpha(f.cr, alpha);
   else
     cairo_paint(f.cr);
+  if (replace) cairo_set_operator(f.cr, CAIRO_OPERATOR_OVER);
+  ++f.painted;
   cairo_pattern_destroy(p);
   ++stats_.composited;
 }
@@ -199,6 +371,7 @@ const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
     return hit;
   }
   if (chain.empty()) {
+    if (!mayRasterise()) return nullptr;
     ++stats_.drawingsRasterised;
     return cache_->insert(std::move(key), chain, arts_->rasterise(art, scaleX, scaleY));
   }
@@ -222,6 +395,7 @@ const Raster* Renderer::textRaster(const std::string& text, const TextStyle& sty
     return hit;
   }
   if (chain.empty()) {
+    if (!mayRasterise()) return nullptr;
     ++stats_.textsRasterised;
     return cache_->insert(std::move(key), chain, texts_->rasterise(text, style, scaleX, scaleY));
   }

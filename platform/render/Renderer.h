@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@
 #include "platform/core/Clip.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/RasterScale.h"
+#include "platform/render/Damage.h"
 
 namespace plum {
 
@@ -52,6 +54,7 @@ struct RenderStats {
   size_t cacheHits = 0;           // pictures found ready in the cache
   size_t composited = 0;          // rasters painted onto a target
   size_t fastPath = 0;            // of those, copied at whole pixels without filtering
+  size_t framesCleared = 0;       // renderFrame calls that cleared to white under the picture
 };
 
 inline constexpr size_t kDefaultRasterCacheBytes = size_t(192) << 20;
@@ -72,10 +75,46 @@ class Renderer {
   /// stageToDevice * inverse(clip.localTransform()).
   void render(const Clip& root, cairo_surface_t* target, Transform stageToDevice);
 
+  /// At most this many damaged rectangles come from one renderFrame; more are joined.
+  static constexpr size_t kMaxDamageRects = 8;
+
+  /// Composes `root` into `target` as a window shows it, over white, recomposing only what changed
+  /// since the last renderFrame into the same target: the target must still hold that frame.
+  /// Where an opaque drawing at whole pixels covers the whole target (a screen's backdrop), it is
+  /// copied in place of the white. The first call, and one with another target, size or mapping,
+  /// or after forgetFrame(), recomposes everything. Returns the damaged rectangles in device
+  /// pixels (at most kMaxDamageRects, within the target): the only pixels that may have changed,
+  /// and so the only ones a window needs to send. Empty when nothing changed. Valid until the
+  /// next call.
+  const std::vector<PixelRect>& renderFrame(const Clip& root, cairo_surface_t* target, Transform stageToDevice);
+  /// The next renderFrame recomposes the whole target (its pixels were changed by someone else).
+  void forgetFrame() { lastTarget_ = nullptr; }
+
   /// A width x height picture of `root` over `background` (premultiplied ARGB, 0xFFFFFFFF is
   /// white). Sizes outside 1..16384 give an empty Bitmap.
   Bitmap renderToBitmap(const Clip& root, int width, int height, Transform stageToDevice,
                         uint32_t background);
+
+  /// Rasterises now whatever `clip` and its subtree would draw if the clip were shown, as on the
+  /// stage: placed by its parent's stage transform mapped by `stageToDevice`, under its
+  /// ancestors' filters, for a target of width x height pixels (what falls outside is skipped).
+  /// The clip itself counts as visible; hidden clips inside it are skipped as drawing skips them.
+  /// Nothing is painted. This is how art that will show soon (an overlay, the next screen) is
+  /// made ready before the frame that first shows it.
+  void prepare(const Clip& clip, Transform stageToDevice, int width, int height);
+  /// Queues `clip` for prepare() at exactFit(width, height), to be done later, a slice at a
+  /// time, with the clip as it is then; a clip gone by then is skipped.
+  void prepareLater(std::weak_ptr<const Clip> clip, int width, int height);
+  /// One slice of the queue: prepares the oldest queued clip that still exists, making at most
+  /// one new drawing or text raster; a clip with more left to make stays first in the queue.
+  /// False when the queue had no clip.
+  bool prepareNext();
+  /// Clips queued by prepareLater and not yet prepared.
+  size_t preparesQueued() const { return queued_.size(); }
+  /// Whether render() prepares one slice of the queue after each frame but the first (the
+  /// default), so that queued work never delays the first frame. A loop that knows when it is
+  /// idle turns this off and calls prepareNext() itself.
+  void setPrepareWhileRendering(bool on) { prepareWhileRendering_ = on; }
 
   const RenderStats& stats() const { return stats_; }
   /// Bytes of pixels the cache holds now.
@@ -98,6 +137,7 @@ class Renderer {
                 const render::FilterChain& chain, bool asMask);
   void drawGroup(Frame& f, const Clip& c, const Transform& t, double alpha,
                  const render::FilterChain& chain, double brightness, const Clip* mask);
+  void drawMask(Frame& f, const Clip& c, const Transform& t, const Clip& mask);
   void drawOwnContent(Frame& f, const Clip& c, const Transform& t, double alpha,
                       const render::FilterChain& chain);
   void composite(Frame& f, const render::Raster& raster, const Transform& t, double alpha);
@@ -113,6 +153,26 @@ class Renderer {
   std::unique_ptr<render::TextRasteriser> texts_;
   std::unique_ptr<render::RasterCache> cache_;
   RenderStats stats_;
+  struct Queued {
+    std::weak_ptr<const Clip> clip;
+    int width, height;
+  };
+  std::deque<Queued> queued_;
+  bool prepareWhileRendering_ = true;
+  // While a slice is prepared: how many new rasters it may still make, and whether it met one
+  // more that it left for the next slice.
+  size_t rasterBudget_ = SIZE_MAX;
+  bool rasterLeft_ = false;
+  bool mayRasterise();
+  size_t framesRendered_ = 0;
+  // The last renderFrame: its target, size, mapping and paints, and the damage it returned.
+  const cairo_surface_t* lastTarget_ = nullptr;
+  int lastWidth_ = 0, lastHeight_ = 0;
+  Transform lastMapping_;
+  std::vector<render::Paint> lastPaints_;
+  std::vector<PixelRect> damage_;
+
+  void afterFrame();
 };
 
 }  // namespace plum

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "platform/audio/Wav.h"
 
@@ -21,6 +25,65 @@ constexpr int kBufferFrames = 1024;  // about 23 ms at 44100 Hz
 constexpr int kStopFadeMs = 15;
 
 }  // namespace
+
+// Runs the makers of loadMade in order on one thread, each sound's WAV bytes handed back through
+// a future. One thread, not one per sound: on a small device the music, which start-up plays
+// first, must not share the cores with the effects.
+class SdlMixerAudio::Maker {
+ public:
+  Maker() : thread_([this] { work(); }) {}
+  ~Maker() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();  // ends after the sound being made; the others are dropped
+  }
+  std::shared_future<std::vector<uint8_t>> add(std::function<Pcm()> make) {
+    std::promise<std::vector<uint8_t>> done;
+    auto result = done.get_future().share();
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back({std::move(make), std::move(done)});
+    }
+    wake_.notify_one();
+    return result;
+  }
+
+ private:
+  struct Job {
+    std::function<Pcm()> make;
+    std::promise<std::vector<uint8_t>> done;
+  };
+  void work() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (stopping_) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      // A maker that fails (out of memory) leaves its name without a sound, as an unplayable
+      // Pcm does.
+      std::vector<uint8_t> wav;
+      try {
+        wav = encodeWav(job.make());
+      } catch (...) {
+        wav.clear();
+      }
+      job.done.set_value(std::move(wav));
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
 
 void SdlMixerAudio::ChunkFree::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
 
@@ -46,6 +109,8 @@ SdlMixerAudio::SdlMixerAudio() {
 
 SdlMixerAudio::~SdlMixerAudio() {
   if (!open_) return;
+  pending_.clear();
+  maker_.reset();  // ends the worker before the device closes
   Mix_HaltChannel(-1);
   chunks_.clear();  // frees every chunk while the device is still open
   Mix_CloseAudio();
@@ -53,17 +118,39 @@ SdlMixerAudio::~SdlMixerAudio() {
   gMixerTaken = false;
 }
 
+void SdlMixerAudio::forget(std::string_view name) {
+  if (const auto p = pending_.find(name); p != pending_.end()) pending_.erase(p);
+  const auto it = chunks_.find(name);
+  if (it == chunks_.end()) return;
+  // Freeing a chunk halts its mixer channels; forget their owners so no id points at them.
+  for (Slot& slot : slots_) {
+    if (slot.chunk == it->second.get()) slot = Slot{};
+  }
+  chunks_.erase(it);
+}
+
 void SdlMixerAudio::load(std::string_view name, Pcm pcm) {
   if (!open_) return;
-  const auto it = chunks_.find(name);
-  if (it != chunks_.end()) {
-    // Freeing a chunk halts its mixer channels; forget their owners so no id points at them.
-    for (Slot& slot : slots_) {
-      if (slot.chunk == it->second.get()) slot = Slot{};
-    }
-    chunks_.erase(it);
-  }
-  const std::vector<uint8_t> wav = encodeWav(pcm);
+  forget(name);
+  addChunk(name, encodeWav(pcm));
+}
+
+void SdlMixerAudio::loadMade(std::string_view name, std::function<Pcm()> make) {
+  if (!open_ || !make) return;
+  forget(name);
+  if (!maker_) maker_ = std::make_unique<Maker>();
+  pending_.emplace(std::string(name), maker_->add(std::move(make)));
+}
+
+void SdlMixerAudio::settle(std::string_view name) {
+  const auto it = pending_.find(name);
+  if (it == pending_.end()) return;
+  const std::vector<uint8_t> wav = it->second.get();
+  pending_.erase(it);
+  addChunk(name, wav);
+}
+
+void SdlMixerAudio::addChunk(std::string_view name, const std::vector<uint8_t>& wav) {
   if (wav.empty()) return;
   // The mixer converts the WAV to the device's own format while loading it.
   SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
@@ -79,6 +166,7 @@ void SdlMixerAudio::load(std::string_view name, Pcm pcm) {
 
 int SdlMixerAudio::play(std::string_view name, int loops) {
   if (!open_) return 0;
+  settle(name);
   const auto it = chunks_.find(name);
   if (it == chunks_.end()) return 0;
   // We pick the mixer channel ourselves so that its volume is set before the first sample plays.

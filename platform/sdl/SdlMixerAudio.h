@@ -9,10 +9,17 @@
 // A stop fades the sound out over 15 ms instead of cutting it, which would click; its id stops
 // playing at once, and the fading mixer channel is not reused until it is quiet.
 //
+// Sounds registered with loadMade are made on the player's own worker thread, one after another
+// in the order given, and turned into mixer chunks on the caller's thread when they are first
+// started (or replaced); a start that comes before its sound is made waits for it.
+//
 // If the audio device cannot be opened (no sound hardware, a broken driver, another player
 // already holding the mixer) the player stays silent: loads are dropped, starts return 0 and
 // everything else is a harmless no-op, so the game runs on without sound.
 
+#include <cstdint>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +48,7 @@ class SdlMixerAudio final : public AudioOut {
   bool isOpen() const { return open_; }
 
   void load(std::string_view name, Pcm pcm) override;
+  void loadMade(std::string_view name, std::function<Pcm()> make) override;
   int play(std::string_view name, int loops) override;
   void stop(int channel) override;
   void setVolume(int channel, double volume) override;
@@ -66,9 +74,19 @@ class SdlMixerAudio final : public AudioOut {
   };
 
   void applyVolume(int mixerChannel) const;
+  // Drops the chunk of `name`, forgetting the mixer channels that played it.
+  void forget(std::string_view name);
+  // Takes the sound of `name` from the worker into a chunk, waiting for it if need be.
+  void settle(std::string_view name);
+  void addChunk(std::string_view name, const std::vector<uint8_t>& wav);
+
+  class Maker;  // the worker thread and its queue
+  std::unique_ptr<Maker> maker_;
 
   bool open_ = false;
   std::map<std::string, ChunkPtr, std::less<>> chunks_;
+  // Sounds of loadMade not yet taken into chunks: their WAV bytes, ready or still being made.
+  std::map<std::string, std::shared_future<std::vector<uint8_t>>, std::less<>> pending_;
   std::vector<Slot> slots_;
   double globalVolume_ = 1.0;
   int lastChannel_ = 0;

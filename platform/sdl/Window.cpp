@@ -1,6 +1,7 @@
 #include "Window.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace plum {
 
@@ -12,9 +13,37 @@ constexpr int kQuickPresentsBeforeSleeping = 30;
 double nowMs() {
   return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency());
 }
+
+bool isBackKey(const SDL_Event& e) {
+  return e.type == SDL_KEYDOWN && !e.key.repeat &&
+         (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK);
+}
+
+// One display root over the game's root (whose own position and scale are the squeeze) and the
+// overlay's above it, for as long as it lives; the game's root then goes back to being a root of
+// its own.
+class LayeredDisplay {
+ public:
+  LayeredDisplay(Stage& game, OverlayLayer& overlay) : gameRoot_(game.rootPtr()) {
+    auto top = std::make_shared<Clip>(gameRoot_->library(), nullptr);
+    top->addChild(gameRoot_);
+    if (overlay.stage().rootPtr()) top->addChild(overlay.stage().rootPtr());
+    display_.setRoot(top);
+  }
+  ~LayeredDisplay() { display_.root()->removeChild(gameRoot_.get()); }
+  LayeredDisplay(const LayeredDisplay&) = delete;
+  LayeredDisplay& operator=(const LayeredDisplay&) = delete;
+  Stage& stage() { return display_; }
+
+ private:
+  std::shared_ptr<Clip> gameRoot_;
+  Stage display_;
+};
+
 }  // namespace
 
-GameWindow::GameWindow(Renderer& renderer) : renderer_(renderer) {}
+GameWindow::GameWindow(Renderer& renderer, std::function<double()> clock)
+    : renderer_(renderer), loop_(clock ? std::move(clock) : std::function<double()>(nowMs)) {}
 
 GameWindow::~GameWindow() { close(); }
 
@@ -106,11 +135,37 @@ bool GameWindow::fitToOutput() {
   return true;
 }
 
-Point GameWindow::stagePointFromWindow(int x, int y) const {
+bool GameWindow::pointOf(const SDL_Event& e, Point& p) const {
   // Mouse positions are in window points, which differ from pixels on high-density screens.
+  auto fromWindow = [&](int x, int y) {
+    int w = 1, h = 1;
+    SDL_GetWindowSize(window_, &w, &h);
+    p = {double(x) * Stage::kWidth / std::max(w, 1), double(y) * Stage::kHeight / std::max(h, 1)};
+    return true;
+  };
+  switch (e.type) {
+    case SDL_MOUSEMOTION: return e.motion.which != SDL_TOUCH_MOUSEID && fromWindow(e.motion.x, e.motion.y);
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e.button.which != SDL_TOUCH_MOUSEID && fromWindow(e.button.x, e.button.y);
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      p = {double(e.tfinger.x) * Stage::kWidth, double(e.tfinger.y) * Stage::kHeight};
+      return true;
+    default: return false;
+  }
+}
+
+double GameWindow::density() const {
+  // The window's pixels per point, times what the display says of its dots per inch (taken as
+  // 160 when it says nothing).
   int w = 1, h = 1;
   SDL_GetWindowSize(window_, &w, &h);
-  return {double(x) * Stage::kWidth / std::max(w, 1), double(y) * Stage::kHeight / std::max(h, 1)};
+  double perPoint = double(std::max(pixelH_, 1)) / std::max(h, 1);
+  float ddpi = 0, hdpi = 0, vdpi = 0;
+  int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) != 0 || vdpi <= 0) vdpi = 160;
+  return perPoint * vdpi / 160;
 }
 
 void GameWindow::setActive(Stage& stage, bool active) {
@@ -119,10 +174,14 @@ void GameWindow::setActive(Stage& stage, bool active) {
   stage.setActive(active);
 }
 
-bool GameWindow::handleEvent(const SDL_Event& e, Stage& stage) {
-  auto fingerPoint = [](const SDL_TouchFingerEvent& f) {
-    return Point{double(f.x) * Stage::kWidth, double(f.y) * Stage::kHeight};
-  };
+bool GameWindow::handleEvent(const SDL_Event& e, Stage& game) {
+  if (isBackKey(e)) {
+    if (!loop_.overlayTakesBack()) game.keyBack();
+    return true;
+  }
+  Point p;
+  bool isPointer = pointOf(e, p);
+  Stage& stage = isPointer ? loop_.targetFor(p, game) : game;
   switch (e.type) {
     case SDL_QUIT:
       closed_ = true;
@@ -139,36 +198,29 @@ bool GameWindow::handleEvent(const SDL_Event& e, Stage& stage) {
       break;
     case SDL_APP_WILLENTERBACKGROUND: setActive(stage, false); break;
     case SDL_APP_DIDENTERFOREGROUND: setActive(stage, true); break;
-    case SDL_KEYDOWN:
-      if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
-        stage.keyBack();
-      break;
     case SDL_MOUSEMOTION:
-      if (e.motion.which != SDL_TOUCH_MOUSEID)
-        stage.pointerMove(stagePointFromWindow(e.motion.x, e.motion.y));
+      if (isPointer) stage.pointerMove(p);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-        Point p = stagePointFromWindow(e.button.x, e.button.y);
+      if (isPointer && e.button.button == SDL_BUTTON_LEFT)
         e.type == SDL_MOUSEBUTTONDOWN ? stage.pointerDown(p) : stage.pointerUp(p);
-      }
       break;
     case SDL_FINGERDOWN:
       if (finger_ < 0) {
         finger_ = e.tfinger.fingerId;
         // A finger arrives where a mouse would have moved first: roll-overs happen, then the press.
-        stage.pointerMove(fingerPoint(e.tfinger));
-        stage.pointerDown(fingerPoint(e.tfinger));
+        stage.pointerMove(p);
+        stage.pointerDown(p);
       }
       break;
     case SDL_FINGERMOTION:
-      if (e.tfinger.fingerId == finger_) stage.pointerMove(fingerPoint(e.tfinger));
+      if (e.tfinger.fingerId == finger_) stage.pointerMove(p);
       break;
     case SDL_FINGERUP:
       if (e.tfinger.fingerId == finger_) {
         finger_ = -1;
-        stage.pointerUp(fingerPoint(e.tfinger));
+        stage.pointerUp(p);
       }
       break;
     default: break;
@@ -197,31 +249,39 @@ void GameWindow::draw(Stage& stage) {
   }
 }
 
-bool GameWindow::pass(Stage& stage, double elapsedMs) {
+bool GameWindow::passOver(Stage& game, Stage& display, double elapsedMs) {
   if (!window_ || closed_) return false;
   SDL_Event e;
   while (SDL_PollEvent(&e))
-    if (!handleEvent(e, stage)) return false;
-  stage.advance(std::clamp(elapsedMs, 0.0, kMaxStepMs));
-  int shown = stage.cursorShown() ? SDL_ENABLE : SDL_DISABLE;
+    if (!handleEvent(e, game)) return false;
+  loop_.setSurface(pixelW_, pixelH_, density());
+  loop_.frame(game, std::clamp(elapsedMs, 0.0, kMaxStepMs));
+  int shown = loop_.cursorShown(game) ? SDL_ENABLE : SDL_DISABLE;
   if (shown != cursorShown_) {
     SDL_ShowCursor(shown);
     cursorShown_ = shown;
   }
-  draw(stage);
+  draw(display);
   return !closed_;
+}
+
+bool GameWindow::pass(Stage& stage, double elapsedMs) {
+  if (!loop_.overlay() || !stage.root()) return passOver(stage, stage, elapsedMs);
+  LayeredDisplay layered(stage, *loop_.overlay());
+  return passOver(stage, layered.stage(), elapsedMs);
 }
 
 void GameWindow::run(Stage& stage, std::function<bool()> keepRunning) {
   if (!window_) return;
-  double last = nowMs();
+  std::optional<LayeredDisplay> layered;
+  if (loop_.overlay() && stage.root()) layered.emplace(stage, *loop_.overlay());
+  Stage& display = layered ? layered->stage() : stage;
+  loop_.restart();
   while (!closed_ && (!keepRunning || keepRunning())) {
-    double start = nowMs();
-    double elapsed = start - last;
-    last = start;
-    if (!pass(stage, elapsed)) break;
+    double start = loop_.now();
+    if (!passOver(stage, display, loop_.step())) break;
     if (!vsync_) {
-      double left = kFallbackFrameMs - (nowMs() - start);
+      double left = kFallbackFrameMs - (loop_.now() - start);
       if (left > 1) SDL_Delay(Uint32(left));
     }
   }

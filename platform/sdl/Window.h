@@ -1,28 +1,36 @@
 #pragma once
-// The game's window: shows the stage stretched over the whole window (exact fit), hands pointer,
-// touch, Back-key and focus events to the Stage, and moves the game clock on with real time.
+// The game's window and its main loop, the only one the game has: shows the stage stretched over
+// the whole window (exact fit), hands pointer, touch, Back-key and focus events to the Stage (or
+// to the overlay layer above it), and moves the game clock on with real time.
 //
 //   plum::Renderer renderer(artDir);
 //   plum::GameWindow window(renderer);
 //   if (!window.open()) { report window.error(); }
-//   window.run(stage);                      // until the window is closed
+//   window.loop().addBetweenFrames([&] { http.pump(); });  // work between frames
+//   window.loop().setOverlay(&houseAds);                  // a layer over the game, optional
+//   window.run(stage);                                    // until the window is closed
 //
-// Each pass of the loop: hand every pending event to the stage, advance the stage by the real time
-// since the last pass (at most kMaxStepMs, so a stall does not fast-forward the game), draw the
-// stage into a cairo image the size of the window's pixels, upload it and present it. Presenting
-// waits for the display's refresh (vsync); where vsync is not available the loop sleeps to about
-// 60 passes a second instead, so it never spins.
+// Each pass of the loop: hand every pending event to the stage, do the loop's work between
+// frames, move the overlay and then the stage on by the real time since the last pass (at most
+// FrameLoop::kMaxStepMs, so a stall does not fast-forward the game), draw the stage with the
+// overlay above it into a cairo image the size of the window's pixels, upload it and present it.
+// Presenting waits for the display's refresh (vsync); where vsync is not available the loop sleeps
+// to about 60 passes a second instead, so it never spins. The time is read from the clock given at
+// construction (SDL's performance counter unless a test gives its own).
 //
 // Input, in stage units (window position divided by the exact-fit scale):
 // - the left mouse button and mouse motion are pointer down/up/move (mouse events that SDL makes
 //   up from touches are ignored: the touches themselves are handled);
 // - the first finger down is the pointer (a move to it, then a press), its motion moves it and its
 //   lift releases it; further fingers are ignored until it lifts;
-// - Escape and the system Back key (SDL's AC_BACK) call stage.keyBack();
+// - a pointer event goes to the overlay's stage where the overlay takes the point, else to the
+//   game's;
+// - Escape and the system Back key (SDL's AC_BACK) are offered to the overlay, and call
+//   stage.keyBack() when it does not use them;
 // - losing focus or being minimised calls stage.setActive(false), gaining focus or being restored
 //   setActive(true), each only when the state really changes;
 // - closing the window (or SDL_QUIT) ends the loop.
-// The system cursor follows stage.cursorShown().
+// The system cursor shows while the stage or the overlay wants it.
 
 #include <SDL.h>
 #include <cairo.h>
@@ -31,6 +39,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/FrameLoop.h"
 #include "platform/core/Stage.h"
 #include "platform/render/Renderer.h"
 
@@ -38,7 +47,7 @@ namespace plum {
 
 class GameWindow {
  public:
-  static constexpr double kMaxStepMs = 250;
+  static constexpr double kMaxStepMs = FrameLoop::kMaxStepMs;
   /// The raster cache holds this many window-sized frames of pixels (at least kMinCacheBytes).
   static constexpr size_t kCachedFrames = 8;
   static constexpr size_t kMinCacheBytes = size_t(16) << 20;
@@ -53,8 +62,9 @@ class GameWindow {
   };
 
   /// The window draws with `renderer`, which must outlive it (the game may share it, and its
-  /// cache, for pictures it saves).
-  explicit GameWindow(Renderer& renderer);
+  /// cache, for pictures it saves). `nowMs` is the loop's clock in milliseconds; without it,
+  /// SDL's performance counter.
+  explicit GameWindow(Renderer& renderer, std::function<double()> nowMs = {});
   ~GameWindow();
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
@@ -66,15 +76,19 @@ class GameWindow {
   const std::string& error() const { return error_; }
   bool isOpen() const { return window_ != nullptr; }
 
+  /// The loop's clock, its work between frames and its overlay layer.
+  FrameLoop& loop() { return loop_; }
+
   /// Runs the loop until the window is closed or `keepRunning` (asked before each pass) says
   /// false. Does nothing when the window is not open.
   void run(Stage& stage, std::function<bool()> keepRunning = {});
 
-  /// One pass of the loop with a given time step: events, advance(elapsedMs), draw, present.
-  /// False once the window has been closed.
+  /// One pass of the loop with a given time step: events, the work between frames, the overlay's
+  /// and the stage's advance(elapsedMs), draw, present. False once the window has been closed.
   bool pass(Stage& stage, double elapsedMs);
 
-  /// Hands one event to the stage as described above. False for a close or quit event.
+  /// Hands one event to the stage (or the overlay) as described above. False for a close or quit
+  /// event.
   bool handleEvent(const SDL_Event& event, Stage& stage);
 
   /// Draws the stage into the frame image and presents it.
@@ -92,11 +106,16 @@ class GameWindow {
 
  private:
   bool fitToOutput();
-  Point stagePointFromWindow(int x, int y) const;
+  bool passOver(Stage& game, Stage& display, double elapsedMs);
+  /// Where a pointer event points, in stage units; false for events that are not the pointer's.
+  bool pointOf(const SDL_Event& e, Point& p) const;
+  /// Pixels per density-independent point (1/160 inch).
+  double density() const;
   void setActive(Stage& stage, bool active);
   void close();
 
   Renderer& renderer_;
+  FrameLoop loop_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdlRenderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

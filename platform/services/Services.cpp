@@ -5,13 +5,23 @@
 
 namespace plum {
 
+namespace {
+constexpr std::string_view kStoreScheme = "market://";
+}  // namespace
+
 bool isOpenableLink(const std::string& url) {
-  for (const char* scheme : {"market://", "http://", "https://"})
+  for (std::string_view scheme : {kStoreScheme, std::string_view("http://"), std::string_view("https://")})
     if (url.rfind(scheme, 0) == 0) return true;
   const std::string_view file = "file:///", page = ".html";
   return url.rfind(file, 0) == 0 && url.size() > file.size() + page.size() &&
          url.compare(url.size() - page.size(), page.size(), page) == 0 &&
          url.find_first_of("?#") == std::string::npos;
+}
+
+std::string storePageLink(const std::string& appId) { return std::string(kStoreScheme) + "details?id=" + appId; }
+
+std::string publisherSearchLink(const std::string& publisher) {
+  return std::string(kStoreScheme) + "search?q=pub:" + publisher;
 }
 
 std::string fileLink(const std::string& absolutePath) {

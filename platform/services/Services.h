@@ -50,6 +50,11 @@ class ClipPainter {
 /// link to anything else (a program, a desktop entry) is never handed to the desktop.
 bool isOpenableLink(const std::string& url);
 
+/// The store's page of the app `appId` ("com.example.game").
+std::string storePageLink(const std::string& appId);
+/// The store's search for every app of `publisher`.
+std::string publisherSearchLink(const std::string& publisher);
+
 /// The file: link of an absolute path: "file://" and the path, every byte outside the letters,
 /// digits, "-._~" and "/" written as %XX.
 std::string fileLink(const std::string& absolutePath);

@@ -2,8 +2,13 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -179,6 +184,69 @@ TEST_F(SdlMixerAudioTest, ReplacingASoundStopsItsChannels) {
   EXPECT_GT(audio.play("long", 1000), other);
 }
 
+TEST_F(SdlMixerAudioTest, AMadeSoundIsMadeOnceOffTheCallersThreadAndAStartWaitsForIt) {
+  std::atomic<int> made{0};
+  std::atomic<bool> onCaller{false};
+  const auto caller = std::this_thread::get_id();
+  auto maker = [&](double seconds, int delayMs) {
+    return [&, seconds, delayMs] {
+      ++made;
+      if (std::this_thread::get_id() == caller) onCaller = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      return tone(seconds);
+    };
+  };
+  audio.loadMade("slow", maker(1.0, 150));
+  audio.loadMade("quick", maker(1.0, 0));
+  // Started at once: the start waits for the slow sound, then the quick one behind it.
+  const int slow = audio.play("slow", 1000);
+  const int quick = audio.play("quick", 1000);
+  EXPECT_GT(slow, 0);
+  EXPECT_GT(quick, slow);
+  EXPECT_TRUE(audio.isPlaying(slow));
+  EXPECT_TRUE(audio.isPlaying(quick));
+  EXPECT_GT(audio.play("slow", 1), quick) << "started again from its chunk";
+  EXPECT_EQ(made.load(), 2) << "each maker runs once";
+  EXPECT_FALSE(onCaller.load()) << "makers run on the player's worker";
+}
+
+TEST_F(SdlMixerAudioTest, AMadeSoundThatCannotPlayOrIsReplacedActsAsALoadedOne) {
+  struct Case {
+    const char* what;
+    std::function<void(SdlMixerAudio&)> load;
+    bool plays;
+  };
+  auto good = [] { return tone(0.5); };
+  auto empty = [] { return Pcm{44100, 2, {}}; };
+  auto failing = []() -> Pcm { throw std::runtime_error("no memory"); };
+  const Case kCases[] = {
+      {"a maker of an empty Pcm", [&](SdlMixerAudio& a) { a.loadMade("s", empty); }, false},
+      {"a maker that throws", [&](SdlMixerAudio& a) { a.loadMade("s", failing); }, false},
+      {"an empty maker", [&](SdlMixerAudio& a) { a.loadMade("s", {}); }, false},
+      {"a bad maker replaced by a load",
+       [&](SdlMixerAudio& a) {
+         a.loadMade("s", empty);
+         a.load("s", tone(0.5));
+       },
+       true},
+      {"a load replaced by a bad maker",
+       [&](SdlMixerAudio& a) {
+         a.load("s", tone(0.5));
+         a.loadMade("s", empty);
+       },
+       false},
+      {"a good maker", [&](SdlMixerAudio& a) { a.loadMade("s", good); }, true},
+  };
+  for (const Case& c : kCases) {
+    audio.load("s", Pcm{44100, 2, {}});  // no sound under the name before each case
+    c.load(audio);
+    EXPECT_EQ(audio.play("s", 1) > 0, c.plays) << c.what;
+  }
+  const int playing = audio.play("long", 1000);
+  audio.loadMade("long", good);
+  EXPECT_FALSE(audio.isPlaying(playing)) << "replacing a sound by a maker stops its channels";
+}
+
 TEST_F(SdlMixerAudioTest, ASecondPlayerStaysSilent) {
   SdlMixerAudio second;
   EXPECT_FALSE(second.isOpen());
@@ -186,6 +254,23 @@ TEST_F(SdlMixerAudioTest, ASecondPlayerStaysSilent) {
   EXPECT_EQ(second.play("long", 1), 0);
   const int ch = audio.play("long", 1000);
   EXPECT_GT(ch, 0) << "the first player still works";
+}
+
+TEST(SdlMixerAudioMaking, ClosingWhileASoundIsMadeEndsAfterItAndDropsTheRest) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::atomic<int> started{0};
+  {
+    SdlMixerAudio audio;
+    ASSERT_TRUE(audio.isOpen());
+    for (const char* name : {"a", "b", "c"})
+      audio.loadMade(name, [&started] {
+        ++started;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return tone(0.1);
+      });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_LE(started.load(), 1) << "only the sound being made when the player closed may be finished";
 }
 
 TEST(SdlMixerAudioWithoutDevice, StaysSilentAndSafe) {

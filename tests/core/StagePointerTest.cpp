@@ -1,5 +1,6 @@
 // Pointer targeting and dispatch, dragging and handler registration on the stage.
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,12 @@ class StagePointerTest : public CoreFixture {
                </symbol>)");
     stage_.setRoot(library_.create("Root"));
   }
-  Clip& at(const char* path) { return *stage_.root()->find(path); }
+  /// The clip at `path`; a missing one ends the test as failed, not the binary.
+  Clip& at(const char* path) {
+    Clip* c = stage_.root() ? stage_.root()->find(path) : nullptr;
+    if (!c) throw std::runtime_error(std::string("no clip at ") + path);
+    return *c;
+  }
   std::string targetName(Point p) {
     Clip* t = stage_.targetAt(p);
     return t ? t->name() : "(none)";

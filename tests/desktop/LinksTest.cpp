@@ -31,6 +31,13 @@ TEST(LinksTest, OnlyStoreWebAndInstalledPageLinksOpen) {
   for (const Case& c : cases) EXPECT_EQ(isOpenableLink(c.url), c.opens) << c.url;
 }
 
+TEST(LinksTest, StoreLinksAreTheStoresPageAndSearchAndMayBeOpened) {
+  EXPECT_EQ(storePageLink("com.plumtwist.salon"), "market://details?id=com.plumtwist.salon");
+  EXPECT_EQ(publisherSearchLink("Plum Twist Studio"), "market://search?q=pub:Plum Twist Studio");
+  EXPECT_TRUE(isOpenableLink(storePageLink("com.a")));
+  EXPECT_TRUE(isOpenableLink(publisherSearchLink("x")));
+}
+
 TEST(LinksTest, FileLinksEncodeEverythingButPlainPathCharacters) {
   struct Case { const char* path; const char* link; };
   const Case cases[] = {

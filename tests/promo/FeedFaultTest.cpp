@@ -8,8 +8,9 @@
 
 #include <chrono>
 
+#include "promo/Promo.h"
 #include "platform/net/LoopbackServer.h"
-#include "shell/scenario/ScenarioContext.h"
+#include "scenario/ScenarioContext.h"
 
 namespace plum {
 namespace {

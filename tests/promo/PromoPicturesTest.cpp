@@ -7,8 +7,9 @@
 #include <chrono>
 #include <functional>
 
+#include "promo/Promo.h"
 #include "platform/net/LoopbackServer.h"
-#include "shell/scenario/ScenarioContext.h"
+#include "scenario/ScenarioContext.h"
 
 namespace plum {
 namespace {

@@ -8,8 +8,9 @@
 #include <iterator>
 #include <map>
 
+#include "promo/Promo.h"
 #include "platform/render/Png.h"
-#include "shell/scenario/ScenarioContext.h"
+#include "scenario/ScenarioContext.h"
 
 namespace plum {
 namespace {

@@ -209,5 +209,111 @@ TEST_F(DrawingTest, ASmallCacheDropsOldRastersAndStillDrawsEverything) {
   }
 }
 
+TEST_F(DrawingTest, ADrawingWithNoVisiblePixelKeepsNoPixelsAndIsNeverPainted) {
+  auto root = group();
+  root->addChild(shape(block("under.svg", {0, 0, 200, 200}, "#FF0000")));
+  root->addChild(shape(block("zone.svg", {0, 0, 400, 300}, "rgba(0,0,255,0)")));  // a hit zone
+  Bitmap b = draw(*root);
+  EXPECT_TRUE(pixel(b, 50, 50).near(kRed, 0)) << pixel(b, 50, 50);
+  EXPECT_EQ(renderer_->stats().drawingsRasterised, 2u);
+  EXPECT_EQ(renderer_->stats().composited, 1u) << "only the red block is painted";
+  EXPECT_EQ(renderer_->cachedBytes(), size_t(200 * 200 * 4)) << "the zone keeps no pixels";
+  draw(*root);
+  EXPECT_EQ(renderer_->stats().drawingsRasterised, 2u) << "and it is not rasterised again";
+}
+
+TEST_F(DrawingTest, AQueuedClipIsPreparedOneNewRasterASlice) {
+  auto root = group();
+  auto dialog = group();
+  dialog->visible = false;
+  for (int i = 0; i < 3; ++i)
+    dialog->addChild(shape(block("part" + std::to_string(i) + ".svg", {0, 0, 100, 100}, "#0000FF"), 120.0 * i, 0));
+  TextStyle style;
+  dialog->addChild(text("Ask a grown-up", style, 0, 200));
+  root->addChild(dialog);
+  renderer_->prepareLater(dialog, 800, 600);
+  for (size_t slice = 1; slice <= 4; ++slice) {
+    EXPECT_TRUE(renderer_->prepareNext()) << "slice " << slice;
+    const RenderStats& s = renderer_->stats();
+    EXPECT_EQ(s.drawingsRasterised + s.textsRasterised, slice) << "one new raster in slice " << slice;
+  }
+  EXPECT_EQ(renderer_->preparesQueued(), 0u) << "done once the last raster is made";
+  EXPECT_FALSE(renderer_->prepareNext());
+  dialog->visible = true;
+  draw(*root);
+  EXPECT_EQ(renderer_->stats().drawingsRasterised + renderer_->stats().textsRasterised, 4u)
+      << "its first showing makes nothing";
+}
+
+// An overlay that will show later: a hidden group holding a drawing, a masked drawing with its
+// mask, and a hidden drawing of its own that showing the overlay would not draw either.
+TEST_F(DrawingTest, PreparingAHiddenClipMakesEveryRasterShowingItDrawsAndPaintsNothing) {
+  auto root = group();
+  root->addChild(shape(block("backdrop.svg", {0, 0, 800, 600}, "#FFFFFF")));
+  auto overlay = group(100, 100);
+  overlay->visible = false;
+  overlay->addChild(shape(block("panel.svg", {0, 0, 200, 100}, "#0000FF")));
+  auto masked = shape(block("masked.svg", {0, 0, 100, 100}, "#FF0000"), 300, 0);
+  auto spot = shape(block("spot.svg", {0, 0, 50, 50}, "#00FF00"), 300, 0);
+  overlay->addChild(masked);
+  overlay->addChild(spot);
+  masked->setMask(spot.get());
+  auto hidden = shape(block("hidden.svg", {0, 0, 40, 40}, "#000000"), 0, 200);
+  hidden->visible = false;
+  overlay->addChild(hidden);
+  root->addChild(overlay);
+
+  Bitmap before = draw(*root);
+  const RenderStats cold = renderer_->stats();
+  renderer_->prepare(*overlay, exactFit(800, 600), 800, 600);
+  EXPECT_EQ(renderer_->stats().drawingsRasterised - cold.drawingsRasterised, 3u)
+      << "the panel, the masked drawing and its mask; not the hidden drawing";
+  EXPECT_EQ(renderer_->stats().composited, cold.composited) << "preparing paints nothing";
+
+  overlay->visible = true;
+  const RenderStats prepared = renderer_->stats();
+  Bitmap shown = draw(*root);
+  EXPECT_EQ(renderer_->stats().drawingsRasterised, prepared.drawingsRasterised)
+      << "its first showing rasterises nothing";
+  EXPECT_TRUE(pixel(shown, 150, 150).near(kBlue, 0)) << pixel(shown, 150, 150);
+  EXPECT_TRUE(pixel(shown, 420, 120).near(kRed, 0)) << pixel(shown, 420, 120);
+  EXPECT_TRUE(pixel(before, 150, 150).near(kWhite, 0)) << pixel(before, 150, 150);
+}
+
+TEST_F(DrawingTest, QueuedClipsArePreparedOneAFrameAfterTheFirstAndGoneOnesAreSkipped) {
+  auto root = group();
+  root->addChild(shape(block("backdrop.svg", {0, 0, 800, 600}, "#FFFFFF")));
+  std::vector<std::shared_ptr<Clip>> overlays;
+  for (int i = 0; i < 3; ++i) {
+    auto o = shape(block("o" + std::to_string(i) + ".svg", {0, 0, 100, 100}, "#0000FF"), 120.0 * i, 0);
+    o->visible = false;
+    root->addChild(o);
+    renderer_->prepareLater(o, 800, 600);
+    overlays.push_back(o);
+  }
+  root->removeChild(overlays[1].get());
+  overlays[1].reset();  // gone before its turn
+  ASSERT_EQ(renderer_->preparesQueued(), 3u);
+
+  struct Expect {
+    size_t rasterised, queued;
+  };
+  const Expect kFrames[] = {
+      {1, 3},  // the first frame draws the backdrop and prepares nothing
+      {2, 2},  // the second prepares the first overlay
+      {3, 0},  // the third skips the gone one and prepares the last
+      {3, 0},
+  };
+  for (size_t i = 0; i < std::size(kFrames); ++i) {
+    draw(*root);
+    EXPECT_EQ(renderer_->stats().drawingsRasterised, kFrames[i].rasterised) << "after frame " << i + 1;
+    EXPECT_EQ(renderer_->preparesQueued(), kFrames[i].queued) << "after frame " << i + 1;
+  }
+  EXPECT_FALSE(renderer_->prepareNext());
+  overlays[2]->visible = true;
+  draw(*root);
+  EXPECT_EQ(renderer_->stats().drawingsRasterised, 3u) << "the prepared overlay shows from the cache";
+}
+
 }  // namespace
 }  // namespace plum::test

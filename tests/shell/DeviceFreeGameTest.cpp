@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 
+#include "promo/Promo.h"
 #include "platform/ads/ScriptedAdClient.h"
 #include "platform/audio/RecordingAudio.h"
 #include "platform/net/HttpClient.h"

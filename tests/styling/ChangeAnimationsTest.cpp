@@ -9,6 +9,7 @@
 #include "shell/ClientFigure.h"
 #include "styling/ChangeAnimations.h"
 #include "styling/HairPieces.h"
+#include "styling/StylingState.h"
 
 namespace plum::test {
 namespace {
@@ -73,7 +74,7 @@ class ChangeAnimationsTest : public GameFixture {
     piece(n, "h2_mc").showFrame(front ? kFrontHoldIdle : kBackHoldIdle);
     piece(n, "h1_mc").showFrame(front ? kFrontChangeRest : kBackChangeRest);
     piece(n, "h01_mc").showFrame(style);
-    root().styling.fades.settle(stage(), piece(n, "h01_mc"));
+    root().station<StylingState>().fades.settle(stage(), piece(n, "h01_mc"));
   }
 };
 
@@ -143,7 +144,7 @@ TEST_F(ChangeAnimationsTest, FadesCoversAndHandBacksComeOnTheirFrames) {
     EXPECT_EQ(style.currentFrame(), c.styleAfter) << what;
     frames(30);
     EXPECT_EQ(style.alpha, 1) << what << ": fully visible in the end";
-    EXPECT_EQ(root().styling.fades.running(stage()), 0) << what;
+    EXPECT_EQ(root().station<StylingState>().fades.running(stage()), 0) << what;
   }
 }
 
@@ -190,7 +191,7 @@ TEST_F(ChangeAnimationsTest, ADroppedFadeLeavesItsStyleFullyVisibleAtOnce) {
     d.drop(root());
     EXPECT_EQ(piece(5, "h1_mc").currentFrame(), d.changeAfter) << d.what;
     EXPECT_EQ(style.alpha, 1) << d.what << ": fully visible at once";
-    EXPECT_FALSE(root().styling.fades.fading(stage(), style)) << d.what;
+    EXPECT_FALSE(root().station<StylingState>().fades.fading(stage(), style)) << d.what;
     frames(60);
     EXPECT_EQ(style.alpha, 1) << d.what;
     EXPECT_NE(piece(5, "h1_mc").currentFrame(), 10) << d.what << ": the dropped animation never hands back";
@@ -203,7 +204,7 @@ TEST_F(ChangeAnimationsTest, AFadeInTakesOverFromTheFadeOutAndRunsOnAfterTheHand
   frames(26);
   Clip& style = piece(1, "h01_mc");
   EXPECT_EQ(style.alpha, 0);
-  EXPECT_EQ(root().styling.fades.running(stage()), 1) << "one fade at a time on a style clip";
+  EXPECT_EQ(root().station<StylingState>().fades.running(stage()), 1) << "one fade at a time on a style clip";
   frames(4);
   EXPECT_EQ(piece(1, "h1_mc").currentFrame(), 8);
   EXPECT_EQ(style.currentFrame(), 4);

@@ -143,21 +143,21 @@ TEST_F(WashingTest, OnePanelSlideRunsAtATimeAndFrameFourStartsNone) {
   stage().clock().advanceFrames(kIntroEnd - 2);
   size_t before = tweens.count();
   stage().clock().advanceFrames(1);  // the intro ends: the first prompt slides in
-  Tweens::TweenId first = root().washing.textMC1;
+  Tweens::TweenId first = root().station<WashingState>().textMC1;
   ASSERT_TRUE(tweens.running(first));
   EXPECT_EQ(tweens.count(), before + 1);
   EXPECT_DOUBLE_EQ(panel.x, kPanelFromX);
   // Half way through that slide the panel shows another prompt: the new slide replaces it.
   stage().advance(500);
   panel.showFrame(kPromptShower);
-  Tweens::TweenId second = root().washing.textMC1;
+  Tweens::TweenId second = root().station<WashingState>().textMC1;
   EXPECT_NE(second, first);
   EXPECT_FALSE(tweens.running(first)) << "the older slide still runs";
   EXPECT_TRUE(tweens.running(second));
   EXPECT_EQ(tweens.count(), before + 1);
   // The "nothing waits" frame leaves the running slide alone.
   panel.showFrame(kPromptNothing);
-  EXPECT_EQ(root().washing.textMC1, second);
+  EXPECT_EQ(root().station<WashingState>().textMC1, second);
   EXPECT_TRUE(tweens.running(second));
   stage().advance(1001);
   EXPECT_FALSE(tweens.running(second));

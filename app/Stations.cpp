@@ -1,0 +1,34 @@
+// The list of what the game is made of: every part's clip classes and every screen's entry. The
+// shell's root registers them at launch without naming any station.
+
+#include "colour/ColourStation.h"
+#include "makeover/MakeoverPanel.h"
+#include "makeover/OptionClips.h"
+#include "promo/Promo.h"
+#include "shell/Screens.h"
+#include "styling/Styling.h"
+#include "title/Title.h"
+#include "washing/Washing.h"
+
+namespace plum {
+
+const StationList& gameStations() {
+  static const StationList list = [] {
+    StationList l;
+    l.makePromotion = [](GameRoot& root) { return std::make_shared<Promo>(root); };
+    l.classes = {registerGenericClasses, registerOptionClipClasses, registerStylingClasses, registerWashingClasses,
+                 registerMakeoverPanelClasses};
+    auto set = [&l](Screen s, ScreenEntry e) { l.entries[size_t(frameOf(s) - 1)] = e; };
+    set(Screen::Title, titleEntry);
+    set(Screen::Instructions, instructionsEntry);
+    set(Screen::Washing, washingEntry);
+    set(Screen::Styling, stylingEntry);
+    set(Screen::Colour, colourEntry);
+    set(Screen::Makeup, makeupEntry);
+    set(Screen::End, endEntry);
+    return l;
+  }();
+  return list;
+}
+
+}  // namespace plum

@@ -1,0 +1,79 @@
+// Plum Twist: the window build, or with --scenario the headless scenario runner.
+
+#include <malloc.h>
+
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/ads/HouseAdLayer.h"
+#include "platform/desktop/DesktopSaver.h"
+#include "platform/net/CurlHttpClient.h"
+#include "platform/render/ClipPainter.h"
+#include "platform/sdl/DesktopServices.h"
+#include "platform/sdl/SdlMixerAudio.h"
+#include "platform/sdl/Window.h"
+#include "shell/Game.h"
+#include "scenario/Snapshot.h"
+#include "scenario/Scenario.h"
+
+namespace {
+
+int play() {
+  using namespace plum;
+  // Rasters are large and short-lived across screens: keep them in their own mappings, so that
+  // memory a screen no longer needs goes back to the system instead of staying in the heap.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  Renderer renderer(contentDir() / "art");
+  GameWindow window(renderer);
+  if (!window.open()) {
+    std::cerr << "plum-twist: cannot open a window: " << window.error() << "\n";
+    return 1;
+  }
+  SdlMixerAudio audio;
+  loadSounds(audio);
+  DesktopLinks links;
+  DesktopSaver saver;
+  DesktopExit exit;
+  RendererPainter painter(renderer);
+  CurlHttpClient http;
+  PictureDecoder pictures;
+  // On the desktop the ads are our own: the banner and the card promote the maker's games.
+  HouseAdClient ads(links, publisherSearchLink(Settings{}.publisherName));
+  Game game(Devices{audio, links, saver, exit, painter, http, ads, pictures}, Settings{}, std::random_device{}());
+  LoadReport report = loadContent(game.library);
+  for (const auto& e : report.errors) std::cerr << "plum-twist: content: " << e << "\n";
+  ads.attach(game.library);
+  if (!game.root.launch()) {
+    std::cerr << "plum-twist: the content has no GameRoot\n";
+    return 1;
+  }
+  warmOverlays(renderer, game.root, window.pixelWidth(), window.pixelHeight());
+  // Between frames: open save dialogs are looked at, and the network moves on.
+  window.loop().addBetweenFrames([&saver, &http, &pictures] {
+    saver.poll();
+    http.pump();
+    pictures.pump();
+  });
+  HouseAdLayer adLayer(ads);
+  window.loop().setOverlay(&adLayer);
+  window.run(game.stage);
+  audio.stopAll();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "--scenario") {
+    std::vector<std::string> files(args.begin() + 1, args.end());
+    return plum::runScenarios(files, std::cout);
+  }
+  if (!args.empty()) {
+    std::cerr << "usage: plum-twist [--scenario FILE...]\n";
+    return 2;
+  }
+  return play();
+}

@@ -1,0 +1,27 @@
+// Loaded with LD_PRELOAD by the window benchmark, never linked into the game: the first time the
+// game presents a frame, the moment (CLOCK_MONOTONIC, in nanoseconds) is written to the file that
+// PLUM_FIRST_FRAME_FILE names and the process ends at once, so the benchmark can time exec to the
+// first frame shown without the game knowing it is measured.
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+typedef struct SDL_Renderer SDL_Renderer;
+
+void SDL_RenderPresent(SDL_Renderer* renderer) {
+  void (*real)(SDL_Renderer*) = (void (*)(SDL_Renderer*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
+  if (real) real(renderer);
+  const char* file = getenv("PLUM_FIRST_FRAME_FILE");
+  if (!file) return;
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  FILE* out = fopen(file, "w");
+  if (out) {
+    fprintf(out, "%lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+    fclose(out);
+  }
+  _exit(0);
+}

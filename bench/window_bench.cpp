@@ -1,0 +1,427 @@
+// Window-level figures, in a real window: run it under an X server big enough for a 1080p window,
+//
+//   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench/plum_window_bench
+//
+// and it prints, as "name: figure" lines a later run can be compared with:
+// - start-up: exec of the release game binary to its first presented frame, median of 10 launches
+//   (a preloaded probe notes the moment of the first present and ends the process);
+// - first showings: for every press of a playthrough (and of a second one after Replay), the time
+//   from the press to the end of the first frame drawn after it, at 800 x 600 and 1920 x 1080;
+// - frames: one pass of the window's loop (advance, compose, upload, present) on the styling
+//   screen with a tool dragged over the hair and with nothing moving, against a bare present and
+//   an upload-and-present of the same window; medians of wall and CPU time;
+// - peak memory: the resident peak of a process that plays the game twice through with Replay in
+//   a window of each size, sounds loaded as the game loads them.
+// One part can be asked for by name: startup, latency, frames or memory; `startup BINARY` times
+// another build of the game binary.
+
+#include <SDL.h>
+#include <malloc.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ads/ScriptedAdClient.h"
+#include "platform/image/PictureDecoder.h"
+#include "platform/net/CurlHttpClient.h"
+#include "platform/render/ClipPainter.h"
+#include "platform/sdl/SdlMixerAudio.h"
+#include "platform/sdl/Window.h"
+#include "platform/services/Recording.h"
+#include "promo/Promo.h"
+#include "scenario/Snapshot.h"
+#include "shell/Game.h"
+#include "washing/Washing.h"
+
+namespace plum {
+namespace {
+
+constexpr double kFrameMs = 1000.0 / 60;
+
+double clockMs(clockid_t id) {
+  timespec t{};
+  clock_gettime(id, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+double wallMs() { return clockMs(CLOCK_MONOTONIC); }
+double cpuMs() { return clockMs(CLOCK_PROCESS_CPUTIME_ID); }
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+double maxOf(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void startup(const char* binary) {
+  std::vector<double> ms;
+  std::string stamp = "/tmp/plum_first_frame_" + std::to_string(getpid());
+  for (int run = 0; run < 10; ++run) {
+    std::remove(stamp.c_str());
+    double start = wallMs();
+    pid_t child = fork();
+    if (child == 0) {
+      setenv("LD_PRELOAD", PLUM_FIRST_PRESENT_PROBE, 1);
+      setenv("PLUM_FIRST_FRAME_FILE", stamp.c_str(), 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 0);
+      execl(binary, binary, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The probe ends the game at its first present; one that never presents is ended after 20 s.
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 2000 && !ended; ++i) {
+      if (waitpid(child, &status, WNOHANG) == child) ended = true;
+      else usleep(10000);
+    }
+    if (!ended) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+    std::ifstream in(stamp);
+    long long ns = 0;
+    if (in >> ns) ms.push_back(double(ns) / 1e6 - start);
+  }
+  std::remove(stamp.c_str());
+  std::printf("startup exec_to_first_frame_ms: median %.1f [%.1f-%.1f] of %zu\n", median(ms),
+              ms.empty() ? 0 : *std::min_element(ms.begin(), ms.end()), maxOf(ms), ms.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The game in a window, driven by the benchmark
+
+struct WindowGame {
+  Renderer renderer{contentDir() / "art"};
+  GameWindow window{renderer};
+  SdlMixerAudio audio;
+  RecordingLinks links;
+  RecordingSaver saver;
+  RecordingExit exit;
+  RendererPainter painter{renderer};
+  CurlHttpClient http;
+  ScriptedAdClient ads;
+  PictureDecoder pictures;
+  std::unique_ptr<Game> game;
+  bool ok = false;
+
+  WindowGame(int w, int h) {
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);  // as the game binary does
+    GameWindow::Options o;
+    o.width = w;
+    o.height = h;
+    o.resizable = false;
+    o.vsync = false;
+    if (!window.open(o)) {
+      std::fprintf(stderr, "no window: %s\n", window.error().c_str());
+      return;
+    }
+    loadSounds(audio);
+    newGame();
+    ok = true;
+  }
+  void newGame() {
+    game = std::make_unique<Game>(Devices{audio, links, saver, exit, painter, http, ads, pictures}, Settings{}, 7);
+    loadContent(game->library);
+    game->root.launch();
+    // Presses are timed to the screens they open, not the gate's progress screen before them.
+    game->root.promo().gate.loading_time = 0.0;
+    warmOverlays(renderer, game->root, window.pixelWidth(), window.pixelHeight());
+  }
+  Stage& stage() { return game->stage; }
+  void pass() { window.pass(stage(), kFrameMs); }
+  void passes(int n) {
+    for (int i = 0; i < n; ++i) pass();
+  }
+  // The clips' own frames run at 30 a second, two passes of the window's loop each.
+  void clipFrames(int n) { passes(2 * n + 1); }
+  Point centreOf(const char* path) {
+    Clip* c = game->root.find(path);
+    return c ? c->stageBounds().centre() : Point{-1, -1};
+  }
+  // A press on `path` (after the pointer rolled over it and a frame showed that), timed from the
+  // press to the end of the first frame drawn after it. Negative when there is no such element.
+  double press(const char* path) {
+    Point p = centreOf(path);
+    if (p.x < 0) return -1;
+    stage().pointerMove(p);
+    pass();
+    double start = wallMs();
+    stage().pointerDown(p);
+    stage().pointerUp(p);
+    pass();
+    return wallMs() - start;
+  }
+  void rub(const char* path, int moves) {
+    Point p = centreOf(path);
+    for (int i = 0; i < moves; ++i) {
+      stage().pointerMove({p.x + i % 2, p.y});
+      if (i % 8 == 0) pass();
+    }
+  }
+  void washHair() {
+    using namespace washing;
+    clipFrames(kIntroEnd);
+    press(kBottle);
+    passes(6);
+    press(kHeadZone);
+    clipFrames(kPourEnd);
+    rub(kLatherProgress, kProgressEnd);
+    press(kShowerHead);
+    clipFrames(kRinseEnd);
+    press(kTowel);
+    passes(6);
+    rub(kTowelProgress, kProgressEnd);
+    passes(6);
+  }
+  void firstStylingVisit() {
+    passes(60);  // the wipe
+    press("icons0_mc");
+    passes(6);
+    rub("mainmodelMC_mc/hairMC_mc/hitMc", 119);
+    press("icons4_mc");
+    passes(6);
+    Point p = centreOf("mainmodelMC_mc/hairMC_mc/hitMc");
+    stage().pointerMove(p);
+    stage().pointerUp(p);
+    clipFrames(125);
+  }
+};
+
+// The presses of one playthrough, each with what is done on its screen before the next press.
+struct Step {
+  const char* press;
+  std::function<void(WindowGame&)> after;
+};
+
+std::vector<Step> playthrough() {
+  auto settle = [](WindowGame& g) { g.passes(60); };
+  return {
+      {"playBut", settle},
+      {"goBut", [](WindowGame& g) { g.washHair(); }},
+      {"nextBut", [](WindowGame& g) { g.firstStylingVisit(); }},
+      {"nextBut1", settle},
+      {"makeoverpanel1/arr2", settle},
+      {"makeoverpanel1/arr2", settle},
+      {"makeoverpanel1/arr2", settle},
+      {"makeoverpanel1/arr2", settle},
+      {"finishBut", settle},
+      {"ratePrompt/laterBtn", settle},  // the rate prompt came 500 ms after the end screen
+      {"saveBut", settle},
+      {"replayBut", settle},
+  };
+}
+
+void latency(int w, int h) {
+  WindowGame g(w, h);
+  if (!g.ok) return;
+  // The first frames, while the overlays that may open later are rasterised out of sight.
+  std::vector<double> first;
+  for (int i = 0; i < 10; ++i) {
+    double start = wallMs();
+    g.pass();
+    first.push_back(wallMs() - start);
+  }
+  std::printf("latency %dx%d first_frame %.1f ms, slowest of the next nine %.1f ms\n", w, h, first[0],
+              *std::max_element(first.begin() + 1, first.end()));
+  g.passes(300);  // past the intro logo
+  for (int round = 1; round <= 2; ++round) {
+    std::vector<double> all;
+    for (const Step& s : playthrough()) {
+      double ms = g.press(s.press);
+      if (ms >= 0) {
+        all.push_back(ms);
+        std::printf("latency %dx%d round%d %-20s %.1f ms\n", w, h, round, s.press, ms);
+      }
+      else
+        std::printf("latency %dx%d round%d %-20s not found\n", w, h, round, s.press);
+      s.after(g);
+    }
+    std::printf("latency %dx%d round%d worst_ms: %.1f\n", w, h, round, maxOf(all));
+    g.passes(300);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+
+struct FrameFigures {
+  double wall, cpu, worst;
+};
+
+FrameFigures timeFrames(int count, const std::function<void(int)>& frame) {
+  std::vector<double> wall, cpu;
+  for (int i = 0; i < count; ++i) {
+    double w0 = wallMs(), c0 = cpuMs();
+    frame(i);
+    wall.push_back(wallMs() - w0);
+    cpu.push_back(cpuMs() - c0);
+  }
+  return {median(wall), median(cpu), maxOf(wall)};
+}
+
+void printFrames(const char* what, int w, int h, FrameFigures f) {
+  std::printf("frame %dx%d %-22s median %.3f ms, cpu %.3f ms, slowest %.2f ms\n", w, h, what, f.wall, f.cpu,
+              f.worst);
+}
+
+void frames(int w, int h) {
+  WindowGame g(w, h);
+  if (!g.ok) return;
+  g.passes(300);
+  g.press("playBut");
+  g.passes(30);
+  g.press("goBut");
+  g.washHair();
+  g.press("nextBut");
+  g.firstStylingVisit();
+  g.passes(120);
+  constexpr int kFrames = 600;
+
+  // The bare window: clear and present, then a whole frame uploaded and presented.
+  SDL_Renderer* sdl = SDL_GetRenderer(g.window.sdlWindow());
+  SDL_Texture* tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                       g.window.pixelWidth(), g.window.pixelHeight());
+  std::vector<uint32_t> pixels(size_t(g.window.pixelWidth()) * g.window.pixelHeight(), 0xFFFFFFFF);
+  auto bare = timeFrames(kFrames, [&](int) {
+    SDL_RenderClear(sdl);
+    SDL_RenderPresent(sdl);
+  });
+  auto upload = timeFrames(kFrames, [&](int) {
+    SDL_UpdateTexture(tex, nullptr, pixels.data(), g.window.pixelWidth() * 4);
+    SDL_RenderClear(sdl);
+    SDL_RenderCopy(sdl, tex, nullptr, nullptr);
+    SDL_RenderPresent(sdl);
+  });
+  SDL_DestroyTexture(tex);
+
+  auto idle = timeFrames(kFrames, [&](int) { g.pass(); });
+
+  // A styling tool taken from the tray and dragged to and fro over the hair.
+  Point hair = g.centreOf("mainmodelMC_mc/hairMC_mc/hitMc");
+  g.press("icons1_mc");
+  auto busy = timeFrames(kFrames, [&](int i) {
+    double phase = (i % 120) / 120.0;
+    double dx = (phase < 0.5 ? phase : 1 - phase) * 240 - 60;
+    g.stage().pointerMove({hair.x + dx, hair.y + 30 * ((i / 7) % 2)});
+    g.pass();
+  });
+  // The same frames as a loop could make them with the renderer's damage: composed into pixels
+  // kept from the last frame, only the damaged rectangles uploaded, and no present when nothing
+  // changed.
+  int pw = g.window.pixelWidth(), ph = g.window.pixelHeight();
+  SDL_Texture* kept = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pw, ph);
+  cairo_surface_t* pixelsKept = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
+  auto damagedPass = [&] {
+    SDL_PumpEvents();
+    g.stage().advance(kFrameMs);
+    const auto& damage = g.renderer.renderFrame(*g.stage().root(), pixelsKept, exactFit(pw, ph));
+    if (damage.empty()) return;
+    const unsigned char* data = cairo_image_surface_get_data(pixelsKept);
+    int stride = cairo_image_surface_get_stride(pixelsKept);
+    for (const PixelRect& r : damage) {
+      SDL_Rect rect{r.x, r.y, r.width, r.height};
+      SDL_UpdateTexture(kept, &rect, data + size_t(r.y) * stride + size_t(r.x) * 4, stride);
+    }
+    SDL_RenderCopy(sdl, kept, nullptr, nullptr);
+    SDL_RenderPresent(sdl);
+  };
+  // The tool stays where the last drag left it: nothing moves.
+  g.passes(60);
+  damagedPass();
+  auto idleDamaged = timeFrames(kFrames, [&](int) { damagedPass(); });
+  auto busyDamaged = timeFrames(kFrames, [&](int i) {
+    double phase = (i % 120) / 120.0;
+    double dx = (phase < 0.5 ? phase : 1 - phase) * 240 - 60;
+    g.stage().pointerMove({hair.x + dx, hair.y + 30 * ((i / 7) % 2)});
+    damagedPass();
+  });
+  cairo_surface_destroy(pixelsKept);
+  SDL_DestroyTexture(kept);
+
+  printFrames("bare_present", w, h, bare);
+  printFrames("upload_and_present", w, h, upload);
+  printFrames("styling_idle", w, h, idle);
+  printFrames("styling_tool_dragging", w, h, busy);
+  printFrames("damage_idle", w, h, idleDamaged);
+  printFrames("damage_tool_dragging", w, h, busyDamaged);
+  std::printf("frame %dx%d idle/bare %.2f x, dragging/bare %.2f x; with damage %.2f x, %.2f x\n", w, h,
+              idle.wall / bare.wall, busy.wall / bare.wall, idleDamaged.wall / bare.wall, busyDamaged.wall / bare.wall);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Memory
+
+void memoryChild(int w, int h) {
+  WindowGame g(w, h);
+  if (!g.ok) std::exit(1);
+  g.passes(300);
+  for (int round = 0; round < 2; ++round) {
+    for (const Step& s : playthrough()) {
+      g.press(s.press);
+      s.after(g);
+    }
+    g.passes(300);
+  }
+  std::printf("memory %dx%d cached_mb %.1f\n", w, h, double(g.renderer.cachedBytes()) / (1 << 20));
+  std::fflush(stdout);
+}
+
+void memory(const std::string& self, int w, int h) {
+  pid_t child = fork();
+  if (child == 0) {
+    std::string ws = std::to_string(w), hs = std::to_string(h);
+    execl(self.c_str(), self.c_str(), "memory-child", ws.c_str(), hs.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  std::printf("memory %dx%d playthrough_twice_peak_rss_mb: %.1f%s\n", w, h, double(usage.ru_maxrss) / 1024.0,
+              WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : " (the run failed)");
+}
+
+}  // namespace
+}  // namespace plum
+
+int main(int argc, char** argv) {
+  using namespace plum;
+  std::string self = "/proc/self/exe";
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n > 0) self.assign(path, size_t(n));
+  std::string_view part = argc > 1 ? argv[1] : "all";
+  if (part == "memory-child" && argc == 4) {
+    memoryChild(std::atoi(argv[2]), std::atoi(argv[3]));
+    return 0;
+  }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  struct Size {
+    int w, h;
+  };
+  const Size sizes[] = {{800, 600}, {1920, 1080}};
+  // `startup BINARY` times another build of the game, to compare two builds turn about.
+  if (part == "all" || part == "startup") startup(part == "startup" && argc > 2 ? argv[2] : PLUM_GAME_BINARY);
+  if (part == "all" || part == "latency")
+    for (Size s : sizes) latency(s.w, s.h);
+  if (part == "all" || part == "frames")
+    for (Size s : sizes) frames(s.w, s.h);
+  if (part == "all" || part == "memory")
+    for (Size s : sizes) memory(self, s.w, s.h);
+  return 0;
+}

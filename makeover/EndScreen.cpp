@@ -1,0 +1,59 @@
+// The end screen: the finished look at full size on her backdrop, Replay and Save.
+
+#include "MakeoverPanel.h"
+#include "platform/image/Jpeg.h"
+#include "promo/Promo.h"
+#include "shell/ClientFigure.h"
+#include "shell/GameRoot.h"
+
+namespace plum {
+
+namespace {
+
+constexpr int kPictureWidth = 800;
+constexpr int kPictureHeight = 600;
+constexpr int kPictureQuality = 100;
+constexpr const char* kPictureName = "Plum Twist.jpg";
+
+// The finished look: the figure in its own coordinates at its natural size over opaque white,
+// whatever its placement and whatever the banner does to the root's scale.
+void saveFun(GameRoot& root) {
+  root.sound().rollsound1();
+  Clip* figure = root.figure();
+  if (!figure) return;
+  Bitmap picture = root.devices().painter.paint(*figure, kPictureWidth, kPictureHeight, 0xFFFFFFFF);
+  std::vector<uint8_t> jpeg = encodeJpeg(picture, kPictureQuality);
+  if (jpeg.empty()) return;  // a save the platform cannot complete is not reported
+  root.devices().saver.offer(std::move(jpeg), kPictureWidth, kPictureHeight, kPictureName);
+}
+
+void replayFunc(GameRoot& root) {
+  root.sound().rollsound1();
+  root.moveTo(Screen::Title);
+}
+
+}  // namespace
+
+void endEntry(GameRoot& root) {
+  for (const char* o : {"progressBar", "loadedholder", "alertMC", "xmlImageHolder"}) root.setVisible(o, false);
+  // The banner the make-up station showed goes, whatever came before; ads stay held back on the
+  // end, title and instructions screens until the next gate's interstitial closes.
+  root.promo().setAdVisibility(false);
+  root.promo().ads.addNotShow = true;
+  root.promo().showEndImage();
+  root.promo().showPopUp();
+  root.clip().showFrame(frameOf(Screen::End));
+  root.playWipe();
+  root.showFrame(kFigureHand, 1);
+  root.sound().finishsound();
+  figureEndEntry(root);
+  root.wireMoreGames();
+  if (Clip* replay = root.find("replayBut"))
+    replay->addHandler(PointerEventType::Click, "replayFunc", [&root](const PointerEvent&) { replayFunc(root); });
+  root.wireRollOver("replayBut");
+  if (Clip* save = root.find("saveBut"))
+    save->addHandler(PointerEventType::Click, "saveFun", [&root](const PointerEvent&) { saveFun(root); });
+  root.wireRollOver("saveBut");
+}
+
+}  // namespace plum

@@ -1,0 +1,37 @@
+#include "Snapshot.h"
+
+#include "platform/render/Png.h"
+#include "platform/render/Renderer.h"
+#include "shell/Game.h"
+
+namespace plum {
+
+bool writeScreenshot(Stage& stage, int width, int height, const std::string& path, std::string& error) {
+  if (!stage.root()) {
+    error = "no stage to draw";
+    return false;
+  }
+  // A renderer per picture: screenshots are rare, and a cold cache shows what a fresh start draws.
+  Renderer renderer(contentDir() / "art");
+  Bitmap picture = renderer.renderToBitmap(*stage.root(), width, height, exactFit(width, height), 0xFF000000);
+  if (picture.width == 0) {
+    error = "a picture size of " + std::to_string(width) + " x " + std::to_string(height);
+    return false;
+  }
+  if (!writePng(path, picture)) {
+    error = "a write error";
+    return false;
+  }
+  return true;
+}
+
+void warmOverlays(Renderer& renderer, GameRoot& root, int width, int height) {
+  if (width < 1 || height < 1) return;
+  for (const char* path : {"termMc", "privacyBtn", "xmlImageHolder", "alertMC", "ratePrompt"}) {
+    Clip* overlay = root.find(path);
+    if (!overlay || overlay->visible) continue;
+    renderer.prepareLater(overlay->weak_from_this(), width, height);
+  }
+}
+
+}  // namespace plum

@@ -1,0 +1,113 @@
+// The scenario language itself: tokens, and the runner's verdicts on unusable files.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "scenario/Scenario.h"
+
+namespace plum {
+namespace {
+
+TEST(ScenarioLanguageTest, TokensSplitOnSpacesWithQuotesAndEscapes) {
+  struct Case { const char* line; std::vector<std::string> words; };
+  const Case cases[] = {
+      {"press  nextBut   # a comment", {"press", "nextBut"}},
+      {R"(expect alertMC/titleTxt1 text "Leave the \"game\"?")", {"expect", "alertMC/titleTxt1", "text", R"(Leave the "game"?)"}},
+      {R"(setting devSearchString "a \\ b")", {"setting", "devSearchString", R"(a \ b)"}},
+      {"   # only a comment", {}},
+      {R"(expect field moreGamesUrl "")", {"expect", "field", "moreGamesUrl", ""}},
+      {R"(serve /feed.txt "a|b\nc")", {"serve", "/feed.txt", "a|b\nc"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Token> tokens;
+    std::string error;
+    ASSERT_TRUE(tokenize(c.line, tokens, error)) << c.line;
+    std::vector<std::string> words;
+    for (auto& t : tokens) words.push_back(t.text);
+    EXPECT_EQ(words, c.words) << c.line;
+  }
+  std::vector<Token> tokens;
+  std::string error;
+  EXPECT_FALSE(tokenize(R"(expect x text "open)", tokens, error));
+}
+
+class ScenarioFileTest : public ::testing::Test {
+ protected:
+  std::string write(const std::string& name, const std::string& text) {
+    auto path = std::filesystem::temp_directory_path() / ("plum-scn-" + std::to_string(::getpid()) + name);
+    std::ofstream(path) << text;
+    files_.push_back(path);
+    return path.string();
+  }
+  void TearDown() override {
+    for (auto& f : files_) std::filesystem::remove(f);
+  }
+  std::vector<std::filesystem::path> files_;
+};
+
+TEST_F(ScenarioFileTest, UnknownCommandsAndUnreadableFilesExitWithTwo) {
+  std::ostringstream out;
+  std::string bad = write("bad.scn", "start\njump GameRoot\n");
+  EXPECT_EQ(runScenarios({bad}, out), 2);
+  EXPECT_NE(out.str().find(":2: unknown command \"jump\""), std::string::npos) << out.str();
+  std::ostringstream out2;
+  EXPECT_EQ(runScenarios({"/nonexistent/x.scn"}, out2), 2);
+  EXPECT_NE(out2.str().find("0 passed, 1 failed"), std::string::npos) << out2.str();
+}
+
+TEST_F(ScenarioFileTest, AFailedCheckPrintsExpectedAndGotAndExitsWithOne) {
+  std::ostringstream out;
+  std::string good = write("good.scn", "start\nexpect screen 1\n");
+  std::string failing = write("fail.scn", "start\nexpect screen 3\nexpect nosuch/clip frame 1\n");
+  EXPECT_EQ(runScenarios({good, failing}, out), 1);
+  EXPECT_NE(out.str().find(failing + ":2: expected screen 3, got 1"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find(failing + ":3: expected nosuch/clip to exist"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("1 passed, 1 failed"), std::string::npos) << out.str();
+}
+
+TEST_F(ScenarioFileTest, AnIncludedFileRunsInItsPlaceAndReportsItsOwnLines) {
+  std::string walk = write("walk.scn", "# the walk\nclick playBut\nexpect screen 3\n");
+  std::string walkName = std::filesystem::path(walk).filename().string();
+  std::ostringstream out;
+  std::string file = write("includes.scn", "start\n#include " + walkName + "\nexpect screen 2\n#included is a comment\n");
+  EXPECT_EQ(runScenarios({file}, out), 1);
+  EXPECT_NE(out.str().find(walk + ":3: expected screen 3, got 2"), std::string::npos)
+      << "the included click ran, and its failed check names its own file and line: " << out.str();
+  EXPECT_EQ(out.str().find(file + ":"), std::string::npos) << "the including file's own check passed: " << out.str();
+}
+
+TEST_F(ScenarioFileTest, MissingOrEndlessIncludesMakeTheFileUnusable) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* report;
+  } cases[] = {
+      {"a missing file", "start\n#include no-such-walk.scn\n", "no-such-walk.scn: cannot be read"},
+      {"no file named", "start\n#include   \n", ":2: #include names no file"},
+      {"an unknown command inside", "#include " + std::filesystem::path(write("badwalk.scn", "jump\n")).filename().string() + "\n",
+       "badwalk.scn:1: unknown command"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    EXPECT_EQ(runScenarios({write("case.scn", c.text)}, out), 2) << c.what;
+    EXPECT_NE(out.str().find(c.report), std::string::npos) << c.what << ": " << out.str();
+  }
+  std::string loop = write("loop.scn", "");
+  std::ofstream(loop) << "start\n#include " << std::filesystem::path(loop).filename().string() << "\n";
+  std::ostringstream out;
+  EXPECT_EQ(runScenarios({loop}, out), 2) << "a file including itself ends, unusable";
+  EXPECT_NE(out.str().find("includes nest deeper than"), std::string::npos) << out.str();
+}
+
+TEST_F(ScenarioFileTest, CommandsBeforeStartAreRefused) {
+  std::ostringstream out;
+  std::string early = write("early.scn", "press playBut\n");
+  EXPECT_EQ(runScenarios({early}, out), 1);
+  EXPECT_NE(out.str().find("expected start before press"), std::string::npos) << out.str();
+}
+
+}  // namespace
+}  // namespace plum

@@ -1,0 +1,238 @@
+// The game window under SDL's dummy video driver: input reaches the stage in stage units, the
+// loop ends when asked or closed, and the frame shows the stage; on a clock the test moves, the
+// loop's steps, its work between frames and the overlay over the game. Skipped where no window
+// opens.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/core/Library.h"
+#include "platform/sdl/Window.h"
+
+namespace plum::test {
+namespace {
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    dir_ = std::filesystem::temp_directory_path() / ("plum-window-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / "blue.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\" "
+                                        "width=\"100\" height=\"100\"><rect width=\"100\" height=\"100\" "
+                                        "fill=\"#0000FF\"/></svg>";
+    std::ofstream(dir_ / "red.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\" "
+                                       "width=\"100\" height=\"100\"><rect width=\"100\" height=\"100\" "
+                                       "fill=\"#FF0000\"/></svg>";
+    renderer_ = std::make_unique<Renderer>(dir_);
+    window_ = std::make_unique<GameWindow>(*renderer_);
+    if (!window_->open()) GTEST_SKIP() << "no window can open here: " << window_->error();
+    auto root = std::make_shared<Clip>(library_, nullptr);
+    auto red = std::make_shared<Clip>(library_, nullptr, Clip::Kind::Shape);
+    red->initShape(library_.addArt("red.svg", {0, 0, 100, 100}));
+    red->x = 400;
+    red->y = 300;
+    root->addChild(red);
+    stage_.setRoot(root);
+    stage_.addKeyHandler("test", [this](Key) { ++backs_; });
+    stage_.addActivationHandler("test", [this](bool active) { activations_.push_back(active); });
+  }
+  void TearDown() override {
+    window_.reset();
+    renderer_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  /// Opens the window again on a clock the test moves (nowMs_).
+  void reopenOnTestClock() {
+    window_.reset();
+    window_ = std::make_unique<GameWindow>(*renderer_, [this] { return nowMs_; });
+    ASSERT_TRUE(window_->open()) << window_->error();
+  }
+  uint32_t pixelAt(double stageX, double stageY) const {
+    cairo_surface_t* frame = window_->frameImage();
+    auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(frame));
+    int stride = cairo_image_surface_get_stride(frame) / 4;
+    int x = int(stageX * window_->pixelWidth() / 800), y = int(stageY * window_->pixelHeight() / 600);
+    return px[y * stride + x] & 0xFFFFFF;
+  }
+  void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+  SDL_Event windowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    e.window.windowID = SDL_GetWindowID(window_->sdlWindow());
+    return e;
+  }
+
+  std::filesystem::path dir_;
+  Library library_;
+  Stage stage_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<GameWindow> window_;
+  int backs_ = 0;
+  std::vector<bool> activations_;
+  double nowMs_ = 5000;
+};
+
+// A layer over the right half of the stage with a blue square at (600, 100).
+struct RightHalfOverlay final : OverlayLayer {
+  explicit RightHalfOverlay(Library& library) {
+    auto root = std::make_shared<Clip>(library, nullptr);
+    auto blue = std::make_shared<Clip>(library, nullptr, Clip::Kind::Shape);
+    blue->initShape(library.addArt("blue.svg", {0, 0, 100, 100}));
+    blue->x = 600;
+    blue->y = 100;
+    root->addChild(blue);
+    own.setRoot(root);
+  }
+  Stage& stage() override { return own; }
+  bool takesPointer(Point p) const override { return p.x >= 400; }
+  bool takeBack() override { return ++backsOffered, usesBack; }
+  bool wantsCursor() const override { return false; }
+  void setSurface(int w, int h, double) override { surfaceWidth = w; }
+  void advance(double ms) override {
+    steps.push_back(ms);
+    own.advance(ms);
+  }
+  Stage own;
+  bool usesBack = true;
+  int backsOffered = 0;
+  int surfaceWidth = 0;
+  std::vector<double> steps;
+};
+
+TEST_F(WindowTest, InputReachesTheStageInStageUnits) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = 200;
+  e.motion.y = 150;
+  push(e);
+  ASSERT_TRUE(window_->pass(stage_, 16));
+  EXPECT_DOUBLE_EQ(stage_.pointer().x, 200);
+  EXPECT_DOUBLE_EQ(stage_.pointer().y, 150);
+
+  SDL_Event touch{};
+  touch.type = SDL_FINGERDOWN;
+  touch.tfinger.fingerId = 7;
+  touch.tfinger.x = 0.25f;
+  touch.tfinger.y = 0.5f;
+  push(touch);
+  ASSERT_TRUE(window_->pass(stage_, 16));
+  EXPECT_DOUBLE_EQ(stage_.pointer().x, 200);
+  EXPECT_DOUBLE_EQ(stage_.pointer().y, 300);
+
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_ESCAPE;
+  push(key);
+  key.key.keysym.sym = SDLK_AC_BACK;
+  push(key);
+  ASSERT_TRUE(window_->pass(stage_, 16));
+  EXPECT_EQ(backs_, 2) << "Escape and Back both reach the stage";
+}
+
+TEST_F(WindowTest, AResizedWindowDrawsAtItsNewSizeAndScalesTheInput) {
+  SDL_SetWindowSize(window_->sdlWindow(), 1600, 600);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_->sdlWindow(), &w, &h);
+  if (w != 1600) GTEST_SKIP() << "this video driver does not resize windows";
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = 800;
+  e.motion.y = 300;
+  push(e);
+  ASSERT_TRUE(window_->pass(stage_, 16));
+  EXPECT_EQ(window_->pixelWidth(), 1600);
+  EXPECT_EQ(window_->pixelHeight(), 600);
+  EXPECT_DOUBLE_EQ(stage_.pointer().x, 400) << "window x 800 of 1600 is the middle of the stage";
+  EXPECT_DOUBLE_EQ(stage_.pointer().y, 300);
+}
+
+TEST_F(WindowTest, ActivationIsHandedOnOnlyWhenItChanges) {
+  window_->pass(stage_, 0);
+  activations_.clear();  // whatever the driver said while opening
+  push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+  push(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+  push(windowEvent(SDL_WINDOWEVENT_RESTORED));
+  push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+  window_->pass(stage_, 0);
+  EXPECT_EQ(activations_, (std::vector<bool>{false, true}));
+}
+
+TEST_F(WindowTest, TheLoopFollowsRealTimeDrawsTheStageAndEndsWhenClosed) {
+  int passes = 0;
+  double before = stage_.clock().now();
+  window_->run(stage_, [&] { return ++passes <= 3; });
+  EXPECT_EQ(passes, 4) << "three passes, then keepRunning said no";
+  EXPECT_GT(stage_.clock().now(), before) << "the clock moved on with real time";
+  EXPECT_LE(stage_.clock().now() - before, 3 * GameWindow::kMaxStepMs);
+
+  cairo_surface_t* frame = window_->frameImage();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(window_->pixelWidth(), cairo_image_surface_get_width(frame));
+  auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(frame));
+  int stride = cairo_image_surface_get_stride(frame) / 4;
+  int w = window_->pixelWidth(), h = window_->pixelHeight();
+  EXPECT_EQ(px[(h * 350 / 600) * stride + w * 450 / 800] & 0xFFFFFF, 0xFF0000u) << "the drawing shows";
+  EXPECT_EQ(px[0] & 0xFFFFFF, 0xFFFFFFu) << "the rest is cleared to white";
+
+  push(windowEvent(SDL_WINDOWEVENT_CLOSE));
+  passes = 0;
+  window_->run(stage_, [&] { return ++passes < 1000; });
+  EXPECT_EQ(passes, 1) << "the close ends the loop in its first pass";
+  EXPECT_FALSE(window_->pass(stage_, 16));
+}
+
+TEST_F(WindowTest, TheLoopStepsOnItsClockWithTheWorkBetweenFramesAndTheOverlay) {
+  reopenOnTestClock();
+  RightHalfOverlay overlay(library_);
+  int pumps = 0;
+  window_->loop().addBetweenFrames([&] { ++pumps; });
+  window_->loop().setOverlay(&overlay);
+  // The clock moves before each pass: 40 ms, a 3 s stall, then 10 ms.
+  const double moves[] = {40, 3000, 10};
+  int passes = 0;
+  double before = stage_.clock().now();
+  window_->run(stage_, [&] {
+    if (passes == 3) return false;
+    nowMs_ += moves[passes++];
+    return true;
+  });
+  EXPECT_EQ(pumps, 3) << "the work between frames runs once a pass";
+  EXPECT_EQ(overlay.steps, (std::vector<double>{40, GameWindow::kMaxStepMs, 10})) << "the stall is clamped";
+  EXPECT_DOUBLE_EQ(stage_.clock().now() - before, 40 + GameWindow::kMaxStepMs + 10) << "the game moves as the overlay";
+  EXPECT_EQ(overlay.surfaceWidth, window_->pixelWidth());
+  EXPECT_EQ(pixelAt(650, 150), 0x0000FFu) << "the overlay is drawn";
+  EXPECT_EQ(pixelAt(450, 350), 0xFF0000u) << "the game under it too";
+  EXPECT_EQ(stage_.root()->parent(), nullptr) << "the game's root is its own again after the loop";
+
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = 600;
+  e.motion.y = 100;
+  push(e);
+  e.motion.x = 100;
+  push(e);
+  ASSERT_TRUE(window_->pass(stage_, 16));
+  EXPECT_DOUBLE_EQ(overlay.own.pointer().x, 600) << "a point the overlay takes goes to it";
+  EXPECT_DOUBLE_EQ(stage_.pointer().x, 100) << "the rest to the game";
+
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_ESCAPE;
+  push(key);
+  ASSERT_TRUE(window_->pass(stage_, 16));
+  EXPECT_EQ(overlay.backsOffered, 1);
+  EXPECT_EQ(backs_, 0) << "the overlay used the Back key";
+  overlay.usesBack = false;
+  push(key);
+  ASSERT_TRUE(window_->pass(stage_, 16));
+  EXPECT_EQ(backs_, 1) << "an overlay that does not use it leaves it to the game";
+}
+
+}  // namespace
+}  // namespace plum::test

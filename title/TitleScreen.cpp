@@ -1,0 +1,132 @@
+// The title screen's entry action is the start-up of the whole game, run at launch and at each
+// replay; and the instructions screen, which only leads on.
+
+#include "Title.h"
+#include "promo/Promo.h"
+#include "shell/Game.h"
+#include "shell/GameRoot.h"
+
+namespace plum {
+
+namespace {
+
+const char* const kOverlays[] = {"progressBar", "loadedholder", "alertMC", "xmlImageHolder"};
+
+void hideOverlays(GameRoot& root) {
+  for (const char* o : kOverlays) root.setVisible(o, false);
+}
+
+// The button that leads on to the next screen, with its click sound and roll-over.
+void wireLeadOn(GameRoot& root, const char* button, const char* key, Screen next) {
+  if (Clip* b = root.find(button)) {
+    b->addHandler(PointerEventType::Click, key, [&root, next](const PointerEvent&) {
+      root.sound().rollsound1();
+      root.moveTo(next);
+    });
+  }
+  root.wireRollOver(button);
+}
+
+// The first start of a run sets the defaults that the start feed and the ads may change later;
+// a replay keeps whatever they hold.
+void applyFirstStartDefaults(GameRoot& root) {
+  Promo& p = root.promo();
+  if (!std::holds_alternative<Absent>(root.wasCalledHereVariable)) return;
+  p.gate.loading_time = 5.0;
+  p.gate.show_interstitial_at_second = 3.0;
+  p.rate.ratePromptNr = Absent{};
+  p.ads.addNotShow = true;
+  p.ads.initAdd = Absent{};
+  p.rate.shoulItShowRate = false;
+  root.wasCalledHereVariable = 1.0;
+  p.rate.usModal = false;
+  p.gate.showCases = 2.0;
+  p.ads.dimensionSofAdd = 0.0;
+  p.ads.banerRec = false;
+  p.ads.applyScale = false;
+}
+
+}  // namespace
+
+void titleEntry(GameRoot& root) {
+  const Settings& s = root.settings();
+  Promo& promo = root.promo();
+  Stage& stage = root.stage();
+
+  // What the settings name: the ad units, the publisher and this app in the store, the feeds.
+  promo.ads.banerAdd = s.bannerUnit;
+  promo.ads.intAdd = s.interstitialUnit;
+  root.devSearchString = s.publisherName;
+  root.moreGamesUrl = publisherSearchLink(root.devSearchString);
+  root.thisIDapp = s.storeId;
+  promo.feeds.more_games_u_r_l = s.settingsHost + "/vta/r/vt_app_settings";
+  promo.feeds.privacyTxt = s.settingsHost + "/vt_app_settings/settings_start_800x600.txt";
+  promo.feeds.privacyTxt2 = s.settingsHost + "/vt_app_settings/settings_end_800x600.txt";
+  root.startFrame = 1;
+  // The maker's privacy page on its web host; a game with no web host opens the notice that was
+  // installed with it. (The stage is always stretched to the whole screen: nothing to set.)
+  promo.feeds.termsPrivacyUrl = s.webHost.empty() ? privacyPageLink() : s.webHost + "/PrivacyPolicy.php";
+  hideOverlays(root);
+  // The intro logo hides itself 4000 ms after each title entry; if the player has left the title
+  // screen by then, the logo is gone and nothing happens.
+  if (Clip* logo = root.find("intrologoMc")) {
+    std::weak_ptr<Clip> weak = logo->weak_from_this();
+    stage.clock().after(4000, [weak] {
+      if (auto l = weak.lock()) l->visible = false;
+    });
+  }
+
+  // The promotion starts afresh at every showing: its dialogs wired and hidden, the feeds asked
+  // for, the pictures' holders empty, the ad client started once for the whole run.
+  promo.resetPromotionState();
+  root.setVisible("progressBar", true);
+  promo.wireExitQuestion();
+  root.setVisible("termMc", false);
+  root.setVisible("privacyBtn", false);
+  promo.wireTermsDialog();
+  root.setVisible("alertMC", false);
+  root.setVisible("xmlImageHolder", false);
+  promo.resetFeedBuffers();
+  applyFirstStartDefaults(root);
+  promo.requestFeeds();
+  promo.createImageHolders();
+  root.showFrame("progressBar/picture", 1);
+  root.showFrame("progressBar/loaderMc", 1);
+  promo.wireRateButton();
+  promo.startAdClientOnce();
+  root.setVisible("progressBar", false);
+  root.setVisible("loadedholder", false);
+  root.setVisible("play_more_x", false);
+  root.sound().wasAppMinimized = false;
+  promo.resetSpriteSheet();
+  // The Back key and the app's activation, for the whole run (registering again does nothing).
+  stage.addKeyHandler("onKeyDown", [&root](Key) { root.promo().onKeyDown(); });
+  stage.addActivationHandler("activation", [&root](bool active) {
+    if (active) root.sound().handleActivate();
+    else root.sound().handleDeactivate();
+  });
+  promo.requestMoreGames();
+
+  // The screen itself: a new playthrough, silence until the music starts, Play leads on.
+  root.clip().showFrame(frameOf(Screen::Title));
+  root.playWipe();
+  root.sound().stopEverything();
+  root.playthrough = Playthrough{};
+  root.wireMoreGames();
+  wireLeadOn(root, "playBut", "playgame", Screen::Instructions);
+  root.sound().setUp();
+  root.clip().addHandler(PointerEventType::Press, "music",
+                         [&root](const PointerEvent& e) { root.sound().music(e); });
+}
+
+void instructionsEntry(GameRoot& root) {
+  hideOverlays(root);
+  root.clip().showFrame(frameOf(Screen::Instructions));
+  root.playWipe();
+  root.setVisible("progressBar", false);
+  root.setVisible("loadedholder", false);
+  root.wireMoreGames();
+  wireLeadOn(root, "goBut", "goButgame", Screen::Washing);
+}
+
+}  // namespace plum
