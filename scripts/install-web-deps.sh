@@ -51,7 +51,10 @@ apt_update() {
 }
 
 # --- Tools -----------------------------------------------------------------------------------
-packages=(emscripten dpkg-dev cmake ninja-build googletest)
+# The page also needs the font (copied beside it) and fonttools (the font subset that drawings
+# with text carry); the browser lane needs Chromium, its WebDriver and Selenium.
+packages=(emscripten dpkg-dev cmake ninja-build googletest fonts-sil-andika fonttools python3-fonttools
+          chromium chromium-driver python3-selenium)
 command -v node >/dev/null || packages+=(nodejs)
 missing=()
 for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done

@@ -18,48 +18,8 @@ using render::RasterKey;
 namespace {
 
 constexpr int kMaxTargetSide = 16384;
-// A remaining scale this close to 1 is 1: rounding in the transform chain must not push a
-// picture off the fast path.
-constexpr double kUnitScaleSlack = 1e-6;
-
-bool finite(const Transform& t) {
-  return std::isfinite(t.sx) && std::isfinite(t.sy) && std::isfinite(t.tx) && std::isfinite(t.ty);
-}
-
-Rect intersect(const Rect& a, const Rect& b) {
-  double l = std::max(a.x, b.x), t = std::max(a.y, b.y);
-  double r = std::min(a.right(), b.right()), btm = std::min(a.bottom(), b.bottom());
-  if (!(r > l) || !(btm > t)) return {};
-  return {l, t, r - l, btm - t};
-}
 
 }  // namespace
-
-Transform exactFit(int width, int height) {
-  return {double(std::max(width, 0)) / Stage::kWidth, double(std::max(height, 0)) / Stage::kHeight,
-          0, 0};
-}
-
-Transform inverse(const Transform& t) {
-  Transform r{0, 0, 0, 0};
-  if (t.sx != 0) {
-    r.sx = 1 / t.sx;
-    r.tx = -t.tx / t.sx;
-  }
-  if (t.sy != 0) {
-    r.sy = 1 / t.sy;
-    r.ty = -t.ty / t.sy;
-  }
-  return r;
-}
-
-double quantiseScale(double s) {
-  if (!(s > 0) || !std::isfinite(s)) return 0;
-  constexpr double kSteps = 8, kSmallest = 1.0 / 1024;
-  if (s >= 1 / kSteps) return std::ceil(s * kSteps - kUnitScaleSlack) / kSteps;
-  if (s <= kSmallest) return kSmallest;
-  return std::exp2(std::ceil(std::log2(s) - kUnitScaleSlack));
-}
 
 struct Renderer::Frame {
   cairo_t* cr = nullptr;                    // null while preparing: rasters are made, not painted
@@ -101,7 +61,7 @@ void Renderer::render(const Clip& root, cairo_surface_t* target, Transform stage
   double x1, y1, x2, y2;
   cairo_clip_extents(f.cr, &x1, &y1, &x2, &y2);
   f.cull = {x1, y1, x2 - x1, y2 - y1};
-  if (finite(stageToDevice) && stageToDevice.sx != 0 && stageToDevice.sy != 0)
+  if (isFinite(stageToDevice) && stageToDevice.sx != 0 && stageToDevice.sy != 0)
     drawClip(f, root, stageToDevice, 1, FilterChain{}, false);
   cairo_destroy(f.cr);
   cairo_surface_flush(target);
@@ -121,7 +81,7 @@ const std::vector<PixelRect>& Renderer::renderFrame(const Clip& root, cairo_surf
     return damage_;
   const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
   const PixelRect all{0, 0, width, height};
-  const bool drawable = finite(stageToDevice) && stageToDevice.sx != 0 && stageToDevice.sy != 0;
+  const bool drawable = isFinite(stageToDevice) && stageToDevice.sx != 0 && stageToDevice.sy != 0;
 
   // A first walk notes the paints (making any raster that is missing), a second paints the
   // damaged rectangles.
@@ -174,7 +134,7 @@ const std::vector<PixelRect>& Renderer::renderFrame(const Clip& root, cairo_surf
 }
 
 void Renderer::prepare(const Clip& clip, Transform stageToDevice, int width, int height) {
-  if (width < 1 || height < 1 || !finite(stageToDevice) || stageToDevice.sx == 0 || stageToDevice.sy == 0) return;
+  if (width < 1 || height < 1 || !isFinite(stageToDevice) || stageToDevice.sx == 0 || stageToDevice.sy == 0) return;
   Frame f;
   f.stageToDevice = stageToDevice;
   f.cull = {0, 0, double(width), double(height)};
@@ -237,7 +197,7 @@ void Renderer::drawClip(Frame& f, const Clip& c, const Transform& parentToDevice
   double a = alpha * std::min(c.alpha, 1.0);
   if (!(a > 0)) return;  // also drops a NaN alpha
   Transform t = parentToDevice * c.localTransform();
-  if (!finite(t) || t.sx == 0 || t.sy == 0) return;
+  if (!isFinite(t) || t.sx == 0 || t.sy == 0) return;
 
   FilterChain own;
   const FilterChain* ch = &chain;

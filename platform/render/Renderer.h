@@ -32,6 +32,7 @@
 #include "platform/core/Bitmap.h"
 #include "platform/core/Clip.h"
 #include "platform/core/Geometry.h"
+#include "platform/core/RasterScale.h"
 #include "platform/render/Damage.h"
 
 namespace plum {
@@ -58,14 +59,6 @@ struct RenderStats {
 
 inline constexpr size_t kDefaultRasterCacheBytes = size_t(192) << 20;
 
-/// The mapping of the 800 x 600 stage onto a target of width x height pixels, stretched to fill
-/// it in both directions.
-Transform exactFit(int width, int height);
-/// The inverse transform; a zero scale on an axis gives a zero scale and offset there.
-Transform inverse(const Transform& t);
-/// The scale at which a clip scaled by `s` (positive) is rasterised: `s` rounded up to eighths,
-/// and below 1/8 up to a power of two (never below 1/1024). Zero or bad input gives 0.
-double quantiseScale(double s);
 
 class Renderer {
  public:

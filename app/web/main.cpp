@@ -1,0 +1,127 @@
+// Plum Twist on a web page: the game on the browser's canvas, Web Audio, fetch and downloads.
+// The page (index.html) starts it once its font is ready; the symbol files come packaged with
+// the program, the drawings are fetched by the page as screens need them.
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "platform/ads/ScriptedAdClient.h"
+#include "platform/image/PictureDecoder.h"
+#include "platform/web/Browser.h"
+#include "platform/web/FetchHttpClient.h"
+#include "platform/web/WebAudio.h"
+#include "platform/web/WebLoop.h"
+#include "platform/web/WebRenderer.h"
+#include "platform/web/WebServices.h"
+#include "shell/Game.h"
+#include "shell/Screens.h"
+
+namespace {
+
+using namespace plum;
+
+// Drawings fetched behind play, a few at a time, so that a screen's drawings are there before
+// its press: the ones on screen are asked for first by the renderer itself.
+constexpr int kPrefetchInFlight = 4;
+
+struct WebGame {
+  explicit WebGame(uint32_t seed) : game(Devices{audio, links, saver, exit, painter, http, ads, pictures}, Settings{}, seed) {}
+
+  web::WebRenderer renderer;
+  web::WebAudio audio;
+  web::WebLinks links;
+  web::WebSaver saver;
+  web::WebExit exit;
+  web::WebPainter painter{renderer};
+  web::FetchHttpClient http;
+  PictureDecoder pictures;
+  // No ad network on the page: the client answers as one that never has an ad.
+  ScriptedAdClient ads;
+  Game game;
+  std::unique_ptr<web::WebLoop> loop;
+  size_t prefetched = 0;
+  int shownFrame = -1;
+
+  void betweenFrames() {
+    http.pump();
+    pictures.pump();
+    ads.deliverEvents();
+    if (exit.take()) {
+      // A page cannot close itself: leaving the game goes back to its title.
+      audio.stopAll();
+      game.root.moveTo(Screen::Title);
+    }
+    markScreen();
+    const auto& arts = game.library.arts();
+    while (prefetched < arts.size() && pw_art_loading() < kPrefetchInFlight)
+      pw_art_prefetch(arts[prefetched++].src.c_str());
+  }
+
+  // Marks the first frame of each screen on the page ("frame:<label>"), for the browser tests.
+  void markScreen() {
+    Clip& root = game.root.clip();
+    if (root.currentFrame() == shownFrame) return;
+    shownFrame = root.currentFrame();
+    if (shownFrame < 1 || shownFrame > kScreenCount) return;
+    if (const char* label = labelOf(Screen(shownFrame))) pw_mark((std::string("frame:") + label).c_str());
+  }
+};
+
+WebGame* gGame = nullptr;
+
+}  // namespace
+
+// Starts the game; `seed` 0 draws a random one (a test gives the desktop runner's seed).
+extern "C" EMSCRIPTEN_KEEPALIVE int plum_web_start(unsigned seed) {
+  if (gGame) return 1;
+  gGame = new WebGame(seed ? seed : std::random_device{}());
+  LoadReport report = loadLibrary(gGame->game.library, "/content/library", "/content/art");
+  for (const auto& e : report.errors) std::fprintf(stderr, "plum-twist: content: %s\n", e.c_str());
+  loadSounds(gGame->audio);
+  if (!gGame->game.root.launch()) {
+    std::fprintf(stderr, "plum-twist: the content has no GameRoot\n");
+    return 0;
+  }
+  gGame->loop = std::make_unique<web::WebLoop>(gGame->renderer, gGame->game.stage, [] { gGame->betweenFrames(); });
+  gGame->loop->start();
+  return 1;
+}
+
+// Figures for the browser tests and measurements, as JSON.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* plum_web_stats() {
+  static std::string out;
+  if (!gGame) return "{}";
+  const auto& s = gGame->renderer.stats();
+  out = "{\"frames\":" + std::to_string(gGame->loop ? gGame->loop->frames() : 0) +
+        ",\"cachedBytes\":" + std::to_string(gGame->renderer.cachedBytes()) +
+        ",\"drawingsRasterised\":" + std::to_string(s.drawingsRasterised) +
+        ",\"composited\":" + std::to_string(s.composited) +
+        ",\"busyMs\":" + std::to_string(gGame->loop ? gGame->loop->busyMs() : 0) +
+        ",\"longestMs\":" + std::to_string(gGame->loop ? gGame->loop->longestMs() : 0) +
+        ",\"httpInFlight\":" + std::to_string(gGame->http.inFlight()) +
+        ",\"artLoading\":" + std::to_string(pw_art_loading()) +
+        ",\"screen\":" + std::to_string(gGame->game.root.clip().currentFrame()) + "}";
+  return out.c_str();
+}
+
+// Where an element lies on the stage, for the browser tests: its bounding box as
+// "x y width height" in stage units, or "" when there is no such visible element.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* plum_web_bounds(const char* path) {
+  static std::string out;
+  out.clear();
+  if (!gGame) return "";
+  std::string name(path);
+  Clip* c = name == "GameRoot" ? gGame->game.stage.root() : gGame->game.root.find(name);
+  if (!c || !c->visibleOnStage()) return "";
+  Rect r = c->stageBounds();
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%.3f %.3f %.3f %.3f", r.x, r.y, r.width, r.height);
+  out = buf;
+  return out.c_str();
+}
+
+int main() { return 0; }

@@ -1,0 +1,46 @@
+#pragma once
+// The functions the page's script (browser.js) gives the web bindings. Canvases, sounds and
+// requests live on the page and are named here by integer handles.
+
+#include <cstdint>
+
+extern "C" {
+// Drawing targets: the page's canvas for a frame, or an offscreen one read back into a picture.
+void pw_frame_begin(int width, int height);
+void pw_bitmap_begin(int width, int height, uint32_t argb);
+void pw_bitmap_end(uint32_t* out);
+void pw_release(int canvas);
+int pw_art(const char* src, double w, double h, double sx, double sy);
+void pw_art_prefetch(const char* src);
+int pw_art_loading();
+int pw_text(const char* text, double size, unsigned color, int align, int bold, double width, int shrink,
+            double sx, double sy, double* info);
+int pw_text_lines(const char* text, double size, int bold, double width, int shrink);
+int pw_picture(const uint32_t* pixels, int w, int h);
+int pw_filter(int canvas, const float* matrices, int count);
+void pw_composite(int canvas, double ox, double oy, double rx, double ry, double alpha, int unit);
+void pw_group_begin(double left, double top, int w, int h);
+void pw_group_brighten(double amount);
+void pw_mask_begin();
+void pw_mask_end();
+void pw_group_end();
+// Sound.
+void pw_audio_load(const char* name, int rate, int channels, const int16_t* samples, int count);
+void pw_audio_unload(const char* name);
+int pw_audio_play(int id, const char* name, int loops, double volume);
+void pw_audio_stop(int id);
+void pw_audio_volume(int id, double volume);
+void pw_audio_master(double volume);
+int pw_audio_playing(int id);
+// Fetch.
+void pw_http_get(unsigned id, const char* url, double timeoutMs, double maxBytes);
+void pw_http_cancel(unsigned id);
+void pw_http_drain();
+// The page.
+void pw_download(const uint8_t* bytes, int count, const char* name);
+void pw_open_link(const char* url);
+void pw_input_start(double stageW, double stageH);
+int pw_input_take(double* out, int max);
+void pw_screen_size(int* out);
+void pw_mark(const char* name);
+}

@@ -1,0 +1,59 @@
+#include "WebAudio.h"
+
+#include <algorithm>
+
+#include "Browser.h"
+
+namespace plum::web {
+
+void WebAudio::load(std::string_view name, Pcm pcm) {
+  std::string n(name);
+  if (!playable(pcm)) {
+    pw_audio_unload(n.c_str());
+    loaded_.erase(n);
+    return;
+  }
+  pw_audio_load(n.c_str(), pcm.sampleRate, pcm.channels, pcm.samples.data(), int(pcm.samples.size()));
+  loaded_.insert(n);
+}
+
+void WebAudio::forgetEnded() {
+  std::erase_if(playing_, [](const auto& p) { return pw_audio_playing(p.first) == 0; });
+}
+
+int WebAudio::play(std::string_view name, int loops) {
+  if (!loaded_.contains(name)) return 0;
+  forgetEnded();
+  if (int(playing_.size()) >= kChannels) return 0;
+  std::string n(name);
+  int id = last_ + 1;
+  if (!pw_audio_play(id, n.c_str(), std::max(1, loops), 1.0)) return 0;
+  last_ = id;
+  playing_[id] = 1.0;
+  return id;
+}
+
+void WebAudio::stop(int channel) {
+  if (playing_.erase(channel)) pw_audio_stop(channel);
+}
+
+void WebAudio::setVolume(int channel, double volume) {
+  auto it = playing_.find(channel);
+  if (it == playing_.end() || !pw_audio_playing(channel)) return;
+  it->second = clampVolume(volume, it->second);
+  pw_audio_volume(channel, it->second);
+}
+
+void WebAudio::stopAll() {
+  for (auto& [id, volume] : playing_) pw_audio_stop(id);
+  playing_.clear();
+}
+
+void WebAudio::setGlobalVolume(double volume) {
+  global_ = clampVolume(volume, global_);
+  pw_audio_master(global_);
+}
+
+bool WebAudio::isPlaying(int channel) const { return channel > 0 && playing_.contains(channel) && pw_audio_playing(channel); }
+
+}  // namespace plum::web

@@ -1,0 +1,66 @@
+#include "WebLoop.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+
+#include "Browser.h"
+
+namespace plum::web {
+
+namespace {
+enum InputKind { kMove = 1, kDown = 2, kUp = 3, kBack = 4, kInactive = 5, kActive = 6 };
+
+EM_BOOL onAnimationFrame(double now, void* loop) {
+  static_cast<WebLoop*>(loop)->frame(now);
+  return EM_TRUE;
+}
+}  // namespace
+
+void WebLoop::start() {
+  pw_input_start(Stage::kWidth, Stage::kHeight);
+  emscripten_request_animation_frame_loop(onAnimationFrame, this);
+}
+
+void WebLoop::input(int kind, double x, double y) {
+  switch (kind) {
+    case kMove: stage_.pointerMove({x, y}); break;
+    case kDown: stage_.pointerDown({x, y}); break;
+    case kUp: stage_.pointerUp({x, y}); break;
+    case kBack: stage_.keyBack(); break;
+    case kInactive:
+    case kActive:
+      if (active_ != (kind == kActive)) {
+        active_ = kind == kActive;
+        stage_.setActive(active_);
+      }
+      break;
+    default: break;
+  }
+}
+
+void WebLoop::frame(double nowMs) {
+  double began = emscripten_get_now();
+  double events[3 * 64];
+  for (int n; (n = pw_input_take(events, 64)) > 0;)
+    for (int i = 0; i < n; ++i) input(int(events[3 * i]), events[3 * i + 1], events[3 * i + 2]);
+  if (betweenFrames_) betweenFrames_();
+  double elapsed = last_ < 0 ? 0 : nowMs - last_;
+  last_ = nowMs;
+  stage_.advance(std::clamp(elapsed, 0.0, kMaxStepMs));
+  int size[2] = {1, 1};
+  pw_screen_size(size);
+  if (size[0] != width_ || size[1] != height_) {
+    width_ = size[0];
+    height_ = size[1];
+    renderer_.setCacheBudget(std::max(kMinCacheBytes, size_t(width_) * size_t(height_) * 4 * kCachedFrames));
+  }
+  if (Clip* root = stage_.root()) renderer_.renderFrame(*root, width_, height_);
+  ++frames_;
+  double took = emscripten_get_now() - began;
+  busyMs_ += took;
+  longestMs_ = std::max(longestMs_, took);
+}
+
+}  // namespace plum::web

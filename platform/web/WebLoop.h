@@ -1,0 +1,50 @@
+#pragma once
+// The page's loop: on every animation frame of the browser, hand the waiting input to the stage,
+// run `betweenFrames` (the network's pump and the like), advance the stage by the real time since
+// the last frame (at most kMaxStepMs, so a tab that slept does not fast-forward the game) and
+// draw it over the whole page (exact fit).
+//
+// Input, in stage units: the first finger (or the mouse's left button) is the pointer, a move to
+// it then a press; further fingers are ignored until it lifts. Escape and the browser's Back
+// call stage.keyBack(); the page hidden or shown calls stage.setActive(false / true), each only
+// when the state really changes.
+
+#include <functional>
+
+#include "WebRenderer.h"
+#include "platform/core/Stage.h"
+
+namespace plum::web {
+
+class WebLoop {
+ public:
+  static constexpr double kMaxStepMs = 250;
+  static constexpr int kCachedFrames = 8;
+  static constexpr size_t kMinCacheBytes = size_t(16) << 20;
+
+  WebLoop(WebRenderer& renderer, Stage& stage, std::function<void()> betweenFrames)
+      : renderer_(renderer), stage_(stage), betweenFrames_(std::move(betweenFrames)) {}
+
+  /// Starts the loop on the browser's animation frames; returns at once.
+  void start();
+  /// One frame at `nowMs` (the browser's clock).
+  void frame(double nowMs);
+  /// Hands one input event (kinds as the page queues them) to the stage.
+  void input(int kind, double x, double y);
+  int frames() const { return frames_; }
+  /// Milliseconds the frames took in this program (input, game, drawing), summed and at most.
+  double busyMs() const { return busyMs_; }
+  double longestMs() const { return longestMs_; }
+
+ private:
+  WebRenderer& renderer_;
+  Stage& stage_;
+  std::function<void()> betweenFrames_;
+  double last_ = -1;
+  bool active_ = true;
+  int width_ = 0, height_ = 0;
+  int frames_ = 0;
+  double busyMs_ = 0, longestMs_ = 0;
+};
+
+}  // namespace plum::web

@@ -1,0 +1,313 @@
+#include "WebRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Browser.h"
+#include "platform/core/RasterScale.h"
+#include "platform/core/Stage.h"
+
+namespace plum::web {
+
+namespace {
+
+constexpr int kMaxTargetSide = 16384;
+// The largest raster side and area made; content asked for larger is made at the largest scale
+// that fits and stretched when drawn.
+constexpr double kMaxRasterSide = 8192, kMaxRasterPixels = 4096.0 * 4096.0;
+
+constexpr uint64_t kFnvOffset = 1469598103934665603ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+
+
+void fitScale(double unitsX, double unitsY, double& sx, double& sy) {
+  double w = unitsX * sx, h = unitsY * sy;
+  double f = 1;
+  if (w > kMaxRasterSide) f = std::min(f, kMaxRasterSide / w);
+  if (h > kMaxRasterSide) f = std::min(f, kMaxRasterSide / h);
+  if (w * h * f * f > kMaxRasterPixels) f = std::min(f, std::sqrt(kMaxRasterPixels / (w * h)));
+  sx *= f;
+  sy *= f;
+}
+
+std::string keyOf(char kind, const void* object, double sx, double sy, uint64_t filters, const std::string& detail) {
+  char head[96];
+  std::snprintf(head, sizeof head, "%c%p|%.9g|%.9g|%llx|", kind, object, sx, sy,
+                static_cast<unsigned long long>(filters));
+  return head + detail;
+}
+
+std::string textDetail(const std::string& text, const TextStyle& s) {
+  char head[96];
+  std::snprintf(head, sizeof head, "%.4g|%06X|%d|%d|%.4g|%d|", s.size, s.color & 0xFFFFFF, int(s.align),
+                s.bold ? 1 : 0, s.width, s.shrink ? 1 : 0);
+  return head + text;
+}
+
+double safeTextSize(double size) { return std::isfinite(size) ? std::clamp(size, 1.0, 1000.0) : 24; }
+double safeWidth(double width) { return width > 0 && std::isfinite(width) ? std::min(width, 1e6) : 0; }
+
+}  // namespace
+
+FilterChain FilterChain::inside(const std::vector<ColorMatrix>& own) const {
+  FilterChain out;
+  for (auto& m : own)
+    if (m != kIdentityMatrix) out.matrices.push_back(m);
+  out.matrices.insert(out.matrices.end(), matrices.begin(), matrices.end());
+  if (!out.matrices.empty()) {
+    uint64_t h = kFnvOffset;
+    for (auto& m : out.matrices)
+      for (float f : m) {
+        if (f == 0) f = 0;  // -0 and 0 are the same filter
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        for (int i = 0; i < 4; ++i) h = (h ^ ((bits >> (8 * i)) & 0xFF)) * kFnvPrime;
+      }
+    out.hash = h ? h : 1;
+  }
+  return out;
+}
+
+WebRenderer::~WebRenderer() {
+  for (auto& e : lru_) pw_release(e.raster.canvas);
+}
+
+void WebRenderer::setCacheBudget(size_t bytes) {
+  budget_ = bytes;
+  trim();
+}
+
+const Raster* WebRenderer::find(const std::string& key) {
+  auto it = map_.find(key);
+  if (it == map_.end()) return nullptr;
+  lru_.splice(lru_.begin(), lru_, it->second);
+  ++stats_.cacheHits;
+  return &it->second->raster;
+}
+
+const Raster* WebRenderer::insert(std::string key, Raster r, std::shared_ptr<const void> keepAlive) {
+  size_t bytes = size_t(std::max(r.width, 0)) * size_t(std::max(r.height, 0)) * 4;
+  lru_.push_front(Entry{key, r, bytes, std::move(keepAlive)});
+  map_[std::move(key)] = lru_.begin();
+  bytes_ += bytes;
+  trim();
+  return &lru_.front().raster;
+}
+
+void WebRenderer::trim() {
+  // The newest entry stays even when it alone passes the budget: it is drawn this frame.
+  while (bytes_ > budget_ && lru_.size() > 1) {
+    auto last = std::prev(lru_.end());
+    bytes_ -= last->bytes;
+    pw_release(last->raster.canvas);
+    map_.erase(last->key);
+    lru_.erase(last);
+  }
+}
+
+void WebRenderer::dropOrphans() {
+  for (auto it = lru_.begin(); it != lru_.end();) {
+    if (it->keepAlive && it->keepAlive.use_count() == 1) {
+      bytes_ -= it->bytes;
+      pw_release(it->raster.canvas);
+      map_.erase(it->key);
+      it = lru_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void WebRenderer::drawTree(const Clip& root, Frame& f) {
+  if (isFinite(f.stageToDevice) && f.stageToDevice.sx != 0 && f.stageToDevice.sy != 0)
+    drawClip(f, root, f.stageToDevice, 1, FilterChain{}, false);
+  dropOrphans();
+}
+
+void WebRenderer::renderFrame(const Clip& root, int width, int height) {
+  width = std::clamp(width, 1, kMaxTargetSide);
+  height = std::clamp(height, 1, kMaxTargetSide);
+  pw_frame_begin(width, height);
+  Frame f;
+  f.stageToDevice = exactFit(width, height);
+  f.cull = {0, 0, double(width), double(height)};
+  drawTree(root, f);
+}
+
+Bitmap WebRenderer::renderToBitmap(const Clip& root, int width, int height, Transform stageToDevice,
+                                   uint32_t background) {
+  if (width < 1 || height < 1 || width > kMaxTargetSide || height > kMaxTargetSide) return {};
+  Bitmap picture(width, height, background);
+  pw_bitmap_begin(width, height, background);
+  Frame f;
+  f.stageToDevice = stageToDevice;
+  f.cull = {0, 0, double(width), double(height)};
+  drawTree(root, f);
+  pw_bitmap_end(picture.pixels.data());
+  return picture;
+}
+
+int WebRenderer::textLines(const std::string& text, const TextStyle& style) const {
+  return pw_text_lines(text.c_str(), safeTextSize(style.size), style.bold ? 1 : 0, safeWidth(style.width),
+                       style.shrink ? 1 : 0);
+}
+
+void WebRenderer::prefetch(const Clip& clip) {
+  if (const Art* art = clip.art()) pw_art_prefetch(art->src.c_str());
+  for (auto& child : clip.children()) prefetch(*child);
+}
+
+void WebRenderer::drawClip(Frame& f, const Clip& c, const Transform& parentToDevice, double alpha,
+                           const FilterChain& chain, bool asMask) {
+  if (!asMask && (!c.visible || c.isMask())) return;
+  double a = alpha * std::min(c.alpha, 1.0);
+  if (!(a > 0)) return;
+  Transform t = parentToDevice * c.localTransform();
+  if (!isFinite(t) || t.sx == 0 || t.sy == 0) return;
+  FilterChain own;
+  const FilterChain* ch = &chain;
+  if (!c.filters.empty()) {
+    own = chain.inside(c.filters);
+    ch = &own;
+  }
+  const Clip* mask = c.mask();
+  if (mask && std::find(f.maskedNow.begin(), f.maskedNow.end(), &c) != f.maskedNow.end()) mask = nullptr;
+  double brightness = c.brightness > 0 ? std::min(c.brightness, 1.0) : 0;
+  if (mask || brightness > 0) {
+    drawGroup(f, c, t, a, *ch, brightness, mask);
+    return;
+  }
+  drawOwnContent(f, c, t, a, *ch);
+  for (auto& child : c.children()) drawClip(f, *child, t, a, *ch, false);
+}
+
+void WebRenderer::drawGroup(Frame& f, const Clip& c, const Transform& t, double alpha, const FilterChain& chain,
+                            double brightness, const Clip* mask) {
+  Rect box = intersect(t.apply(c.localBounds()), f.cull);
+  if (box.empty()) return;
+  double l = std::floor(box.x), top = std::floor(box.y);
+  int w = int(std::ceil(box.right()) - l), h = int(std::ceil(box.bottom()) - top);
+  pw_group_begin(l, top, std::max(w, 1), std::max(h, 1));
+  drawOwnContent(f, c, t, alpha, chain);
+  for (auto& child : c.children()) drawClip(f, *child, t, alpha, chain, false);
+  if (brightness > 0) pw_group_brighten(brightness);
+  if (mask) {
+    pw_mask_begin();
+    Transform maskParent = mask->parent() ? mask->parent()->stageTransform() : Transform{};
+    Transform maskParentToDevice = t * inverse(c.stageTransform()) * maskParent;
+    f.maskedNow.push_back(&c);
+    drawClip(f, *mask, maskParentToDevice, 1, FilterChain{}, true);
+    f.maskedNow.pop_back();
+    pw_mask_end();
+  }
+  pw_group_end();
+}
+
+void WebRenderer::drawOwnContent(Frame& f, const Clip& c, const Transform& t, double alpha,
+                                 const FilterChain& chain) {
+  double deviceX = std::fabs(f.stageToDevice.sx), deviceY = std::fabs(f.stageToDevice.sy);
+  auto rasterScaleX = [&] { return deviceX * quantiseScale(std::fabs(t.sx) / deviceX); };
+  auto rasterScaleY = [&] { return deviceY * quantiseScale(std::fabs(t.sy) / deviceY); };
+  if (const Art* art = c.art()) {
+    if (t.apply(art->bounds).overlaps(f.cull))
+      if (const Raster* r = artRaster(*art, rasterScaleX(), rasterScaleY(), chain)) composite(*r, t, alpha);
+  }
+  if (c.kind() == Clip::Kind::Text && !c.text().empty()) {
+    if (const Raster* r = textRaster(c.text(), c.textStyle(), rasterScaleX(), rasterScaleY(), chain))
+      composite(*r, t, alpha);
+  }
+  if (auto& picture = c.bitmap()) {
+    Rect box{0, 0, double(picture->width), double(picture->height)};
+    if (t.apply(box).overlaps(f.cull))
+      if (const Raster* r = pictureRaster(picture, chain)) composite(*r, t, alpha);
+  }
+}
+
+void WebRenderer::composite(const Raster& r, const Transform& t, double alpha) {
+  if (r.canvas <= 0) return;
+  double ox = t.tx + t.sx * r.originX, oy = t.ty + t.sy * r.originY;
+  double rx = t.sx / r.scaleX, ry = t.sy / r.scaleY;
+  bool unit = std::fabs(std::fabs(rx) - 1) < kUnitScaleSlack && std::fabs(std::fabs(ry) - 1) < kUnitScaleSlack;
+  if (unit) ++stats_.fastPath;
+  pw_composite(r.canvas, ox, oy, rx, ry, alpha, unit ? 1 : 0);
+  ++stats_.composited;
+}
+
+const Raster* WebRenderer::filtered(const std::string& key, const Raster* base, const FilterChain& chain,
+                                    std::shared_ptr<const void> keepAlive) {
+  if (!base) return nullptr;
+  Raster r = *base;
+  if (r.canvas > 0) {
+    std::vector<float> flat;
+    for (auto& m : chain.matrices) flat.insert(flat.end(), m.begin(), m.end());
+    r.canvas = pw_filter(base->canvas, flat.data(), int(chain.matrices.size()));
+    ++stats_.rastersFiltered;
+  }
+  return insert(key, r, std::move(keepAlive));
+}
+
+const Raster* WebRenderer::artRaster(const Art& art, double sx, double sy, const FilterChain& chain) {
+  if (!(sx > 0) || !(sy > 0) || art.bounds.empty()) return nullptr;
+  std::string key = keyOf('A', &art, sx, sy, chain.hash, {});
+  if (const Raster* hit = find(key)) return hit;
+  if (!chain.empty()) return filtered(key, artRaster(art, sx, sy, FilterChain{}), chain);
+  fitScale(art.bounds.width, art.bounds.height, sx, sy);
+  int canvas = pw_art(art.src.c_str(), art.bounds.width, art.bounds.height, sx, sy);
+  if (canvas == 0) return nullptr;  // still loading: asked again next frame
+  ++stats_.drawingsRasterised;
+  Raster r;
+  r.canvas = std::max(canvas, 0);
+  r.originX = art.bounds.x;
+  r.originY = art.bounds.y;
+  r.scaleX = sx;
+  r.scaleY = sy;
+  r.width = canvas > 0 ? int(std::ceil(art.bounds.width * sx)) : 0;
+  r.height = canvas > 0 ? int(std::ceil(art.bounds.height * sy)) : 0;
+  return insert(key, r);
+}
+
+const Raster* WebRenderer::textRaster(const std::string& text, const TextStyle& style, double sx, double sy,
+                                      const FilterChain& chain) {
+  if (!(sx > 0) || !(sy > 0)) return nullptr;
+  std::string key = keyOf('T', nullptr, sx, sy, chain.hash, textDetail(text, style));
+  if (const Raster* hit = find(key)) return hit;
+  if (!chain.empty()) return filtered(key, textRaster(text, style, sx, sy, FilterChain{}), chain);
+  double info[4] = {0, 0, 0, 0};
+  int canvas = pw_text(text.c_str(), safeTextSize(style.size), style.color, int(style.align), style.bold ? 1 : 0,
+                       safeWidth(style.width), style.shrink ? 1 : 0, sx, sy, info);
+  ++stats_.textsRasterised;
+  Raster r;
+  r.canvas = canvas;
+  r.originX = info[0];
+  r.originY = info[1];
+  r.scaleX = sx;
+  r.scaleY = sy;
+  r.width = int(info[2]);
+  r.height = int(info[3]);
+  return insert(key, r);
+}
+
+const Raster* WebRenderer::pictureRaster(const std::shared_ptr<const Bitmap>& picture, const FilterChain& chain) {
+  const Bitmap& b = *picture;
+  if (b.width < 1 || b.height < 1 || b.width > kMaxTargetSide || b.height > kMaxTargetSide ||
+      b.pixels.size() < size_t(b.width) * size_t(b.height))
+    return nullptr;
+  std::string key = keyOf('B', &b, 1, 1, chain.hash, {});
+  if (const Raster* hit = find(key)) return hit;
+  if (!chain.empty()) return filtered(key, pictureRaster(picture, FilterChain{}), chain, picture);
+  Raster r;
+  r.canvas = pw_picture(b.pixels.data(), b.width, b.height);
+  r.width = b.width;
+  r.height = b.height;
+  ++stats_.picturesWrapped;
+  return insert(key, r, picture);
+}
+
+Bitmap WebPainter::paint(const Clip& clip, int width, int height, uint32_t background) {
+  Transform unitPixels{1, 1, 0, 0};
+  return renderer_.renderToBitmap(clip, width, height, unitPixels * inverse(clip.localTransform()), background);
+}
+
+}  // namespace plum::web

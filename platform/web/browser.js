@@ -1,0 +1,599 @@
+// The browser side of the web bindings: canvases, drawings, text, sound, fetch, downloads and
+// input. The C++ side (platform/web/*.cpp) calls the pw_* functions; everything the page holds
+// (canvases, sounds, requests) is kept here in tables and named by small integer handles.
+
+mergeInto(LibraryManager.library, {
+  $PW: {
+    canvases: [null],   // handle -> canvas (0 is never a handle)
+    free: [],
+    images: {},         // drawing src -> {img, state: 0 loading, 1 ready, -1 failed}
+    loading: 0,
+    targets: [],        // the drawing targets, innermost last: {canvas, ctx, left, top}
+    screen: null,
+    family: 'Andika',
+    measure: null,
+    put: function(c) {
+      var h = PW.free.length ? PW.free.pop() : PW.canvases.length;
+      PW.canvases[h] = c;
+      return h;
+    },
+    canvas: function(w, h) {
+      var c = document.createElement('canvas');
+      c.width = Math.max(1, w | 0);
+      c.height = Math.max(1, h | 0);
+      return c;
+    },
+    top: function() { return PW.targets[PW.targets.length - 1]; },
+    // Each target's context maps device pixels of the frame to its own pixels.
+    place: function(t) { t.ctx.setTransform(1, 0, 0, 1, -t.left, -t.top); },
+    pushTarget: function(canvas, left, top) {
+      var t = {canvas: canvas, ctx: canvas.getContext('2d', {willReadFrequently: false}), left: left, top: top};
+      PW.targets.push(t);
+      return t;
+    },
+    font: function(size, bold) { return (bold ? 'bold ' : '') + size + 'px ' + PW.family; },
+    // Lines of `text` set at `size` in a field `width` wide (0: no width), as the desktop sets
+    // them: paragraphs at newlines, words moved to the next line when they do not fit, and a
+    // word longer than the whole width broken between characters.
+    layout: function(text, size, bold, width, shrink) {
+      if (!PW.measure) PW.measure = PW.canvas(1, 1).getContext('2d');
+      var m = PW.measure;
+      m.font = PW.font(size, bold);
+      if (width > 0 && shrink) {
+        for (var step = 0; step < 8; ++step) {
+          var need = m.measureText(text.replace(/\n/g, ' ')).width;
+          if (need <= width || size <= 1) break;
+          size = Math.max(1, size * Math.min(width / need, 0.98));
+          m.font = PW.font(size, bold);
+        }
+        return {size: size, lines: [text.replace(/\n/g, ' ')]};
+      }
+      var lines = [];
+      var paragraphs = text.split('\n');
+      for (var p = 0; p < paragraphs.length; ++p) {
+        var words = paragraphs[p].split(/( +)/);
+        var line = '';
+        for (var i = 0; i < words.length; ++i) {
+          var w = words[i];
+          var trial = line + w;
+          if (!(width > 0) || m.measureText(trial.replace(/ +$/, '')).width <= width || line === '') {
+            line = trial;
+            // A word wider than the field on its own is broken between characters.
+            while (width > 0 && m.measureText(line.replace(/ +$/, '')).width > width && line.length > 1) {
+              var cut = line.length - 1;
+              while (cut > 1 && m.measureText(line.slice(0, cut)).width > width) --cut;
+              lines.push(line.slice(0, cut));
+              line = line.slice(cut);
+            }
+          } else {
+            lines.push(line.replace(/ +$/, ''));
+            line = w.trim() === '' ? '' : w;
+          }
+        }
+        lines.push(line.replace(/ +$/, ''));
+      }
+      return {size: size, lines: lines};
+    },
+    // Starts loading a drawing; its state says when it can be drawn.
+    image: function(src) {
+      var e = PW.images[src];
+      if (e) return e;
+      e = PW.images[src] = {img: new Image(), state: 0};
+      PW.loading++;
+      e.img.onload = function() { e.state = 1; PW.loading--; };
+      e.img.onerror = function() { e.state = -1; PW.loading--; };
+      e.img.decoding = 'async';
+      e.img.src = 'art/' + src.split('/').map(encodeURIComponent).join('/');
+      return e;
+    },
+    // Sound: one context, made on the first tap (browsers start sound only after a gesture).
+    audio: null,
+    master: null,
+    sounds: {},        // name -> AudioBuffer, or pending {rate, channels, data}
+    voices: {},        // channel id -> {source, gain, name}
+    pending: {},
+    volume: 1,
+    // A stopped sound fades out over a few milliseconds instead of being cut, which would click.
+    stopVoice: function(id) {
+      var v = PW.voices[id];
+      if (!v) return;
+      try {
+        v.gain.gain.setTargetAtTime(0, PW.audio.currentTime, 0.005);
+        v.source.stop(PW.audio.currentTime + 0.015);
+      } catch (e) {}
+      delete PW.voices[id];
+    },
+    startAudio: function() {
+      if (PW.audio) {
+        if (PW.audio.state === 'suspended') PW.audio.resume();
+        return;
+      }
+      var Ctx = window.AudioContext || window.webkitAudioContext;
+      if (!Ctx) return;
+      PW.audio = new Ctx();
+      PW.master = PW.audio.createGain();
+      PW.master.gain.value = PW.volume;
+      PW.master.connect(PW.audio.destination);
+      for (var name in PW.pending) PW.makeBuffer(name, PW.pending[name]);
+      PW.pending = {};
+    },
+    makeBuffer: function(name, p) {
+      var frames = p.data.length / p.channels;
+      var b = PW.audio.createBuffer(p.channels, frames, p.rate);
+      for (var ch = 0; ch < p.channels; ++ch) {
+        var out = b.getChannelData(ch);
+        for (var i = 0; i < frames; ++i) out[i] = p.data[i * p.channels + ch] / 32768;
+      }
+      PW.sounds[name] = b;
+    },
+    // Requests: the browser's fetch, handed to the game only by pw_http_drain.
+    requests: {},
+    events: [],
+    // Input and the page's own events, queued until the next frame.
+    input: [],
+  },
+
+  pw_frame_begin__deps: ['$PW'],
+  pw_frame_begin: function(width, height) {
+    if (!PW.screen) PW.screen = document.getElementById('game');
+    var c = PW.screen;
+    if (c.width !== width || c.height !== height) { c.width = width; c.height = height; }
+    PW.targets = [];
+    var t = PW.pushTarget(c, 0, 0);
+    t.ctx.setTransform(1, 0, 0, 1, 0, 0);
+    t.ctx.globalAlpha = 1;
+    t.ctx.globalCompositeOperation = 'source-over';
+    t.ctx.fillStyle = '#fff';
+    t.ctx.fillRect(0, 0, width, height);
+  },
+
+  pw_bitmap_begin__deps: ['$PW'],
+  pw_bitmap_begin: function(width, height, argb) {
+    var c = PW.canvas(width, height);
+    PW.targets = [];
+    var t = PW.pushTarget(c, 0, 0);
+    var a = ((argb >>> 24) & 255) / 255;
+    if (a > 0) {
+      // The background is premultiplied: its colour is divided back out.
+      var r = ((argb >>> 16) & 255) / a, g = ((argb >>> 8) & 255) / a, b = (argb & 255) / a;
+      t.ctx.fillStyle = 'rgba(' + Math.round(r) + ',' + Math.round(g) + ',' + Math.round(b) + ',' + a + ')';
+      t.ctx.fillRect(0, 0, width, height);
+    }
+  },
+
+  // Reads the bitmap target back as premultiplied ARGB words into `out`.
+  pw_bitmap_end__deps: ['$PW'],
+  pw_bitmap_end: function(out) {
+    var t = PW.targets[0];
+    var w = t.canvas.width, h = t.canvas.height;
+    var d = t.ctx.getImageData(0, 0, w, h).data;
+    var words = HEAPU32.subarray(out >> 2, (out >> 2) + w * h);
+    for (var i = 0, j = 0; i < w * h; ++i, j += 4) {
+      var a = d[j + 3];
+      var r = Math.round(d[j] * a / 255), g = Math.round(d[j + 1] * a / 255), b = Math.round(d[j + 2] * a / 255);
+      words[i] = ((a << 24) | (r << 16) | (g << 8) | b) >>> 0;
+    }
+    PW.targets = [];
+  },
+
+  pw_release__deps: ['$PW'],
+  pw_release: function(h) {
+    if (h > 0 && PW.canvases[h]) {
+      PW.canvases[h].width = 0;  // lets the browser drop the pixels at once
+      PW.canvases[h] = null;
+      PW.free.push(h);
+    }
+  },
+
+  // A drawing's raster: its viewBox (x, y, w, h) at (sx, sy) pixels per unit. Returns the canvas
+  // handle, 0 while the drawing is still loading, -1 when it cannot be read.
+  pw_art__deps: ['$PW'],
+  pw_art: function(srcPtr, w, h, sx, sy) {
+    var e = PW.image(UTF8ToString(srcPtr));
+    if (e.state !== 1) return e.state;
+    var pw = Math.max(1, Math.ceil(w * sx)), ph = Math.max(1, Math.ceil(h * sy));
+    var c = PW.canvas(pw, ph);
+    var ctx = c.getContext('2d');
+    try {
+      ctx.drawImage(e.img, 0, 0, w * sx, h * sy);
+    } catch (err) {
+      e.state = -1;
+      return -1;
+    }
+    return PW.put(c);
+  },
+
+  // Starts loading drawings ahead of need; true while any is still on its way.
+  pw_art_prefetch__deps: ['$PW'],
+  pw_art_prefetch: function(srcPtr) { PW.image(UTF8ToString(srcPtr)); },
+  pw_art_loading__deps: ['$PW'],
+  pw_art_loading: function() { return PW.loading; },
+
+  // A text field's raster at (sx, sy) pixels per unit. Writes originX, originY (units) and the
+  // pixel width and height to `info` (four doubles). 0 for text that shows nothing.
+  pw_text__deps: ['$PW'],
+  pw_text: function(textPtr, size, color, align, bold, width, shrink, sx, sy, info) {
+    var text = UTF8ToString(textPtr);
+    var lay = PW.layout(text, size, bold, width, shrink);
+    var m = PW.measure;
+    m.font = PW.font(lay.size, bold);
+    var probe = m.measureText('Hg');
+    var ascent = probe.fontBoundingBoxAscent || lay.size * 0.9;
+    var descent = probe.fontBoundingBoxDescent || lay.size * 0.3;
+    var lineH = ascent + descent;
+    var widest = 0;
+    for (var i = 0; i < lay.lines.length; ++i) widest = Math.max(widest, m.measureText(lay.lines[i]).width);
+    if (widest <= 0) return 0;
+    var boxW = width > 0 ? Math.max(width, widest) : widest;
+    var pad = 2;
+    var left = -pad, topU = -pad;
+    var pw = Math.max(1, Math.ceil((boxW + 2 * pad + lay.size * 0.2) * sx));
+    var ph = Math.max(1, Math.ceil((lineH * lay.lines.length + 2 * pad) * sy));
+    var c = PW.canvas(pw, ph);
+    var ctx = c.getContext('2d');
+    ctx.setTransform(sx, 0, 0, sy, pad * sx, pad * sy);
+    ctx.font = PW.font(lay.size, bold);
+    ctx.fillStyle = '#' + ('000000' + (color & 0xFFFFFF).toString(16)).slice(-6);
+    ctx.textBaseline = 'alphabetic';
+    for (var k = 0; k < lay.lines.length; ++k) {
+      var lw = m.measureText(lay.lines[k]).width;
+      var x = 0;
+      if (width > 0 && align === 1) x = (width - lw) / 2;
+      else if (width > 0 && align === 2) x = width - lw;
+      ctx.fillText(lay.lines[k], x, ascent + k * lineH);
+    }
+    HEAPF64[(info >> 3)] = left;
+    HEAPF64[(info >> 3) + 1] = topU;
+    HEAPF64[(info >> 3) + 2] = pw;
+    HEAPF64[(info >> 3) + 3] = ph;
+    return PW.put(c);
+  },
+
+  pw_text_lines__deps: ['$PW'],
+  pw_text_lines: function(textPtr, size, bold, width, shrink) {
+    return PW.layout(UTF8ToString(textPtr), size, bold, width, shrink).lines.length;
+  },
+
+  // A picture (premultiplied ARGB words) as a canvas.
+  pw_picture__deps: ['$PW'],
+  pw_picture: function(pixels, w, h) {
+    var c = PW.canvas(w, h);
+    var ctx = c.getContext('2d');
+    var img = ctx.createImageData(w, h);
+    var d = img.data;
+    var words = HEAPU32.subarray(pixels >> 2, (pixels >> 2) + w * h);
+    for (var i = 0, j = 0; i < w * h; ++i, j += 4) {
+      var p = words[i], a = p >>> 24;
+      if (a === 0) continue;
+      d[j] = Math.min(255, Math.round(((p >>> 16) & 255) * 255 / a));
+      d[j + 1] = Math.min(255, Math.round(((p >>> 8) & 255) * 255 / a));
+      d[j + 2] = Math.min(255, Math.round((p & 255) * 255 / a));
+      d[j + 3] = a;
+    }
+    ctx.putImageData(img, 0, 0);
+    return PW.put(c);
+  },
+
+  // A new canvas holding canvas `h` passed through `count` colour matrices (20 floats each, at
+  // `matrices`), in one pass over its pixels. The canvas hands out straight (unpremultiplied)
+  // colour, which is what the matrices work on; each result is clamped to 0..255.
+  pw_filter__deps: ['$PW'],
+  pw_filter: function(h, matrices, count) {
+    var src = PW.canvases[h];
+    if (!src) return 0;
+    var c = PW.canvas(src.width, src.height);
+    var ctx = c.getContext('2d', {willReadFrequently: true});
+    ctx.drawImage(src, 0, 0);
+    var img = ctx.getImageData(0, 0, c.width, c.height);
+    var d = img.data;
+    var ms = [];
+    for (var k = 0; k < count; ++k) ms.push(HEAPF32.subarray((matrices >> 2) + 20 * k, (matrices >> 2) + 20 * k + 20));
+    var clamp = function(v) { return v > 0 ? (v < 255 ? v : 255) : 0; };
+    for (var j = 0; j < d.length; j += 4) {
+      var r = d[j], g = d[j + 1], b = d[j + 2], a = d[j + 3];
+      for (var n = 0; n < ms.length; ++n) {
+        var m = ms[n];
+        var r2 = clamp(m[0] * r + m[1] * g + m[2] * b + m[3] * a + m[4]);
+        var g2 = clamp(m[5] * r + m[6] * g + m[7] * b + m[8] * a + m[9]);
+        var b2 = clamp(m[10] * r + m[11] * g + m[12] * b + m[13] * a + m[14]);
+        var a2 = clamp(m[15] * r + m[16] * g + m[17] * b + m[18] * a + m[19]);
+        r = r2; g = g2; b = b2; a = a2;
+      }
+      d[j] = r; d[j + 1] = g; d[j + 2] = b; d[j + 3] = a;
+    }
+    ctx.putImageData(img, 0, 0);
+    return PW.put(c);
+  },
+
+  // Paints canvas `h` onto the current target: raster pixel (u, v) lands on device point
+  // (ox + u * rx, oy + v * ry). `unit` snaps it to whole pixels without smoothing.
+  pw_composite__deps: ['$PW'],
+  pw_composite: function(h, ox, oy, rx, ry, alpha, unit) {
+    var src = PW.canvases[h];
+    if (!src) return;
+    var t = PW.top();
+    var ctx = t.ctx;
+    ctx.globalAlpha = alpha;
+    if (unit) {
+      ctx.imageSmoothingEnabled = false;
+      ctx.setTransform(rx > 0 ? 1 : -1, 0, 0, ry > 0 ? 1 : -1, Math.round(ox) - t.left, Math.round(oy) - t.top);
+    } else {
+      ctx.imageSmoothingEnabled = true;
+      ctx.imageSmoothingQuality = 'low';
+      ctx.setTransform(rx, 0, 0, ry, ox - t.left, oy - t.top);
+    }
+    ctx.drawImage(src, 0, 0);
+    ctx.globalAlpha = 1;
+  },
+
+  // A group: what is drawn until pw_group_end lands on a canvas covering the device box
+  // (left, top, w, h) and is then painted onto the target below as one picture.
+  pw_group_begin__deps: ['$PW'],
+  pw_group_begin: function(left, top, w, h) {
+    PW.pushTarget(PW.canvas(w, h), left, top);
+  },
+  // Mixes the group's colour toward white by `amount`, keeping its alpha.
+  pw_group_brighten__deps: ['$PW'],
+  pw_group_brighten: function(amount) {
+    var t = PW.top();
+    t.ctx.setTransform(1, 0, 0, 1, 0, 0);
+    t.ctx.globalCompositeOperation = 'source-atop';
+    t.ctx.globalAlpha = amount;
+    t.ctx.fillStyle = '#fff';
+    t.ctx.fillRect(0, 0, t.canvas.width, t.canvas.height);
+    t.ctx.globalCompositeOperation = 'source-over';
+    t.ctx.globalAlpha = 1;
+  },
+  // The mask is drawn on a canvas of its own over the group's box; pw_mask_end keeps the group
+  // only where the mask drew, weighted by the mask's alpha.
+  pw_mask_begin__deps: ['$PW'],
+  pw_mask_begin: function() {
+    var g = PW.top();
+    PW.pushTarget(PW.canvas(g.canvas.width, g.canvas.height), g.left, g.top);
+  },
+  pw_mask_end__deps: ['$PW'],
+  pw_mask_end: function() {
+    var m = PW.targets.pop();
+    var g = PW.top();
+    g.ctx.setTransform(1, 0, 0, 1, 0, 0);
+    g.ctx.globalAlpha = 1;
+    g.ctx.globalCompositeOperation = 'destination-in';
+    g.ctx.drawImage(m.canvas, 0, 0);
+    g.ctx.globalCompositeOperation = 'source-over';
+    m.canvas.width = 0;
+  },
+  pw_group_end__deps: ['$PW'],
+  pw_group_end: function() {
+    var g = PW.targets.pop();
+    var t = PW.top();
+    t.ctx.setTransform(1, 0, 0, 1, -t.left, -t.top);
+    t.ctx.globalAlpha = 1;
+    t.ctx.imageSmoothingEnabled = false;
+    t.ctx.drawImage(g.canvas, g.left, g.top);
+    g.canvas.width = 0;
+  },
+
+  // --- Sound ----------------------------------------------------------------------------------
+  pw_audio_load__deps: ['$PW'],
+  pw_audio_load: function(namePtr, rate, channels, samples, count) {
+    var name = UTF8ToString(namePtr);
+    var data = new Int16Array(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
+    for (var id in PW.voices) if (PW.voices[id].name === name) PW.stopVoice(id);
+    delete PW.sounds[name];
+    if (PW.audio) PW.makeBuffer(name, {rate: rate, channels: channels, data: data});
+    else PW.pending[name] = {rate: rate, channels: channels, data: data};
+  },
+  pw_audio_unload__deps: ['$PW'],
+  pw_audio_unload: function(namePtr) {
+    var name = UTF8ToString(namePtr);
+    delete PW.sounds[name];
+    delete PW.pending[name];
+  },
+  // Starts voice `id` playing `name` `loops` times; false when it cannot start (no sound yet:
+  // before the first tap there is no audio context, as browsers require).
+  pw_audio_play__deps: ['$PW'],
+  pw_audio_play: function(id, namePtr, loops, volume) {
+    var b = PW.sounds[UTF8ToString(namePtr)];
+    if (!PW.audio || !b) return 0;
+    var src = PW.audio.createBufferSource();
+    src.buffer = b;
+    var gain = PW.audio.createGain();
+    gain.gain.value = volume;
+    src.connect(gain);
+    gain.connect(PW.master);
+    var v = {source: src, gain: gain, name: UTF8ToString(namePtr), ended: false};
+    if (loops > 1) {
+      src.loop = true;
+      src.start(0);
+      src.stop(PW.audio.currentTime + b.duration * loops);
+    } else {
+      src.start(0);
+    }
+    src.onended = function() { v.ended = true; delete PW.voices[id]; };
+    PW.voices[id] = v;
+    return 1;
+  },
+  pw_audio_stop__deps: ['$PW'],
+  pw_audio_stop: function(id) { PW.stopVoice(id); },
+  pw_audio_volume__deps: ['$PW'],
+  pw_audio_volume: function(id, volume) {
+    var v = PW.voices[id];
+    if (v) v.gain.gain.value = volume;
+  },
+  pw_audio_master__deps: ['$PW'],
+  pw_audio_master: function(volume) {
+    PW.volume = volume;
+    if (PW.master) PW.master.gain.value = volume;
+  },
+  pw_audio_playing__deps: ['$PW'],
+  pw_audio_playing: function(id) { return PW.voices[id] ? 1 : 0; },
+
+  // --- Fetch ----------------------------------------------------------------------------------
+  // Starts request `id`; its pieces, end or failure wait in PW.events for pw_http_drain.
+  // Failures: 1 refused (a redirect left http/https), 2 network, 3 timed out, 4 too large.
+  pw_http_get__deps: ['$PW'],
+  pw_http_get: function(id, urlPtr, timeoutMs, maxBytes) {
+    var url = UTF8ToString(urlPtr);
+    var ctl = new AbortController();
+    var r = {ctl: ctl, over: false, timedOut: false};
+    PW.requests[id] = r;
+    var fail = function(kind) {
+      if (r.over) return;
+      r.over = true;
+      clearTimeout(r.timer);
+      PW.events.push({id: id, fail: kind});
+      try { ctl.abort(); } catch (e) {}
+    };
+    r.timer = setTimeout(function() { r.timedOut = true; fail(3); }, timeoutMs);
+    r.fail = fail;
+    fetch(url, {signal: ctl.signal, redirect: 'follow', credentials: 'omit', cache: 'no-store'}).then(function(resp) {
+      if (!/^https?:/i.test(resp.url || url)) { fail(1); return; }
+      var length = Number(resp.headers.get('content-length'));
+      if (length > maxBytes) { fail(4); return; }
+      var reader = resp.body.getReader();
+      var got = 0;
+      var pump = function() {
+        return reader.read().then(function(step) {
+          if (r.over) return;
+          if (step.done) {
+            r.over = true;
+            clearTimeout(r.timer);
+            PW.events.push({id: id, done: true});
+            return;
+          }
+          got += step.value.length;
+          if (got > maxBytes) { fail(4); return; }
+          PW.events.push({id: id, data: step.value});
+          return pump();
+        });
+      };
+      return pump();
+    }).catch(function() { fail(r.timedOut ? 3 : 2); });
+  },
+  pw_http_cancel__deps: ['$PW'],
+  pw_http_cancel: function(id) {
+    var r = PW.requests[id];
+    if (!r) return;
+    r.over = true;
+    clearTimeout(r.timer);
+    try { r.ctl.abort(); } catch (e) {}
+    delete PW.requests[id];
+    PW.events = PW.events.filter(function(e) { return e.id !== id; });
+  },
+  // Hands every waiting event to the game, in order, through plum_web_http_event.
+  pw_http_drain__deps: ['$PW', 'malloc', 'free'],
+  pw_http_drain: function() {
+    var events = PW.events;
+    PW.events = [];
+    for (var i = 0; i < events.length; ++i) {
+      var e = events[i];
+      if (!PW.requests[e.id]) continue;  // cancelled meanwhile
+      if (e.data) {
+        var p = _malloc(e.data.length);
+        HEAPU8.set(e.data, p);
+        Module['_plum_web_http_event'](e.id, 0, p, e.data.length);
+        _free(p);
+      } else {
+        delete PW.requests[e.id];
+        Module['_plum_web_http_event'](e.id, e.done ? 1 : 2, 0, e.fail || 0);
+      }
+    }
+  },
+
+  // --- The page -------------------------------------------------------------------------------
+  // The saved picture as a download.
+  pw_download__deps: ['$PW'],
+  pw_download: function(bytes, count, namePtr) {
+    var blob = new Blob([HEAPU8.slice(bytes, bytes + count)], {type: 'image/jpeg'});
+    var a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = UTF8ToString(namePtr);
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function() { URL.revokeObjectURL(a.href); }, 10000);
+  },
+  pw_open_link: function(urlPtr) {
+    window.open(UTF8ToString(urlPtr), '_blank', 'noopener');
+  },
+
+  // Input, as the game's loop takes it before each frame: [kind, x, y] with kinds
+  // 1 move, 2 down, 3 up, 4 back, 5 inactive, 6 active; x and y in stage units.
+  pw_input_start__deps: ['$PW'],
+  pw_input_start: function(stageW, stageH) {
+    var c = document.getElementById('game');
+    var pointer = -1;
+    var at = function(e) {
+      var r = c.getBoundingClientRect();
+      return [(e.clientX - r.left) * stageW / Math.max(r.width, 1), (e.clientY - r.top) * stageH / Math.max(r.height, 1)];
+    };
+    c.addEventListener('pointerdown', function(e) {
+      PW.startAudio();
+      if (pointer !== -1 || (e.pointerType === 'mouse' && e.button !== 0)) return;
+      pointer = e.pointerId;
+      window.plumLastPress = performance.now();
+      try { c.setPointerCapture(e.pointerId); } catch (err) {}
+      var p = at(e);
+      PW.input.push([1, p[0], p[1]], [2, p[0], p[1]]);
+      e.preventDefault();
+    });
+    c.addEventListener('pointermove', function(e) {
+      if (pointer !== -1 && e.pointerId !== pointer) return;
+      if (pointer === -1 && e.pointerType !== 'mouse') return;
+      var p = at(e);
+      PW.input.push([1, p[0], p[1]]);
+    });
+    var up = function(e) {
+      if (e.pointerId !== pointer) return;
+      pointer = -1;
+      var p = at(e);
+      PW.input.push([3, p[0], p[1]]);
+    };
+    c.addEventListener('pointerup', up);
+    c.addEventListener('pointercancel', up);
+    c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+    window.addEventListener('keydown', function(e) {
+      if (e.key === 'Escape' && !e.repeat) { PW.input.push([4, 0, 0]); e.preventDefault(); }
+    });
+    // The browser's Back: one entry of our own stays on the history, so Back comes here.
+    history.pushState({plum: 1}, '');
+    window.addEventListener('popstate', function() {
+      PW.input.push([4, 0, 0]);
+      history.pushState({plum: 1}, '');
+    });
+    document.addEventListener('visibilitychange', function() {
+      PW.input.push([document.hidden ? 5 : 6, 0, 0]);
+    });
+  },
+  // Copies up to `max` waiting input events (three doubles each) to `out`; returns how many.
+  pw_input_take__deps: ['$PW'],
+  pw_input_take: function(out, max) {
+    var n = Math.min(max, PW.input.length);
+    for (var i = 0; i < n; ++i) {
+      var e = PW.input[i];
+      HEAPF64[(out >> 3) + 3 * i] = e[0];
+      HEAPF64[(out >> 3) + 3 * i + 1] = e[1];
+      HEAPF64[(out >> 3) + 3 * i + 2] = e[2];
+    }
+    PW.input.splice(0, n);
+    return n;
+  },
+  // The frame's size in device pixels: the page's size times the pixel ratio.
+  pw_screen_size: function(out) {
+    var dpr = window.devicePixelRatio || 1;
+    HEAP32[out >> 2] = Math.max(1, Math.round(window.innerWidth * dpr));
+    HEAP32[(out >> 2) + 1] = Math.max(1, Math.round(window.innerHeight * dpr));
+  },
+  // Marks on the page for the browser tests and measurements.
+  pw_mark: function(namePtr) {
+    var name = UTF8ToString(namePtr);
+    try { performance.mark(name); } catch (e) {}
+    if (!window.plumMarks) window.plumMarks = {};
+    if (!window.plumSincePress) window.plumSincePress = {};
+    var now = performance.now();
+    if (!(name in window.plumMarks)) window.plumMarks[name] = now;
+    // How long the last press waited for this (a screen's first frame after its button).
+    if (window.plumLastPress !== undefined && !(name in window.plumSincePress))
+      window.plumSincePress[name] = now - window.plumLastPress;
+  },
+});

@@ -1,0 +1,151 @@
+// The browser bindings' own rules, under node (no page: no canvas, no sound device, no fetch).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/web/FetchHttpClient.h"
+#include "platform/web/WebAudio.h"
+#include "platform/web/WebRenderer.h"
+#include "platform/web/WebServices.h"
+
+namespace plum::web {
+namespace {
+
+TEST(WebLinks, OnlyWebLinksAndTheInstalledNoticeReachTheBrowser) {
+  struct Case {
+    const char* url;
+    const char* opened;
+  } cases[] = {
+      {"https://example.invalid/page", "https://example.invalid/page"},
+      {"HTTP://example.invalid/", ""},  // as on the desktop: the schemes in lower case only
+      {"market://search?q=pub:Plum", ""},  // no store on a page
+      {"file:///usr/share/plum-twist/privacy.html", "privacy.html"},
+      {"file:///usr/share/plum-twist/privacy.html?x=1", ""},
+      {"file:///usr/bin/plum-twist", ""},
+      {"file:///tmp/other.html", ""},
+      {"javascript:alert(1)", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WebLinks::pageLink(c.url), c.opened) << c.url;
+}
+
+struct Seen {
+  std::string body;
+  int completed = 0;
+  std::vector<HttpFailure> failures;
+  HttpHandlers handlers() {
+    return {.onData = [this](std::string_view piece) { body += piece; },
+            .onComplete = [this] { ++completed; },
+            .onError = [this](HttpFailure f) { failures.push_back(f); }};
+  }
+};
+
+TEST(FetchHttpClient, ARefusedSchemeFailsOnTheNextPumpNeverInsideGet) {
+  FetchHttpClient http;
+  Seen seen;
+  auto id = http.get({"ftp://example.invalid/feed.txt", 4000, HttpClient::kFeedLimit}, seen.handlers());
+  EXPECT_NE(id, 0u);
+  EXPECT_TRUE(seen.failures.empty());
+  EXPECT_EQ(http.inFlight(), 1u);
+  http.pump();
+  ASSERT_EQ(seen.failures.size(), 1u);
+  EXPECT_EQ(seen.failures[0], HttpFailure::Refused);
+  EXPECT_EQ(http.inFlight(), 0u);
+  http.pump();
+  EXPECT_EQ(seen.failures.size(), 1u);  // nothing more comes for it
+}
+
+TEST(FetchHttpClient, ACancelledRequestHearsNothingMore) {
+  FetchHttpClient http;
+  Seen seen;
+  auto id = http.get({"file:///etc/passwd", 4000, 100}, seen.handlers());
+  http.cancel(id);
+  http.event(id, 0, "late", 4);
+  http.pump();
+  EXPECT_TRUE(seen.failures.empty());
+  EXPECT_TRUE(seen.body.empty());
+  EXPECT_EQ(http.inFlight(), 0u);
+}
+
+TEST(FetchHttpClient, ThePagesEventsReachTheHandlersInOrderAndEndTheRequest) {
+  struct Case {
+    int kind;
+    size_t code;
+    int completed;
+    std::vector<HttpFailure> failures;
+  } cases[] = {
+      {1, 0, 1, {}},
+      {2, 2, 0, {HttpFailure::Network}},
+      {2, 3, 0, {HttpFailure::TimedOut}},
+      {2, 4, 0, {HttpFailure::TooLarge}},
+      {2, 1, 0, {HttpFailure::Refused}},
+  };
+  for (const auto& c : cases) {
+    FetchHttpClient http;
+    Seen seen;
+    // An id the client knows; its refusal is only handed out by a pump, which does not come.
+    auto id = http.get({"gopher://x", 4000, 100}, seen.handlers());
+    http.event(id, 0, "ab", 2);
+    http.event(id, 0, "cd", 2);
+    http.event(id, c.kind, nullptr, c.code);
+    http.event(id, 0, "after", 5);  // the request has ended: ignored
+    EXPECT_EQ(seen.body, "abcd") << c.kind << " " << c.code;
+    EXPECT_EQ(seen.completed, c.completed) << c.code;
+    EXPECT_EQ(seen.failures, c.failures) << c.code;
+    EXPECT_EQ(http.inFlight(), 0u);
+  }
+}
+
+Pcm tone(int frames) {
+  Pcm p;
+  p.samples.assign(size_t(frames) * 2, 1000);
+  return p;
+}
+
+TEST(WebAudio, NothingStartsBeforeTheFirstTapOrWithoutASound) {
+  WebAudio audio;
+  audio.load("btn", tone(100));
+  // No tap yet: browsers allow no sound, so a start fails like one on a silent device.
+  EXPECT_EQ(audio.play("btn", 1), 0);
+  EXPECT_EQ(audio.play("nothing", 1), 0);
+  EXPECT_FALSE(audio.isPlaying(1));
+  audio.load("btn", Pcm{});  // unplayable: the name has no sound any more
+  EXPECT_EQ(audio.play("btn", 1), 0);
+}
+
+TEST(WebAudio, TheGlobalVolumeIsClampedAndNanChangesNothing) {
+  WebAudio audio;
+  audio.setGlobalVolume(0.25);
+  EXPECT_DOUBLE_EQ(audio.globalVolume(), 0.25);
+  audio.setGlobalVolume(std::nan(""));
+  EXPECT_DOUBLE_EQ(audio.globalVolume(), 0.25);
+  audio.setGlobalVolume(7);
+  EXPECT_DOUBLE_EQ(audio.globalVolume(), 1);
+  audio.setGlobalVolume(-1);
+  EXPECT_DOUBLE_EQ(audio.globalVolume(), 0);
+}
+
+TEST(WebFilterChain, InnerFiltersFirstIdentityLeftOutAndEqualChainsHashAlike) {
+  ColorMatrix grey = kIdentityMatrix, red = kIdentityMatrix;
+  grey[0] = 0.3f;
+  red[4] = 40;
+  FilterChain none;
+  EXPECT_EQ(none.inside({kIdentityMatrix}).hash, 0u);
+  EXPECT_TRUE(none.inside({kIdentityMatrix}).empty());
+  FilterChain outer = none.inside({red});
+  FilterChain both = outer.inside({grey});
+  ASSERT_EQ(both.matrices.size(), 2u);
+  EXPECT_EQ(both.matrices[0], grey);  // the inner clip's own filter acts first
+  EXPECT_EQ(both.matrices[1], red);
+  EXPECT_NE(both.hash, outer.hash);
+  EXPECT_NE(both.hash, none.inside({red, grey}).hash);  // order matters
+  ColorMatrix negZero = red;
+  negZero[1] = -0.0f;
+  EXPECT_EQ(none.inside({negZero}).hash, outer.hash);
+}
+
+}  // namespace
+}  // namespace plum::web
