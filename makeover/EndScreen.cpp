@@ -38,10 +38,10 @@ void endEntry(GameRoot& root) {
   for (const char* o : {"progressBar", "loadedholder", "alertMC", "xmlImageHolder"}) root.setVisible(o, false);
   // The banner the make-up station showed goes, whatever came before; ads stay held back on the
   // end, title and instructions screens until the next gate's interstitial closes.
-  root.promo().setAdVisibility(false);
+  root.promo().ads.setAdVisibility(false);
   root.promo().ads.addNotShow = true;
-  root.promo().showEndImage();
-  root.promo().showPopUp();
+  root.promo().images.showEndImage();
+  root.promo().images.showPopUp();
   root.clip().showFrame(frameOf(Screen::End));
   root.playWipe();
   root.showFrame(kFigureHand, 1);

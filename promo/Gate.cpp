@@ -9,9 +9,10 @@
 
 #include <cmath>
 
+#include "Gate.h"
+
+#include "Ads.h"
 #include "PromoValues.h"
-#include "Promo.h"
-#include "platform/ads/AdClient.h"
 #include "shell/GameRoot.h"
 
 namespace plum {
@@ -26,42 +27,42 @@ constexpr const char* kBlackCover = "blackCover";
 
 }  // namespace
 
-double Promo::loaderFrame() const {
+double Gate::loaderFrame() const {
   Clip* bar = root_.find("progressBar/loaderMc");
   return bar ? bar->currentFrame() : 1;
 }
 
-void Promo::showStep(double n) {
+void Gate::showStep(double n) {
   // The bar has 101 frames, frame N for N - 1 per cent; n never passes the full bar.
   root_.showFrame("progressBar/loaderMc", int(n));
   if (Clip* text = root_.find("progressBar/txtPr")) text->setText(formatNumber(n - 1) + " %");
 }
 
-void Promo::startStepTimer(void (Promo::*step)()) {
-  gate.intervalVar = root_.stage().clock().every(kStepMs, guarded([this, step] { (this->*step)(); }));
+void Gate::startStepTimer(void (Gate::*step)()) {
+  intervalVar = root_.stage().clock().every(kStepMs, life_.guarded([this, step] { (this->*step)(); }));
 }
 
-void Promo::stopStepTimer() {
-  if (gate.intervalVar) root_.stage().clock().cancel(gate.intervalVar);
+void Gate::stopStepTimer() {
+  if (intervalVar) root_.stage().clock().cancel(intervalVar);
 }
 
-void Promo::showInterstitial() {
-  root_.devices().ads.showInterstitial();
-  gate.wasInterShowed = true;
-  ads.interstitialOnScreen = true;
+void Gate::showInterstitial() {
+  client_.showInterstitial();
+  wasInterShowed = true;
+  interstitialOnScreen = true;
 }
 
-bool Promo::interstitialAllowed() const {
+bool Gate::interstitialAllowed() const {
   // Never while the app is in the background, and never one that is not ready.
-  return root_.devices().ads.isInterstitialReady() && !root_.sound().wasAppMinimized;
+  return client_.isInterstitialReady() && !root_.sound().wasAppMinimized;
 }
 
-void Promo::stopCounting() {
-  gate.showOnce = false;
+void Gate::stopCounting() {
+  showOnce = false;
   stopStepTimer();
 }
 
-void Promo::layBlackCover() {
+void Gate::layBlackCover() {
   // One cover at a time, always the topmost child of the root while it lies there.
   if (Clip* old = root_.find(kBlackCover)) root_.clip().removeChild(old);
   std::shared_ptr<Clip> cover = root_.library().create("BlackCover");
@@ -69,133 +70,133 @@ void Promo::layBlackCover() {
   cover->setName(kBlackCover);
   root_.clip().addChild(cover);
   std::weak_ptr<Clip> weak = cover;
-  root_.stage().clock().after(kBlackCoverMs, guarded([this, weak] {
+  root_.stage().clock().after(kBlackCoverMs, life_.guarded([this, weak] {
     if (auto c = weak.lock()) root_.clip().removeChild(c.get());
   }));
 }
 
-void Promo::coverAndShowInterstitial() {
+void Gate::coverAndShowInterstitial() {
   layBlackCover();
   showInterstitial();
 }
 
-void Promo::resetAndStartAtLevel(int level) {
+void Gate::resetAndStartAtLevel(int level) {
   // Leaving a station within L seconds of its start leaves its step timer running: only one
   // timer may ever run, so the new gate stops it first.
   stopStepTimer();
   root_.setVisible("alertMC", false);
-  hideAdForOverlay();
-  ads.addNotShow = true;
+  banner_.hideAdForOverlay();
+  banner_.holdBack();
   root_.showFrame("progressBar/picture", level);
   root_.setVisible("loadedholder", false);
   root_.setVisible("xmlImageHolder", false);
   root_.setVisible("progressBar", true);
   root_.showFrame("progressBar/loaderMc", 1);
-  gate.wasInterShowed = false;
-  gate.howMuchAlreadyShowed = -1;
+  wasInterShowed = false;
+  howMuchAlreadyShowed = -1;
   if (Clip* text = root_.find("progressBar/txtPr")) text->setText("0 %");
-  gate.showOnce = true;
-  gate.awaitingInterstitial = false;
+  showOnce = true;
+  awaitingInterstitial = false;
   // The gate keeps its case to the end, even if a feed arrives meanwhile with another one.
-  gate.runningCase = gateCase(gate.showCases);
-  switch (gate.runningCase) {
+  runningCase = gateCase(showCases);
+  switch (runningCase) {
     case 1: doStuff1(); break;
     case 3: doStuff3(); break;
     default: doStuff2(); break;
   }
 }
 
-void Promo::doStuff1() {
-  double L = gateLoadingTime(gate.loading_time, kBuiltInLoadingTime);
-  gate.howMuchAlreadyShowed += 1;
-  if (interstitialAllowed() && !gate.wasInterShowed) {
+void Gate::doStuff1() {
+  double L = gateLoadingTime(loading_time, kBuiltInLoadingTime);
+  howMuchAlreadyShowed += 1;
+  if (interstitialAllowed() && !wasInterShowed) {
     root_.setVisible("progressBar", false);
     coverAndShowInterstitial();
-    gate.awaitingInterstitial = true;  // the count starts when it closes
+    awaitingInterstitial = true;  // the count starts when it closes
     return;
   }
-  gate.wasInterShowed = true;  // too late for this gate: later steps no longer try
-  if (gate.howMuchAlreadyShowed >= L) {
+  wasInterShowed = true;  // too late for this gate: later steps no longer try
+  if (howMuchAlreadyShowed >= L) {
     stopCounting();
     root_.setVisible("progressBar", false);
   }
   if (L <= 0) return;
   double n = gateStepValue(L, loaderFrame());
-  if (gate.showOnce) {
-    startStepTimer(&Promo::doStuff1);
-    gate.showOnce = false;
+  if (showOnce) {
+    startStepTimer(&Gate::doStuff1);
+    showOnce = false;
   }
   showStep(n);
 }
 
-void Promo::doStuff2() {
-  double L = gateLoadingTime(gate.loading_time, kBuiltInLoadingTime);
-  double S = gateTiming(gate.show_interstitial_at_second, kBuiltInInterstitialStep);
-  gate.howMuchAlreadyShowed += 1;
+void Gate::doStuff2() {
+  double L = gateLoadingTime(loading_time, kBuiltInLoadingTime);
+  double S = gateTiming(show_interstitial_at_second, kBuiltInInterstitialStep);
+  howMuchAlreadyShowed += 1;
   if (L <= 0) {
     root_.setVisible("progressBar", false);
     if (interstitialAllowed()) coverAndShowInterstitial();
     stopCounting();
     return;
   }
-  if (gate.howMuchAlreadyShowed >= L) {
+  if (howMuchAlreadyShowed >= L) {
     stopCounting();
     root_.setVisible("progressBar", false);
   }
   double n = gateStepValue(L, loaderFrame());
-  if (gate.howMuchAlreadyShowed >= S && !gate.wasInterShowed && interstitialAllowed()) {
+  if (howMuchAlreadyShowed >= S && !wasInterShowed && interstitialAllowed()) {
     // No cover here: the progress screen stays up behind the interstitial, frozen.
     stopCounting();
     showInterstitial();
   }
-  if (gate.showOnce) {
-    startStepTimer(&Promo::doStuff2);
-    gate.showOnce = false;
+  if (showOnce) {
+    startStepTimer(&Gate::doStuff2);
+    showOnce = false;
   }
   showStep(n);
 }
 
-void Promo::doStuff3() {
+void Gate::doStuff3() {
   // Case 3 never counts: whatever L says, the progress screen goes at the first step and the
   // interstitial comes at once if one is ready. (Waiting with the screen up would leave the
   // player before a progress screen that nothing ends.)
-  gate.howMuchAlreadyShowed += 1;
+  howMuchAlreadyShowed += 1;
   root_.setVisible("progressBar", false);
   if (interstitialAllowed()) coverAndShowInterstitial();
   stopCounting();
 }
 
-void Promo::onScreenDismissed(const AdEvent& e) {
+void Gate::onScreenDismissed(const AdEvent& e) {
   if (e.interstitial) {
-    ads.interstitialOnScreen = false;
-    preloadInterstitialAd();
+    interstitialOnScreen = false;
+    banner_.preloadInterstitialAd();
   }
-  int gateCase = gate.runningCase ? gate.runningCase : plum::gateCase(gate.showCases);
+  int gateCase = runningCase ? runningCase : plum::gateCase(showCases);
   if (gateCase == 1) {
     // Only the close of the interstitial this gate is waiting for starts its count; any other
     // ad screen that closes only lets the banner back, as in the other cases.
-    if (!(e.interstitial && gate.awaitingInterstitial)) {
-      showAddFunc();
+    if (!(e.interstitial && awaitingInterstitial)) {
+      banner_.showAddFunc();
       return;
     }
-    gate.awaitingInterstitial = false;
-    double L = gateLoadingTime(gate.loading_time, kBuiltInLoadingTime);
+    awaitingInterstitial = false;
+    double L = gateLoadingTime(loading_time, kBuiltInLoadingTime);
     root_.setVisible("progressBar", true);
     double delay = 1;
-    if (gate.howMuchAlreadyShowed < L) delay += (L - gate.howMuchAlreadyShowed) * kStepMs;
+    if (howMuchAlreadyShowed < L) delay += (L - howMuchAlreadyShowed) * kStepMs;
     if (delay < 0) delay = 1;
     if (L <= 0) delay = 100;
-    root_.stage().clock().after(delay, guarded([this] { showAddFunc(); }));
-    gate.howMuchAlreadyShowed = -1;
+    root_.stage().clock().after(delay, life_.guarded([this] { banner_.showAddFunc(); }));
+    howMuchAlreadyShowed = -1;
     doStuff1();
   } else if (gateCase == 2) {
     // The progress screen goes, and with it the gate: its step timer stops too, or a later step
     // would still bring an interstitial up in the middle of the station.
     root_.setVisible("progressBar", false);
     stopCounting();
-    showAddFunc();
+    banner_.showAddFunc();
   } else {
-    showAddFunc();
+    banner_.showAddFunc();
     root_.setVisible("progressBar", false);
   }
 }

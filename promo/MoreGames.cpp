@@ -25,15 +25,15 @@ void MoreGames::request(const std::string& feedUrl, std::function<int()> randomQ
   auto text = std::make_shared<std::string>();
   std::string url = feedUrl + "?rnd=" + std::to_string(randomQuery_());
   feedRequest = http_.get({url, kLoaderTimeoutMs, HttpClient::kFeedLimit},
-                          {.onData = guarded([text](std::string_view piece) { text->append(piece); }),
-                           .onComplete = guarded([this, text] {
+                          {.onData = life_.guarded([text](std::string_view piece) { text->append(piece); }),
+                           .onComplete = life_.guarded([this, text] {
                              feedRequest = 0;
                              auto feed = parseMoreGamesFeed(*text);
                              if (!feed) return;  // a malformed feed leaves the sheet not loaded
                              sprite_ids = feed->ids;
                              requestSheet(feed->img);
                            }),
-                           .onError = guarded([this](HttpFailure) {
+                           .onError = life_.guarded([this](HttpFailure) {
                              feedRequest = 0;
                              sheetLoaded_(false);
                            })});
@@ -45,8 +45,8 @@ void MoreGames::requestSheet(const std::string& img) {
   auto bytes = std::make_shared<std::string>();
   sheetRequest = http_.get(
       {sheetUrl, kLoaderTimeoutMs, HttpClient::kPictureLimit},
-      {.onData = guarded([bytes](std::string_view piece) { bytes->append(piece); }),
-       .onComplete = guarded([this, bytes] {
+      {.onData = life_.guarded([bytes](std::string_view piece) { bytes->append(piece); }),
+       .onComplete = life_.guarded([this, bytes] {
          sheetRequest = 0;
          // Decoded off the game's thread. Only the sheet's top-left 400 x 400 is ever drawn, so
          // only that much of a larger picture is kept.
@@ -54,14 +54,14 @@ void MoreGames::requestSheet(const std::string& img) {
          std::string().swap(*bytes);
          if (sheetDecode) pictures_.cancel(sheetDecode);
          sheetDecode = pictures_.decode(std::move(sheetBytes), PictureFit::cropTo(kSheetSide, kSheetSide),
-                                        guarded([this](std::optional<Bitmap> sheet, const std::string&) {
+                                        life_.guarded([this](std::optional<Bitmap> sheet, const std::string&) {
                                           sheetDecode = 0;
                                           if (!sheet) return;  // not a picture: the flag stays false
                                           image_sprite = std::make_shared<const Bitmap>(std::move(*sheet));
                                           sheetLoaded_(true);
                                         }));
        }),
-       .onError = guarded([this](HttpFailure) {
+       .onError = life_.guarded([this](HttpFailure) {
          sheetRequest = 0;
          sheetLoaded_(false);
        })});

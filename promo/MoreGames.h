@@ -19,6 +19,7 @@
 #include "platform/core/Bitmap.h"
 #include "platform/image/PictureDecoder.h"
 #include "platform/net/HttpClient.h"
+#include "promo/WeakToken.h"
 
 namespace plum {
 
@@ -50,18 +51,12 @@ class MoreGames {
 
  private:
   void requestSheet(const std::string& img);
-  template <class Fn>
-  auto guarded(Fn fn) {
-    return [life = std::weak_ptr<int>(alive_), fn = std::move(fn)](auto&&... args) {
-      if (!life.expired()) fn(std::forward<decltype(args)>(args)...);
-    };
-  }
 
   HttpClient& http_;
   PictureDecoder& pictures_;
   std::function<int()> randomQuery_;
   std::function<void(bool)> sheetLoaded_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  WeakToken life_;
 };
 
 }  // namespace plum

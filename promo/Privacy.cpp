@@ -2,7 +2,7 @@
 // button `privacyBtn`, as the start feed's two privacy fields say. Nothing is ever stored: the
 // dialog's close and yes buttons only close it.
 
-#include "Promo.h"
+#include "Feeds.h"
 #include "shell/GameRoot.h"
 
 namespace plum {
@@ -27,19 +27,19 @@ constexpr PrivacyRow kPrivacyMatrix[] = {
 struct DialogButton {
   const char* path;
   const char* handler;
-  void (Promo::*action)();
+  void (Feeds::*action)();
 };
 
 constexpr DialogButton kDialogButtons[] = {
-    {"privacyBtn", "showPrivacy", &Promo::showPrivacy},
-    {"termMc/closeBtn", "temrSClsoe", &Promo::temrSClsoe},
-    {"termMc/yesBtn", "temrSYes", &Promo::temrSYes},
-    {"termMc/termBtn", "temrSN", &Promo::temrSN},
+    {"privacyBtn", "showPrivacy", &Feeds::showPrivacy},
+    {"termMc/closeBtn", "temrSClsoe", &Feeds::temrSClsoe},
+    {"termMc/yesBtn", "temrSYes", &Feeds::temrSYes},
+    {"termMc/termBtn", "temrSN", &Feeds::temrSN},
 };
 
 }  // namespace
 
-void Promo::wireTermsDialog() {
+void Feeds::wireTermsDialog() {
   for (const DialogButton& b : kDialogButtons) {
     if (Clip* c = root_.find(b.path)) {
       c->buttonMode = true;
@@ -48,9 +48,9 @@ void Promo::wireTermsDialog() {
   }
 }
 
-void Promo::setupPrivacy() {
+void Feeds::setupPrivacy() {
   for (const PrivacyRow& row : kPrivacyMatrix) {
-    if (feeds.privacyParents == row.parents && feeds.privacyPrivacy == row.privacy) {
+    if (privacyParents == row.parents && privacyPrivacy == row.privacy) {
       root_.setVisible("termMc", row.dialog);
       root_.setVisible("privacyBtn", row.button);
       return;
@@ -58,12 +58,12 @@ void Promo::setupPrivacy() {
   }
 }
 
-void Promo::showPrivacy() { root_.setVisible("termMc", true); }
+void Feeds::showPrivacy() { root_.setVisible("termMc", true); }
 
-void Promo::temrSClsoe() { root_.setVisible("termMc", false); }
+void Feeds::temrSClsoe() { root_.setVisible("termMc", false); }
 
-void Promo::temrSYes() { root_.setVisible("termMc", false); }
+void Feeds::temrSYes() { root_.setVisible("termMc", false); }
 
-void Promo::temrSN() { root_.devices().links.open(feeds.termsPrivacyUrl, "_blank"); }
+void Feeds::temrSN() { links_.open(termsPrivacyUrl, "_blank"); }
 
 }  // namespace plum

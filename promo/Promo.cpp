@@ -1,51 +1,34 @@
 #include "Promo.h"
 
-#include <functional>
-#include <map>
-
 #include "platform/core/Events.h"
 #include "shell/GameRoot.h"
 
 namespace plum {
 
 Promo::Promo(GameRoot& root)
-    : moreGames(root.devices().http, root.devices().pictures), ratePrompt(root), root_(root) {
+    : ratePrompt(root, root.devices().links),
+      ads(root, root.devices().ads),
+      gate(root, root.devices().ads, ads),
+      moreGames(root.devices().http, root.devices().pictures),
+      feeds(root, root.devices().http, root.devices().links, gate, images),
+      images(root, root.devices().http, root.devices().pictures, root.devices().links, feeds, ratePrompt),
+      exitDialogs(root, root.devices().exit, root.devices().links, root.devices().painter, moreGames, feeds, ads,
+                  ratePrompt),
+      root_(root) {
+  ads.onScreenDismissed([this](const AdEvent& e) { gate.onScreenDismissed(e); });
   root.setScreenGuard(*this);
 }
 
 // Nothing is cancelled here on purpose: the devices may already be gone (a headless run replaces
-// them before the game), and the weak token already stops every late handler.
+// them before the game), and the owners' weak tokens already stop every late handler.
 Promo::~Promo() = default;
 
 void Promo::resetPromotionState() {
-  feeds.start_remote_id.clear();
-  feeds.start_remote_img.clear();
-  feeds.end_remote_id.clear();
-  feeds.end_remote_img.clear();
-  // Downloads and decodes of an earlier showing are dropped with their buffers: no picture of
-  // the first showing ever reaches the second.
-  for (HttpClient::RequestId& id : images.requests) {
-    if (id) root_.devices().http.cancel(id);
-    id = 0;
-  }
-  for (PictureDecoder::Ticket& ticket : images.decodes) {
-    if (ticket) root_.devices().pictures.cancel(ticket);
-    ticket = 0;
-  }
-  images = ImageState{};
+  feeds.resetRemoteImages();
+  images.reset();
   // The end screen's delayed rate prompt goes with the showing that asked for it.
-  cancelDelayedRatePrompts(root_);
-  gate.wasInterShowed = false;
-  gate.howMuchAlreadyShowed = 0;
-}
-
-void Promo::resetFeedBuffers() {
-  feeds.priacyStringData.clear();
-  feeds.priacyStringData2.clear();
-  feeds.privacyParents = "parents=off";
-  feeds.privacyPrivacy = "privacy=on";
-  images.xmlImageLoaded = false;
-  images.xmlImageLoaded2 = false;
+  ratePrompt.cancelDelayedRatePrompts();
+  gate.resetShowing();
 }
 
 void Promo::resetSpriteSheet() {
@@ -64,7 +47,7 @@ constexpr const char* kDialogs[] = {"alertMC", "loadedholder", "termMc", "xmlIma
 }  // namespace
 
 bool Promo::dialogTakesPointer(const PointerEvent& e) {
-  bool onDialog = ads.interstitialOnScreen;
+  bool onDialog = gate.interstitialOnScreen;
   for (const char* name : kDialogs) {
     Clip* dialog = root_.find(name);
     if (!dialog) continue;

@@ -1,5 +1,4 @@
 #include "RatePrompt.h"
-#include "Promo.h"
 
 #include "shell/GameRoot.h"
 
@@ -27,7 +26,7 @@ void RatePrompt::show(const std::string& title, const std::string& message) {
   if (Clip* rate = dialog->child("rateBtn"))
     rate->addHandler(PointerEventType::Click, "rate", [this](const PointerEvent&) {
       close();
-      root_.devices().links.open(storePageLink(root_.thisIDapp), "_blank");
+      links_.open(storePageLink(root_.thisIDapp), "_blank");
     });
   if (Clip* later = dialog->child("laterBtn"))
     later->addHandler(PointerEventType::Click, "later", [this](const PointerEvent&) { close(); });
@@ -35,26 +34,24 @@ void RatePrompt::show(const std::string& title, const std::string& message) {
 
 void RatePrompt::close() { root_.setVisible("ratePrompt", false); }
 
-void callRatePrompt(GameRoot& root) {
-  RateState& rate = root.promo().rate;
-  rate.shoulItShowRate = false;
-  if (std::holds_alternative<Absent>(rate.ratePromptNr)) {
-    root.promo().ratePrompt.create("", "Rate My App", "If you like this app, please rate it 5 stars!");
-    rate.ratePromptNr = 1.0;
+void RatePrompt::callRatePrompt() {
+  shoulItShowRate = false;
+  if (std::holds_alternative<Absent>(ratePromptNr)) {
+    create("", "Rate My App", "If you like this app, please rate it 5 stars!");
+    ratePromptNr = 1.0;
   }
-  root.promo().ratePrompt.show("Rate This App", "Please rate my app if you like it!");
+  show("Rate This App", "Please rate my app if you like it!");
 }
 
-void callRatePrompt2(GameRoot& root) {
-  Clock& clock = root.stage().clock();
-  auto& pending = root.promo().rate.delayedPrompts;
-  std::erase_if(pending, [&clock](Clock::TimerId id) { return !clock.pending(id); });
-  pending.push_back(clock.after(kDelayMs, [&root] { callRatePrompt(root); }));
+void RatePrompt::callRatePrompt2() {
+  Clock& clock = root_.stage().clock();
+  std::erase_if(delayedPrompts, [&clock](Clock::TimerId id) { return !clock.pending(id); });
+  delayedPrompts.push_back(clock.after(kDelayMs, life_.guarded([this] { callRatePrompt(); })));
 }
 
-void cancelDelayedRatePrompts(GameRoot& root) {
-  for (Clock::TimerId id : root.promo().rate.delayedPrompts) root.stage().clock().cancel(id);
-  root.promo().rate.delayedPrompts.clear();
+void RatePrompt::cancelDelayedRatePrompts() {
+  for (Clock::TimerId id : delayedPrompts) root_.stage().clock().cancel(id);
+  delayedPrompts.clear();
 }
 
 }  // namespace plum

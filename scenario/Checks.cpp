@@ -59,7 +59,7 @@ std::optional<FieldValue> gameField(GameRoot& root, const std::string& name) {
   const Promo& promo = root.promo();
   for (auto found : {playthroughField(root.playthrough, name), findField(kRootFields, root, name),
                      findField(kSoundFields, root.sound(), name), findField(kGateFields, promo.gate, name),
-                     findField(kAdFields, promo.ads, name), findField(kRateFields, promo.rate, name),
+                     findField(kAdFields, promo.ads, name), findField(kRateFields, promo.ratePrompt, name),
                      findField(kFeedFields, promo.feeds, name), findField(kImageFields, promo.images, name)})
     if (found) return found;
   return std::nullopt;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 namespace plum {
@@ -56,8 +57,10 @@ struct Field {
 };
 
 /// The field `name` of `state` from its list, or nullopt when the list has no such name.
+/// The state is not deduced from, so an owner that derives from its state is looked up too.
 template <class State, size_t N>
-std::optional<FieldValue> findField(const Field<State> (&fields)[N], const State& state, std::string_view name) {
+std::optional<FieldValue> findField(const Field<State> (&fields)[N], const std::type_identity_t<State>& state,
+                                    std::string_view name) {
   for (const Field<State>& f : fields)
     if (name == f.name) return f.get(state);
   return std::nullopt;

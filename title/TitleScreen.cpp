@@ -34,12 +34,12 @@ void applyFirstStartDefaults(GameRoot& root) {
   if (!std::holds_alternative<Absent>(root.wasCalledHereVariable)) return;
   p.gate.loading_time = 5.0;
   p.gate.show_interstitial_at_second = 3.0;
-  p.rate.ratePromptNr = Absent{};
+  p.ratePrompt.ratePromptNr = Absent{};
   p.ads.addNotShow = true;
   p.ads.initAdd = Absent{};
-  p.rate.shoulItShowRate = false;
+  p.ratePrompt.shoulItShowRate = false;
   root.wasCalledHereVariable = 1.0;
-  p.rate.usModal = false;
+  p.ratePrompt.usModal = false;
   p.gate.showCases = 2.0;
   p.ads.dimensionSofAdd = 0.0;
   p.ads.banerRec = false;
@@ -80,27 +80,27 @@ void titleEntry(GameRoot& root) {
   // for, the pictures' holders empty, the ad client started once for the whole run.
   promo.resetPromotionState();
   root.setVisible("progressBar", true);
-  promo.wireExitQuestion();
+  promo.exitDialogs.wireExitQuestion();
   root.setVisible("termMc", false);
   root.setVisible("privacyBtn", false);
-  promo.wireTermsDialog();
+  promo.feeds.wireTermsDialog();
   root.setVisible("alertMC", false);
   root.setVisible("xmlImageHolder", false);
-  promo.resetFeedBuffers();
+  promo.feeds.resetFeedBuffers();
   applyFirstStartDefaults(root);
-  promo.requestFeeds();
-  promo.createImageHolders();
+  promo.feeds.requestFeeds();
+  promo.feeds.createImageHolders();
   root.showFrame("progressBar/picture", 1);
   root.showFrame("progressBar/loaderMc", 1);
-  promo.wireRateButton();
-  promo.startAdClientOnce();
+  promo.exitDialogs.wireRateButton();
+  promo.ads.startAdClientOnce();
   root.setVisible("progressBar", false);
   root.setVisible("loadedholder", false);
   root.setVisible("play_more_x", false);
   root.sound().wasAppMinimized = false;
   promo.resetSpriteSheet();
   // The Back key and the app's activation, for the whole run (registering again does nothing).
-  stage.addKeyHandler("onKeyDown", [&root](Key) { root.promo().onKeyDown(); });
+  stage.addKeyHandler("onKeyDown", [&root](Key) { root.promo().exitDialogs.onKeyDown(); });
   stage.addActivationHandler("activation", [&root](bool active) {
     if (active) root.sound().handleActivate();
     else root.sound().handleDeactivate();

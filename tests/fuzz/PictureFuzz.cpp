@@ -9,7 +9,7 @@
 
 #include "FuzzCheck.h"
 #include "platform/image/Picture.h"
-#include "promo/ExitDialogs.h"
+#include "promo/MoreGames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace plum;

@@ -75,7 +75,7 @@ TEST_F(ExitDialogsTest, BackClosesTheTermsThenThePopUpThenAsks) {
   arriveSpriteSheet({});
   at("termMc").visible = true;
   at("xmlImageHolder").visible = true;
-  root().promo().rate.shoulItShowRate = true;
+  root().promo().ratePrompt.shoulItShowRate = true;
   stage().keyBack();
   EXPECT_FALSE(at("termMc").visible);
   EXPECT_TRUE(at("xmlImageHolder").visible);

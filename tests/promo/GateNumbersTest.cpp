@@ -52,7 +52,7 @@ class GateOnStationTest : public test::GameFixture {
   void startGate(FieldValue showCases, FieldValue loading) {
     root().promo().gate.showCases = std::move(showCases);
     root().promo().gate.loading_time = std::move(loading);
-    root().promo().resetAndStartAtLevel(1);
+    root().promo().gate.resetAndStartAtLevel(1);
   }
   std::string percent() { return at("progressBar/txtPr").text(); }
   int bar() { return at("progressBar/loaderMc").currentFrame(); }

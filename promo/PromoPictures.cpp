@@ -1,10 +1,6 @@
-// The four promotional pictures that the feeds name: the corner image and pop-up image 1 from
-// the start feed, the end image and pop-up image 2 from the end feed. Each is downloaded into its
-// own byte buffer, new at every title showing, and only ever decoded as a picture. The corner
-// image shows on the title screen as soon as it arrives, pop-up image 1 only if the title screen
-// is still up then, and the end image and pop-up image 2 wait for the end screen.
+#include "PromoPictures.h"
 
-#include "Promo.h"
+#include "Feeds.h"
 #include "RatePrompt.h"
 #include "platform/image/Picture.h"
 #include "shell/GameRoot.h"
@@ -40,51 +36,47 @@ void clearPictures(Clip& holder) {
 
 }  // namespace
 
-void Promo::download(int which, const std::string& url) {
+void PromoPictures::download(int which, const std::string& url) {
   // No address, nothing to fetch: a feed field without its value names no picture.
   if (url.empty()) return;
   std::string ImageState::*const kBuffers[] = {&ImageState::totalBytesImgIndex, &ImageState::totalBytesImgEND,
                                                &ImageState::totalBytesImgXml, &ImageState::totalBytesImgXml2};
   std::string ImageState::*buffer = kBuffers[which];
-  HttpClient& http = root_.devices().http;
-  if (images.requests[which]) http.cancel(images.requests[which]);
-  (images.*buffer).clear();
-  images.requests[which] = http.get(
+  if (requests[which]) http_.cancel(requests[which]);
+  (this->*buffer).clear();
+  requests[which] = http_.get(
       {url, kImageTimeoutMs, HttpClient::kPictureLimit},
-      {.onData = guarded([this, buffer](std::string_view piece) { (images.*buffer).append(piece); }),
-       .onComplete = guarded([this, which] {
-         images.requests[which] = 0;
+      {.onData = life_.guarded([this, buffer](std::string_view piece) { (this->*buffer).append(piece); }),
+       .onComplete = life_.guarded([this, which] {
+         requests[which] = 0;
          pictureArrived(which);
        }),
        // A picture that does not arrive is simply never shown; a cut-off one is not kept.
-       .onError = guarded([this, which, buffer](HttpFailure) {
-         images.requests[which] = 0;
-         (images.*buffer).clear();
+       .onError = life_.guarded([this, which, buffer](HttpFailure) {
+         requests[which] = 0;
+         (this->*buffer).clear();
        })});
 }
 
-void Promo::createImageHolders() {
-  feeds.xmlClickLink.clear();
-  feeds.xmlClickLink2.clear();
+void PromoPictures::reset() {
+  for (HttpClient::RequestId& id : requests) {
+    if (id) http_.cancel(id);
+    id = 0;
+  }
+  for (PictureDecoder::Ticket& ticket : decodes) {
+    if (ticket) decoder_.cancel(ticket);
+    ticket = 0;
+  }
+  static_cast<ImageState&>(*this) = ImageState{};
 }
 
-void Promo::laodImage_START(const std::string& url) { download(kCorner, url); }
+void PromoPictures::laodImage_START(const std::string& url) { download(kCorner, url); }
 
-void Promo::laodImage_END(const std::string& url) { download(kEnd, url); }
+void PromoPictures::laodImage_END(const std::string& url) { download(kEnd, url); }
 
-void Promo::imageReady(const std::string& id, const std::string& url) {
-  feeds.xmlClickLink = id;
-  loadXmlImage(url);
-}
+void PromoPictures::loadXmlImage(const std::string& url) { download(kPopup1, url); }
 
-void Promo::imageReady2(const std::string& id, const std::string& url) {
-  feeds.xmlClickLink2 = id;
-  loadXmlImage2(url);
-}
-
-void Promo::loadXmlImage(const std::string& url) { download(kPopup1, url); }
-
-void Promo::loadXmlImage2(const std::string& url) { download(kPopup2, url); }
+void PromoPictures::loadXmlImage2(const std::string& url) { download(kPopup2, url); }
 
 }  // namespace plum
 
@@ -95,99 +87,98 @@ namespace plum {
 // download (a corner or end image stays hidden, a pop-up image stays not ready). A picture larger
 // than the stage is kept only at the size that fits the stage, so a pop-up's close button lies on
 // the stage.
-void Promo::pictureArrived(int which) {
-  std::string* buffers[] = {&images.totalBytesImgIndex, &images.totalBytesImgEND, &images.totalBytesImgXml,
-                            &images.totalBytesImgXml2};
+void PromoPictures::pictureArrived(int which) {
+  std::string* buffers[] = {&totalBytesImgIndex, &totalBytesImgEND, &totalBytesImgXml,
+                            &totalBytesImgXml2};
   std::vector<uint8_t> bytes(buffers[which]->begin(), buffers[which]->end());
   std::string().swap(*buffers[which]);
-  PictureDecoder& decoder = root_.devices().pictures;
-  if (images.decodes[which]) decoder.cancel(images.decodes[which]);
-  images.decodes[which] = decoder.decode(
+  if (decodes[which]) decoder_.cancel(decodes[which]);
+  decodes[which] = decoder_.decode(
       std::move(bytes), PictureFit::scaleInto(kStageWidth, kStageHeight),
-      guarded([this, which](std::optional<Bitmap> picture, const std::string&) {
-        images.decodes[which] = 0;
+      life_.guarded([this, which](std::optional<Bitmap> picture, const std::string&) {
+        decodes[which] = 0;
         pictureDecoded(which, std::move(picture));
       }));
 }
 
-void Promo::pictureDecoded(int which, std::optional<Bitmap> picture) {
+void PromoPictures::pictureDecoded(int which, std::optional<Bitmap> picture) {
   if (!picture) return;
-  images.pictures[which] = std::make_shared<const Bitmap>(std::move(*picture));
+  pictures[which] = std::make_shared<const Bitmap>(std::move(*picture));
   switch (which) {
     case kCorner:
-      placePicture("play_more_x", kCorner, "navigateStart", &feeds.start_remote_id);
+      placePicture("play_more_x", kCorner, "navigateStart", &named_.start_remote_id);
       break;
     case kEnd:
-      images.end_img_loaded = true;
+      end_img_loaded = true;
       break;
     case kPopup1:
-      images.xmlImageLoaded = true;
+      xmlImageLoaded = true;
       showImageXml();
       break;
     case kPopup2:
-      images.xmlImageLoaded2 = true;
+      xmlImageLoaded2 = true;
       break;
   }
 }
 
 // The corner or end image in its frame at (5, 25); a click opens its game's store page when the
 // feed named a real identifier (longer than two characters).
-void Promo::placePicture(const char* frame, int which, const char* clickKey, const std::string* storeId) {
+void PromoPictures::placePicture(const char* frame, int which, const char* clickKey, const std::string* storeId) {
   Clip* holder = root_.find(frame);
-  if (!holder || !images.pictures[which]) return;
+  if (!holder || !pictures[which]) return;
   holder->visible = true;
   clearPictures(*holder);
-  auto picture = pictureClip(root_, *holder, images.pictures[which]);
+  auto picture = pictureClip(root_, *holder, pictures[which]);
   picture->x = kFramePictureX;
   picture->y = kFramePictureY;
   holder->addChild(picture);
-  holder->addHandler(PointerEventType::Click, clickKey, guarded([this, storeId](const PointerEvent&) {
-    if (storeId->size() > 2) root_.devices().links.open(storePageLink(*storeId), "_blank");
+  holder->addHandler(PointerEventType::Click, clickKey, life_.guarded([this, storeId](const PointerEvent&) {
+    if (storeId->size() > 2) links_.open(storePageLink(*storeId), "_blank");
   }));
 }
 
-void Promo::showEndImage() {
+void PromoPictures::showEndImage() {
   root_.setVisible("play_more_end", false);
-  if (images.end_img_loaded) placePicture("play_more_end", kEnd, "navigateEnd", &feeds.end_remote_id);
+  if (end_img_loaded) placePicture("play_more_end", kEnd, "navigateEnd", &named_.end_remote_id);
 }
 
-void Promo::showImageXml() {
-  if (!images.xmlImageLoaded || root_.clip().currentFrame() != int(root_.startFrame)) {
+void PromoPictures::showImageXml() {
+  if (!xmlImageLoaded || root_.clip().currentFrame() != int(root_.startFrame)) {
     root_.setVisible("xmlImageHolder", false);
     return;
   }
   showPopUpPicture(kPopup1);
 }
 
-void Promo::showImageXml2() {
-  if (!images.xmlImageLoaded2) {
+void PromoPictures::showImageXml2() {
+  if (!xmlImageLoaded2) {
     root_.setVisible("xmlImageHolder", false);
     return;
   }
   showPopUpPicture(kPopup2);
 }
 
-void Promo::showPopUpPicture(int which) {
+void PromoPictures::showPopUpPicture(int which) {
   Clip* holder = root_.find("xmlImageHolder");
   Clip* place = root_.find("xmlImageHolder/holderholder");
   Clip* close = root_.find("xmlImageHolder/closebtn");
-  if (!holder || !place || !close || !images.pictures[which]) return;
+  if (!holder || !place || !close || !pictures[which]) return;
   holder->visible = true;
-  close->addHandler(PointerEventType::Press, "closeHolder", guarded([this](const PointerEvent&) {
-    if (rate.shoulItShowRate == FieldValue(true)) callRatePrompt2(root_);
+  close->addHandler(PointerEventType::Press, "closeHolder", life_.guarded([this](const PointerEvent&) {
+    if (rate_.shoulItShowRate == FieldValue(true)) rate_.callRatePrompt2();
     root_.setVisible("xmlImageHolder", false);
   }));
   // The picture's press opens the store page of its own game only: the other pop-up's action goes.
   const char* mine = which == kPopup1 ? "holderClikc" : "holderClikc2";
   const char* other = which == kPopup1 ? "holderClikc2" : "holderClikc";
   place->removeHandler(PointerEventType::Press, other);
-  place->addHandler(PointerEventType::Press, mine, guarded([this, which](const PointerEvent&) {
+  place->addHandler(PointerEventType::Press, mine, life_.guarded([this, which](const PointerEvent&) {
     root_.setVisible("xmlImageHolder", false);
-    std::string link = storePageLink(which == kPopup1 ? feeds.xmlClickLink : feeds.xmlClickLink2);
-    root_.stage().clock().after(kStoreLinkDelayMs, guarded([this, link] { root_.devices().links.open(link, "_blank"); }));
+    std::string link = storePageLink(which == kPopup1 ? named_.xmlClickLink : named_.xmlClickLink2);
+    root_.stage().clock().after(kStoreLinkDelayMs, life_.guarded([this, link] { links_.open(link, "_blank"); }));
   }));
   clearPictures(*place);
-  place->addChild(pictureClip(root_, *place, images.pictures[which]));
+  place->addChild(pictureClip(root_, *place, pictures[which]));
   // Centred on the stage, with the close button over the picture's top-right corner.
   Rect bounds = place->localBounds();
   place->x = 400 - bounds.width / 2;
@@ -198,12 +189,12 @@ void Promo::showPopUpPicture(int which) {
   root_.clip().bringToFront(holder);
 }
 
-void Promo::showPopUp() {
-  if (images.xmlImageLoaded2) {
-    rate.shoulItShowRate = true;
+void PromoPictures::showPopUp() {
+  if (xmlImageLoaded2) {
+    rate_.shoulItShowRate = true;
     showImageXml2();
   } else {
-    callRatePrompt2(root_);
+    rate_.callRatePrompt2();
   }
 }
 
