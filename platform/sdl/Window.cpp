@@ -49,6 +49,15 @@ class LayeredDisplay {
   Stage display_;
 };
 
+// Whether the window's surface is as large as its pixels: on a high-density screen it is the size
+// of the window in points, and a renderer draws every pixel instead.
+bool surfaceHasEveryPixel(SDL_Window* window) {
+  int w = 0, h = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  SDL_GetWindowSizeInPixels(window, &pw, &ph);
+  return pw <= w && ph <= h;
+}
+
 }  // namespace
 
 GameWindow::GameWindow(Renderer& renderer, std::function<double()> clock)
@@ -100,7 +109,7 @@ bool GameWindow::open(const Options& o) {
     close();
     return false;
   }
-  if (o.windowSurface && surfaceWanted() && fitToSurface()) {
+  if (o.windowSurface && surfaceWanted() && surfaceHasEveryPixel(window_) && fitToSurface()) {
     vsync_ = false;  // a window surface is shown at once: the loop paces itself
     return true;
   }

@@ -15,11 +15,11 @@
 // FrameLoop::kMaxStepMs, so a stall does not fast-forward the game), compose the stage with the
 // overlay above it into the frame the window keeps, and send only the rectangles that changed
 // since the last pass; a pass where nothing changed sends nothing and presents nothing. The frame
-// is the window's own pixels where the system gives them (SDL's window surface), else a cairo
-// image uploaded rectangle by rectangle to a texture that an SDL renderer presents. The whole
-// frame is sent again when the window has been exposed, shown, restored or resized. Work queued
-// with Renderer::prepareLater is done a slice at a time in the time a pass leaves over, never
-// before the pass's frame is sent.
+// is the window's own pixels where the system gives them all (SDL's window surface; not on a
+// high-density screen, where it is sized in points), else a cairo image uploaded rectangle by
+// rectangle to a texture that an SDL renderer presents. The whole frame is sent again when the
+// window has been exposed, shown, restored or resized. Work queued with Renderer::prepareLater is
+// done a slice at a time in the time a pass leaves over, never before the pass's frame is sent.
 // Presenting through a renderer waits for the display's refresh (vsync) where it can; elsewhere
 // the loop sleeps to about 60 passes a second instead, so it never spins. The time is read from the
 // clock given at construction (SDL's performance counter unless a test gives its own).
