@@ -7,7 +7,7 @@
 //   (a preloaded probe notes the moment of the first present and ends the process);
 // - first showings: for every press of a playthrough (and of a second one after Replay), the time
 //   from the press to the end of the first frame drawn after it, at 800 x 600 and 1920 x 1080;
-// - frames: one pass of the window's loop (advance, compose, upload, present) on the styling
+// - frames: one pass of the window's loop (advance, compose, send what changed) on the styling
 //   screen with a tool dragged over the hair and with nothing moving, against a bare present and
 //   an upload-and-present of the same window; medians of wall and CPU time;
 // - peak memory: the resident peak of a process that plays the game twice through with Replay in
@@ -293,23 +293,41 @@ void frames(int w, int h) {
   g.passes(120);
   constexpr int kFrames = 600;
 
-  // The bare window: clear and present, then a whole frame uploaded and presented.
-  SDL_Renderer* sdl = SDL_GetRenderer(g.window.sdlWindow());
-  SDL_Texture* tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                       g.window.pixelWidth(), g.window.pixelHeight());
-  std::vector<uint32_t> pixels(size_t(g.window.pixelWidth()) * g.window.pixelHeight(), 0xFFFFFFFF);
-  auto bare = timeFrames(kFrames, [&](int) {
-    SDL_RenderClear(sdl);
-    SDL_RenderPresent(sdl);
-  });
-  auto upload = timeFrames(kFrames, [&](int) {
-    SDL_UpdateTexture(tex, nullptr, pixels.data(), g.window.pixelWidth() * 4);
-    SDL_RenderClear(sdl);
-    SDL_RenderCopy(sdl, tex, nullptr, nullptr);
-    SDL_RenderPresent(sdl);
-  });
-  SDL_DestroyTexture(tex);
+  // The bare window: the whole window shown with nothing composed, then a whole frame copied in
+  // and shown; through the window's surface when the loop draws into it, else through its
+  // renderer and a texture.
+  const int pw = g.window.pixelWidth(), ph = g.window.pixelHeight();
+  std::vector<uint32_t> pixels(size_t(pw) * ph, 0xFFFFFFFF);
+  FrameFigures bare, upload;
+  if (g.window.drawsIntoWindowSurface()) {
+    SDL_Window* win = g.window.sdlWindow();
+    SDL_Surface* surface = SDL_GetWindowSurface(win);
+    bare = timeFrames(kFrames, [&](int) { SDL_UpdateWindowSurface(win); });
+    upload = timeFrames(kFrames, [&](int) {
+      for (int y = 0; y < ph; ++y)
+        std::memcpy(static_cast<char*>(surface->pixels) + size_t(y) * surface->pitch, &pixels[size_t(y) * pw],
+                    size_t(pw) * 4);
+      SDL_UpdateWindowSurface(win);
+    });
+    g.window.redrawAll();
+  } else {
+    SDL_Renderer* sdl = SDL_GetRenderer(g.window.sdlWindow());
+    SDL_Texture* tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pw, ph);
+    bare = timeFrames(kFrames, [&](int) {
+      SDL_RenderClear(sdl);
+      SDL_RenderPresent(sdl);
+    });
+    upload = timeFrames(kFrames, [&](int) {
+      SDL_UpdateTexture(tex, nullptr, pixels.data(), pw * 4);
+      SDL_RenderClear(sdl);
+      SDL_RenderCopy(sdl, tex, nullptr, nullptr);
+      SDL_RenderPresent(sdl);
+    });
+    SDL_DestroyTexture(tex);
+  }
+  g.pass();  // the whole frame again after the bare ones
 
+  // The window's loop with nothing moving.
   auto idle = timeFrames(kFrames, [&](int) { g.pass(); });
 
   // A styling tool taken from the tray and dragged to and fro over the hair.
@@ -321,47 +339,13 @@ void frames(int w, int h) {
     g.stage().pointerMove({hair.x + dx, hair.y + 30 * ((i / 7) % 2)});
     g.pass();
   });
-  // The same frames as a loop could make them with the renderer's damage: composed into pixels
-  // kept from the last frame, only the damaged rectangles uploaded, and no present when nothing
-  // changed.
-  int pw = g.window.pixelWidth(), ph = g.window.pixelHeight();
-  SDL_Texture* kept = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pw, ph);
-  cairo_surface_t* pixelsKept = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
-  auto damagedPass = [&] {
-    SDL_PumpEvents();
-    g.stage().advance(kFrameMs);
-    const auto& damage = g.renderer.renderFrame(*g.stage().root(), pixelsKept, exactFit(pw, ph));
-    if (damage.empty()) return;
-    const unsigned char* data = cairo_image_surface_get_data(pixelsKept);
-    int stride = cairo_image_surface_get_stride(pixelsKept);
-    for (const PixelRect& r : damage) {
-      SDL_Rect rect{r.x, r.y, r.width, r.height};
-      SDL_UpdateTexture(kept, &rect, data + size_t(r.y) * stride + size_t(r.x) * 4, stride);
-    }
-    SDL_RenderCopy(sdl, kept, nullptr, nullptr);
-    SDL_RenderPresent(sdl);
-  };
-  // The tool stays where the last drag left it: nothing moves.
-  g.passes(60);
-  damagedPass();
-  auto idleDamaged = timeFrames(kFrames, [&](int) { damagedPass(); });
-  auto busyDamaged = timeFrames(kFrames, [&](int i) {
-    double phase = (i % 120) / 120.0;
-    double dx = (phase < 0.5 ? phase : 1 - phase) * 240 - 60;
-    g.stage().pointerMove({hair.x + dx, hair.y + 30 * ((i / 7) % 2)});
-    damagedPass();
-  });
-  cairo_surface_destroy(pixelsKept);
-  SDL_DestroyTexture(kept);
 
   printFrames("bare_present", w, h, bare);
   printFrames("upload_and_present", w, h, upload);
   printFrames("styling_idle", w, h, idle);
   printFrames("styling_tool_dragging", w, h, busy);
-  printFrames("damage_idle", w, h, idleDamaged);
-  printFrames("damage_tool_dragging", w, h, busyDamaged);
-  std::printf("frame %dx%d idle/bare %.2f x, dragging/bare %.2f x; with damage %.2f x, %.2f x\n", w, h,
-              idle.wall / bare.wall, busy.wall / bare.wall, idleDamaged.wall / bare.wall, busyDamaged.wall / bare.wall);
+  std::printf("frame %dx%d idle/bare %.2f x, dragging/bare %.2f x\n", w, h, idle.wall / bare.wall,
+              busy.wall / bare.wall);
 }
 
 // ---------------------------------------------------------------------------------------------

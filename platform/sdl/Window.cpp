@@ -9,6 +9,15 @@ namespace {
 // A present that returns this quickly, many times in a row, did not wait for the display.
 constexpr double kQuickPresentMs = 1.0;
 constexpr int kQuickPresentsBeforeSleeping = 30;
+// A pass that took less than this leaves time for a slice of queued preparation.
+constexpr double kPrepareWithinMs = GameWindow::kFallbackFrameMs / 2;
+
+// Whether to compose into the window's own pixels: unless the environment asks SDL for a
+// renderer other than its software one.
+bool surfaceWanted() {
+  const char* driver = SDL_getenv("SDL_RENDER_DRIVER");
+  return !driver || !*driver || SDL_strcasecmp(driver, "software") == 0;
+}
 
 double nowMs() {
   return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency());
@@ -40,10 +49,22 @@ class LayeredDisplay {
   Stage display_;
 };
 
+// Whether the window's surface is as large as its pixels: on a high-density screen it is the size
+// of the window in points, and a renderer draws every pixel instead.
+bool surfaceHasEveryPixel(SDL_Window* window) {
+  int w = 0, h = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  SDL_GetWindowSizeInPixels(window, &pw, &ph);
+  return pw <= w && ph <= h;
+}
+
 }  // namespace
 
 GameWindow::GameWindow(Renderer& renderer, std::function<double()> clock)
-    : renderer_(renderer), loop_(clock ? std::move(clock) : std::function<double()>(nowMs)) {}
+    : renderer_(renderer), loop_(clock ? std::move(clock) : std::function<double()>(nowMs)) {
+  // The loop knows when a pass has time over and prepares queued art then itself.
+  renderer_.setPrepareWhileRendering(false);
+}
 
 GameWindow::~GameWindow() { close(); }
 
@@ -53,6 +74,9 @@ void GameWindow::close() {
   if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
   if (window_) SDL_DestroyWindow(window_);
   frame_ = nullptr;
+  surface_ = nullptr;  // the window's own, gone with it
+  surfacePixels_ = nullptr;
+  pixelW_ = pixelH_ = 0;
   texture_ = nullptr;
   sdlRenderer_ = nullptr;
   window_ = nullptr;
@@ -85,6 +109,10 @@ bool GameWindow::open(const Options& o) {
     close();
     return false;
   }
+  if (o.windowSurface && surfaceWanted() && surfaceHasEveryPixel(window_) && fitToSurface()) {
+    vsync_ = false;  // a window surface is shown at once: the loop paces itself
+    return true;
+  }
   Uint32 rflags = o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
   sdlRenderer_ = SDL_CreateRenderer(window_, -1, rflags);
   if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -104,7 +132,38 @@ bool GameWindow::open(const Options& o) {
   return true;
 }
 
+bool GameWindow::fitToSurface() {
+  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  // cairo's RGB24 is 0x00RRGGBB in native byte order: the window's pixels must be 32-bit words
+  // with red, green and blue in the same places (what the top byte holds is not shown).
+  if (!s || !s->pixels || s->w < 1 || s->h < 1 || s->format->BytesPerPixel != 4 ||
+      s->format->Rmask != 0xFF0000u || s->format->Gmask != 0xFF00u || s->format->Bmask != 0xFFu)
+    return false;
+  if (s == surface_ && s->pixels == surfacePixels_ && s->w == pixelW_ && s->h == pixelH_) return true;
+  cairo_surface_t* frame =
+      cairo_image_surface_create_for_data(static_cast<unsigned char*>(s->pixels), CAIRO_FORMAT_RGB24, s->w, s->h, s->pitch);
+  if (cairo_surface_status(frame) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(frame);
+    return false;
+  }
+  if (frame_) cairo_surface_destroy(frame_);
+  frame_ = frame;
+  surface_ = s;
+  surfacePixels_ = s->pixels;
+  renderer_.forgetFrame();
+  sendAll_ = true;
+  setFrameSize(s->w, s->h);
+  return true;
+}
+
 bool GameWindow::fitToOutput() {
+  if (!sdlRenderer_) {
+    if (fitToSurface()) return true;
+    // A window too small for pixels (minimised) keeps the frame it had until it has them again.
+    if (surface_ && SDL_GetWindowSurface(window_) == nullptr) return false;
+    error_ = std::string("the window's pixels cannot be drawn: ") + SDL_GetError();
+    return false;
+  }
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(sdlRenderer_, &w, &h) != 0 || w < 1 || h < 1) {
     // Minimised windows can report nothing; keep the old image until there are pixels again.
@@ -127,12 +186,18 @@ bool GameWindow::fitToOutput() {
     pixelW_ = pixelH_ = 0;
     return false;
   }
+  renderer_.forgetFrame();
+  sendAll_ = true;
+  setFrameSize(w, h);
+  return true;
+}
+
+void GameWindow::setFrameSize(int w, int h) {
   pixelW_ = w;
   pixelH_ = h;
   // Enough rasters for every screen's drawings at this size, and no more: the budget follows the
   // window, so a small window keeps little and a large one does not re-rasterise every frame.
   renderer_.setCacheBudget(std::max<size_t>(kMinCacheBytes, size_t(w) * size_t(h) * 4 * kCachedFrames));
-  return true;
 }
 
 bool GameWindow::pointOf(const SDL_Event& e, Point& p) const {
@@ -189,10 +254,16 @@ bool GameWindow::handleEvent(const SDL_Event& e, Stage& game) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: closed_ = true; return false;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: sendAll_ = true; break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED: setActive(stage, false); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_RESTORED: setActive(stage, true); break;
+        case SDL_WINDOWEVENT_RESTORED:
+          sendAll_ = true;
+          setActive(stage, true);
+          break;
         default: break;
       }
       break;
@@ -229,17 +300,41 @@ bool GameWindow::handleEvent(const SDL_Event& e, Stage& game) {
 }
 
 void GameWindow::draw(Stage& stage) {
+  sent_.clear();
   if (!window_ || !fitToOutput()) return;
-  cairo_t* cr = cairo_create(frame_);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  if (Clip* root = stage.root()) renderer_.render(*root, frame_, exactFit(pixelW_, pixelH_));
-  cairo_surface_flush(frame_);
-  SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(frame_),
-                    cairo_image_surface_get_stride(frame_));
-  SDL_RenderClear(sdlRenderer_);
+  const PixelRect all{0, 0, pixelW_, pixelH_};
+  // After an expose or a resize the kept pixels may not be the last frame's any more.
+  if (sendAll_) renderer_.forgetFrame();
+  if (Clip* root = stage.root()) {
+    sent_ = renderer_.renderFrame(*root, frame_, exactFit(pixelW_, pixelH_));
+  } else {
+    cairo_t* cr = cairo_create(frame_);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(frame_);
+    renderer_.forgetFrame();
+    sent_ = {all};
+  }
+  if (sendAll_) sent_ = {all};
+  sendAll_ = false;
+  if (!sent_.empty()) send(sent_);
+}
+
+void GameWindow::send(const std::vector<PixelRect>& rects) {
+  if (surface_) {
+    std::vector<SDL_Rect> sdlRects;
+    for (const PixelRect& r : rects) sdlRects.push_back({r.x, r.y, r.width, r.height});
+    SDL_UpdateWindowSurfaceRects(window_, sdlRects.data(), int(sdlRects.size()));
+    return;
+  }
+  const unsigned char* data = cairo_image_surface_get_data(frame_);
+  const int stride = cairo_image_surface_get_stride(frame_);
+  for (const PixelRect& r : rects) {
+    SDL_Rect rect{r.x, r.y, r.width, r.height};
+    SDL_UpdateTexture(texture_, &rect, data + size_t(r.y) * stride + size_t(r.x) * 4, stride);
+  }
+  // The texture covers the whole output, so nothing needs clearing under it.
   SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
   double before = nowMs();
   SDL_RenderPresent(sdlRenderer_);
@@ -251,6 +346,7 @@ void GameWindow::draw(Stage& stage) {
 
 bool GameWindow::passOver(Stage& game, Stage& display, double elapsedMs) {
   if (!window_ || closed_) return false;
+  const double start = loop_.now();
   SDL_Event e;
   while (SDL_PollEvent(&e))
     if (!handleEvent(e, game)) return false;
@@ -262,6 +358,9 @@ bool GameWindow::passOver(Stage& game, Stage& display, double elapsedMs) {
     cursorShown_ = shown;
   }
   draw(display);
+  // Art queued for later (overlays, the next screen) is made after the frame is sent, a slice
+  // in a pass that left time over.
+  if (renderer_.preparesQueued() > 0 && loop_.now() - start < kPrepareWithinMs) renderer_.prepareNext();
   return !closed_;
 }
 

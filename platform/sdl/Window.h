@@ -12,11 +12,17 @@
 //
 // Each pass of the loop: hand every pending event to the stage, do the loop's work between
 // frames, move the overlay and then the stage on by the real time since the last pass (at most
-// FrameLoop::kMaxStepMs, so a stall does not fast-forward the game), draw the stage with the
-// overlay above it into a cairo image the size of the window's pixels, upload it and present it.
-// Presenting waits for the display's refresh (vsync); where vsync is not available the loop sleeps
-// to about 60 passes a second instead, so it never spins. The time is read from the clock given at
-// construction (SDL's performance counter unless a test gives its own).
+// FrameLoop::kMaxStepMs, so a stall does not fast-forward the game), compose the stage with the
+// overlay above it into the frame the window keeps, and send only the rectangles that changed
+// since the last pass; a pass where nothing changed sends nothing and presents nothing. The frame
+// is the window's own pixels where the system gives them all (SDL's window surface; not on a
+// high-density screen, where it is sized in points), else a cairo image uploaded rectangle by
+// rectangle to a texture that an SDL renderer presents. The whole frame is sent again when the
+// window has been exposed, shown, restored or resized. Work queued with Renderer::prepareLater is
+// done a slice at a time in the time a pass leaves over, never before the pass's frame is sent.
+// Presenting through a renderer waits for the display's refresh (vsync) where it can; elsewhere
+// the loop sleeps to about 60 passes a second instead, so it never spins. The time is read from the
+// clock given at construction (SDL's performance counter unless a test gives its own).
 //
 // Input, in stage units (window position divided by the exact-fit scale):
 // - the left mouse button and mouse motion are pointer down/up/move (mouse events that SDL makes
@@ -38,6 +44,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Stage.h"
@@ -59,6 +66,9 @@ class GameWindow {
     int height = 600;
     bool resizable = true;
     bool vsync = true;
+    // Compose straight into the window's own pixels when the system gives them; false always
+    // goes through an SDL renderer and a texture.
+    bool windowSurface = true;
   };
 
   /// The window draws with `renderer`, which must outlive it (the game may share it, and its
@@ -69,7 +79,8 @@ class GameWindow {
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
 
-  /// Opens the window, its SDL renderer and texture; false with error() set when SDL cannot.
+  /// Opens the window and its frame (its surface, or an SDL renderer and texture); false with
+  /// error() set when SDL cannot.
   bool open();
   bool open(const Options& options);
   /// Why open() failed ("" when it did not).
@@ -91,21 +102,30 @@ class GameWindow {
   /// event.
   bool handleEvent(const SDL_Event& event, Stage& stage);
 
-  /// Draws the stage into the frame image and presents it.
+  /// Composes the stage into the kept frame and sends what changed (see above).
   void draw(Stage& stage);
+  /// The next draw composes and sends the whole frame (its pixels were changed by someone else).
+  void redrawAll() { sendAll_ = true; }
+  /// The rectangles (window pixels) the last draw sent: empty when nothing changed.
+  const std::vector<PixelRect>& lastSent() const { return sent_; }
+  /// Whether the frame is the window's own pixels rather than a texture's.
+  bool drawsIntoWindowSurface() const { return surface_ != nullptr; }
 
   /// The size of the drawn image in pixels (the window's pixels; may exceed its size in points).
   int pixelWidth() const { return pixelW_; }
   int pixelHeight() const { return pixelH_; }
   /// True while the loop paces itself with vsync rather than sleeping.
   bool pacedByVsync() const { return vsync_; }
-  /// The last frame image (RGB24, pixelWidth() x pixelHeight()), for screenshots; null before
-  /// the first draw.
+  /// The kept frame (RGB24, pixelWidth() x pixelHeight()), for screenshots; null before the
+  /// window opens.
   cairo_surface_t* frameImage() const { return frame_; }
   SDL_Window* sdlWindow() const { return window_; }
 
  private:
   bool fitToOutput();
+  bool fitToSurface();
+  void send(const std::vector<PixelRect>& rects);
+  void setFrameSize(int w, int h);
   bool passOver(Stage& game, Stage& display, double elapsedMs);
   /// Where a pointer event points, in stage units; false for events that are not the pointer's.
   bool pointOf(const SDL_Event& e, Point& p) const;
@@ -119,7 +139,11 @@ class GameWindow {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdlRenderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // the window's own pixels that frame_ draws into, or null
+  void* surfacePixels_ = nullptr;
   cairo_surface_t* frame_ = nullptr;
+  bool sendAll_ = true;  // the next draw sends the whole frame
+  std::vector<PixelRect> sent_;
   int pixelW_ = 0, pixelH_ = 0;
   bool vsync_ = false;
   int quickPresents_ = 0;  // presents in a row that returned at once: vsync that does not wait

@@ -47,10 +47,10 @@ class WindowTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   /// Opens the window again on a clock the test moves (nowMs_).
-  void reopenOnTestClock() {
+  void reopenOnTestClock(GameWindow::Options options = {}) {
     window_.reset();
     window_ = std::make_unique<GameWindow>(*renderer_, [this] { return nowMs_; });
-    ASSERT_TRUE(window_->open()) << window_->error();
+    ASSERT_TRUE(window_->open(options)) << window_->error();
   }
   uint32_t pixelAt(double stageX, double stageY) const {
     cairo_surface_t* frame = window_->frameImage();
@@ -232,6 +232,64 @@ TEST_F(WindowTest, TheLoopStepsOnItsClockWithTheWorkBetweenFramesAndTheOverlay) 
   push(key);
   ASSERT_TRUE(window_->pass(stage_, 16));
   EXPECT_EQ(backs_, 1) << "an overlay that does not use it leaves it to the game";
+}
+
+
+TEST_F(WindowTest, APassSendsOnlyWhatChangedAndNothingWhenIdle) {
+  for (bool windowSurface : {true, false}) {
+    SCOPED_TRACE(windowSurface ? "into the window's pixels" : "through a texture");
+    GameWindow::Options options;
+    options.windowSurface = windowSurface;
+    reopenOnTestClock(options);
+    if (windowSurface && !window_->drawsIntoWindowSurface()) GTEST_SKIP() << "this video driver has no window surface";
+    EXPECT_EQ(window_->drawsIntoWindowSurface(), windowSurface);
+    const int w = window_->pixelWidth(), h = window_->pixelHeight();
+    const PixelRect all{0, 0, w, h};
+
+    ASSERT_TRUE(window_->pass(stage_, 16));
+    EXPECT_EQ(window_->lastSent(), (std::vector<PixelRect>{all})) << "the first frame is sent whole";
+    ASSERT_TRUE(window_->pass(stage_, 16));
+    EXPECT_TRUE(window_->lastSent().empty()) << "nothing moved: nothing is sent";
+
+    // The red square moves right by 50: the pixels it left and those it covers now change.
+    stage_.root()->children()[0]->x = 450;
+    ASSERT_TRUE(window_->pass(stage_, 16));
+    ASSERT_FALSE(window_->lastSent().empty());
+    PixelRect sent;
+    long long area = 0;
+    for (const PixelRect& r : window_->lastSent()) sent = unite(sent, r), area += r.area();
+    const int left = 400 * w / 800, right = 550 * w / 800, top = 300 * h / 600, bottom = 400 * h / 600;
+    EXPECT_LE(sent.x, left + 1);
+    EXPECT_GE(sent.right(), right - 1);
+    EXPECT_LE(sent.y, top + 1);
+    EXPECT_GE(sent.bottom(), bottom - 1);
+    EXPECT_LT(area, all.area() / 4) << "only the square's neighbourhood is sent";
+    EXPECT_EQ(pixelAt(425, 350), 0xFFFFFFu) << "the place it left is white again";
+    EXPECT_EQ(pixelAt(525, 350), 0xFF0000u) << "it shows where it went";
+
+    // An expose (the window was covered) sends the whole frame again, though nothing moved.
+    push(windowEvent(SDL_WINDOWEVENT_EXPOSED));
+    ASSERT_TRUE(window_->pass(stage_, 16));
+    EXPECT_EQ(window_->lastSent(), (std::vector<PixelRect>{all}));
+    EXPECT_EQ(pixelAt(525, 350), 0xFF0000u);
+    ASSERT_TRUE(window_->pass(stage_, 16));
+    EXPECT_TRUE(window_->lastSent().empty());
+    stage_.root()->children()[0]->x = 400;
+  }
+}
+
+TEST_F(WindowTest, QueuedArtIsPreparedAfterTheFrameIsSent) {
+  reopenOnTestClock();
+  auto blue = std::make_shared<Clip>(library_, nullptr, Clip::Kind::Shape);
+  blue->initShape(library_.addArt("blue.svg", {0, 0, 100, 100}));
+  renderer_->prepareLater(blue, window_->pixelWidth(), window_->pixelHeight());
+  const size_t before = renderer_->stats().drawingsRasterised;
+  ASSERT_TRUE(window_->pass(stage_, 16));
+  EXPECT_EQ(window_->lastSent().size(), 1u) << "the frame was sent";
+  EXPECT_EQ(renderer_->preparesQueued(), 0u) << "the pass had time over for the queued drawing";
+  EXPECT_EQ(renderer_->stats().drawingsRasterised, before + 2) << "the red square, then the blue one";
+  ASSERT_TRUE(window_->pass(stage_, 16));
+  EXPECT_EQ(renderer_->stats().drawingsRasterised, before + 2) << "nothing is made twice";
 }
 
 }  // namespace
