@@ -46,10 +46,16 @@ struct WebGame {
   size_t prefetched = 0;
   int shownFrame = -1;
 
-  void betweenFrames() {
-    http.pump();
-    pictures.pump();
-    ads.deliverEvents();
+  // The work between frames, in this order: the network, the pictures, the ads' events, then
+  // the page's own.
+  void addBetweenFrames(FrameLoop& loop) {
+    loop.addBetweenFrames([this] { http.pump(); });
+    loop.addBetweenFrames([this] { pictures.pump(); });
+    loop.addBetweenFrames([this] { ads.deliverEvents(); });
+    loop.addBetweenFrames([this] { pageWork(); });
+  }
+
+  void pageWork() {
     if (exit.take()) {
       // A page cannot close itself: leaving the game goes back to its title.
       audio.stopAll();
@@ -86,7 +92,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int plum_web_start(unsigned seed) {
     std::fprintf(stderr, "plum-twist: the content has no GameRoot\n");
     return 0;
   }
-  gGame->loop = std::make_unique<web::WebLoop>(gGame->renderer, gGame->game.stage, [] { gGame->betweenFrames(); });
+  gGame->loop = std::make_unique<web::WebLoop>(gGame->renderer, gGame->game.stage);
+  gGame->addBetweenFrames(gGame->loop->loop());
   gGame->loop->start();
   return 1;
 }

@@ -45,10 +45,12 @@ void WebLoop::frame(double nowMs) {
   double events[3 * 64];
   for (int n; (n = pw_input_take(events, 64)) > 0;)
     for (int i = 0; i < n; ++i) input(int(events[3 * i]), events[3 * i + 1], events[3 * i + 2]);
-  if (betweenFrames_) betweenFrames_();
-  double elapsed = last_ < 0 ? 0 : nowMs - last_;
-  last_ = nowMs;
-  stage_.advance(std::clamp(elapsed, 0.0, kMaxStepMs));
+  frameTime_ = nowMs;
+  if (!started_) {
+    started_ = true;
+    loop_.restart();
+  }
+  loop_.frame(stage_, loop_.step());
   int size[2] = {1, 1};
   pw_screen_size(size);
   if (size[0] != width_ || size[1] != height_) {

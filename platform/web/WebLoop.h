@@ -1,30 +1,36 @@
 #pragma once
 // The page's loop: on every animation frame of the browser, hand the waiting input to the stage,
-// run `betweenFrames` (the network's pump and the like), advance the stage by the real time since
-// the last frame (at most kMaxStepMs, so a tab that slept does not fast-forward the game) and
-// draw it over the whole page (exact fit).
+// then one frame of the shared FrameLoop (the work between frames added to loop(), then the
+// stage advanced by the time since the last frame, at most FrameLoop::kMaxStepMs, so a tab that
+// slept does not fast-forward the game), and draw the stage over the whole page (exact fit).
+// Steps are measured on the animation frames' own timestamps; the first frame is a step of 0.
+// The page lays no overlay over the game.
+//
+//   web::WebLoop loop(renderer, game.stage);
+//   loop.loop().addBetweenFrames([&] { http.pump(); });
+//   loop.start();
 //
 // Input, in stage units: the first finger (or the mouse's left button) is the pointer, a move to
 // it then a press; further fingers are ignored until it lifts. Escape and the browser's Back
 // call stage.keyBack(); the page hidden or shown calls stage.setActive(false / true), each only
 // when the state really changes.
 
-#include <functional>
-
 #include "WebRenderer.h"
+#include "platform/core/FrameLoop.h"
 #include "platform/core/Stage.h"
 
 namespace plum::web {
 
 class WebLoop {
  public:
-  static constexpr double kMaxStepMs = 250;
+  static constexpr double kMaxStepMs = FrameLoop::kMaxStepMs;
   static constexpr int kCachedFrames = 8;
   static constexpr size_t kMinCacheBytes = size_t(16) << 20;
 
-  WebLoop(WebRenderer& renderer, Stage& stage, std::function<void()> betweenFrames)
-      : renderer_(renderer), stage_(stage), betweenFrames_(std::move(betweenFrames)) {}
+  WebLoop(WebRenderer& renderer, Stage& stage) : renderer_(renderer), stage_(stage) {}
 
+  /// The platform-neutral part of each frame: add the work between frames here.
+  FrameLoop& loop() { return loop_; }
   /// Starts the loop on the browser's animation frames; returns at once.
   void start();
   /// One frame at `nowMs` (the browser's clock).
@@ -39,8 +45,9 @@ class WebLoop {
  private:
   WebRenderer& renderer_;
   Stage& stage_;
-  std::function<void()> betweenFrames_;
-  double last_ = -1;
+  double frameTime_ = 0;  // the animation frame's timestamp, the clock the steps are taken on
+  FrameLoop loop_{[this] { return frameTime_; }};
+  bool started_ = false;
   bool active_ = true;
   int width_ = 0, height_ = 0;
   int frames_ = 0;

@@ -1,5 +1,7 @@
-// The browser bindings' own rules, under node (no page: no canvas, no sound device, no fetch).
+// The browser bindings' own rules, under node (no page: no canvas, no sound device, no fetch; the
+// loop's frames are called by the test with a window of a fixed size standing in for the page).
 
+#include <emscripten.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +10,7 @@
 
 #include "platform/web/FetchHttpClient.h"
 #include "platform/web/WebAudio.h"
+#include "platform/web/WebLoop.h"
 #include "platform/web/WebRenderer.h"
 #include "platform/web/WebServices.h"
 
@@ -145,6 +148,38 @@ TEST(WebFilterChain, InnerFiltersFirstIdentityLeftOutAndEqualChainsHashAlike) {
   ColorMatrix negZero = red;
   negZero[1] = -0.0f;
   EXPECT_EQ(none.inside({negZero}).hash, outer.hash);
+}
+
+// The page's frames step through the shared frame loop on the animation frames' timestamps: the
+// first frame is a step of 0, a long gap (a tab in the background) is clamped, a clock that goes
+// back does not rewind, and the work between frames runs before the stage moves on.
+TEST(WebLoop, FramesStepThroughTheFrameLoopClampedAfterTheWorkBetweenFrames) {
+  EM_ASM({ if (!globalThis.window) globalThis.window = ({innerWidth : 800, innerHeight : 600, devicePixelRatio : 1}); });
+  WebRenderer renderer;
+  Stage stage;  // no root: nothing is drawn
+  WebLoop loop(renderer, stage);
+  std::vector<double> workSaw;
+  loop.loop().addBetweenFrames([&] { workSaw.push_back(stage.clock().now()); });
+  struct Case {
+    double nowMs;
+    double stageMs;  // the stage's time after the frame
+  } cases[] = {
+      {5000, 0},                                         // the first frame
+      {5016, 16},
+      {5016 + 60000, 16 + WebLoop::kMaxStepMs},          // a tab that slept
+      {5016 + 59000, 16 + WebLoop::kMaxStepMs},          // the clock went back
+      {5016 + 59033, 16 + WebLoop::kMaxStepMs + 33},
+  };
+  double before = 0;
+  for (const auto& c : cases) {
+    loop.frame(c.nowMs);
+    EXPECT_DOUBLE_EQ(stage.clock().now(), c.stageMs) << c.nowMs;
+    ASSERT_FALSE(workSaw.empty());
+    EXPECT_DOUBLE_EQ(workSaw.back(), before) << c.nowMs;  // the work ran before the step
+    before = c.stageMs;
+  }
+  EXPECT_EQ(workSaw.size(), std::size(cases));
+  EXPECT_EQ(loop.frames(), int(std::size(cases)));
 }
 
 }  // namespace
