@@ -14,6 +14,8 @@ inline constexpr const char* kFigureCloth = "mainmodelMC_mc/clothMC_mc";
 inline constexpr const char* kFigureBackdrop = "mainmodelMC_mc/bg_mc";
 inline constexpr const char* kFrontHair = "mainmodelMC_mc/hairMC_mc";
 inline constexpr const char* kWholeHair = "mainmodelMC_mc/hairMC_mc/hairin1";
+/// The hair's hit area, where the dryer and the brush of the first visit take effect.
+inline constexpr const char* kHairHit = "mainmodelMC_mc/hairMC_mc/hitMc";
 
 struct FigurePlacement {
   double x, y, scale;
