@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../GameFixture.h"
+#include "makeover/MakeoverPanel.h"
 #include "platform/image/Picture.h"
 
 namespace plum::test {
@@ -15,9 +16,9 @@ class EndScreenTest : public GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     walkToMakeup();
-    click("makeoverpanel1/arr2");
+    click(kForwardArrowPath);
     click("makeoverpanel/dress2");
-    for (int i = 0; i < 3; ++i) click("makeoverpanel1/arr2");
+    for (int i = 0; i < 3; ++i) click(kForwardArrowPath);
     click("finishBut");
     ASSERT_EQ(stage().root()->currentFrame(), 7);
     stage().advance(1000);
