@@ -48,7 +48,7 @@ class MakeoverPanelTest : public GameFixture {
     ASSERT_EQ(stage().root()->currentFrame(), 6);
   }
   Clip& panel() { return at(kPanelPath); }
-  Clip& figurePart(const std::string& part) { return at("mainmodelMC_mc/" + part); }
+  Clip& figurePart(const std::string& part) { return at(std::string(kClientFigure) + "/" + part); }
   long sounds(const char* name) {
     long n = 0;
     for (auto& s : devices_.audio.starts()) n += s.name == name;
@@ -183,7 +183,7 @@ TEST_F(MakeoverPanelTest, PressesTheTableHasNoRowForDoNothing) {
   devices_.audio.clear();
   click("xmlImageHolder/closebtn");
   EXPECT_EQ(panel().currentFrame(), 7);
-  EXPECT_EQ(at("mainmodelMC_mc").scaleX, 1) << "still the full-body view";
+  EXPECT_EQ(at(kClientFigure).scaleX, 1) << "still the full-body view";
   EXPECT_EQ(sounds("btns"), 0);
   EXPECT_EQ(panel().x, kRestX) << "no slide";
   at("xmlImageHolder").visible = false;
