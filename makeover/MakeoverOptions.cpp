@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "shell/ClientFigure.h"
 #include "shell/GameRoot.h"
 
 namespace plum {
@@ -12,16 +13,16 @@ constexpr int kFace = 4;  // the head's make-up face
 constexpr int kTilt = 6;  // the same face tilted, with the sixth brows and with no brows
 
 constexpr MakeoverCategory kCategories[] = {
-    {"eye", "eyeclear", "headmc/mainMc/eye/eyelense", 1, kFace, kFace, kFace,
-     {"headmc/mainMc/eye/eyelense/star1", "headmc/mainMc/eye/eyelense/star2"}},
-    {"eyebrow", "eyebrowclear", "headmc/mainMc/eye/eyebrow", 1, kFace, kTilt, kTilt, {}},
-    {"shadow", "eyeshadowclear", "headmc/mainMc/eye/eyeshadow", 7, kFace, kFace, kFace, {"bru_pp"}},
-    {"blush", "blushclear", "headmc/mainMc/blush", 7, kFace, kFace, kFace, {"bru_p"}},
-    {"lip", "lipclear", "headmc/mainMc/lip", 1, kFace, kFace, kFace, {"mm1"}},
-    {"dress", "dressclear", "fulldress_mc", 7, 0, 0, 0, {}},
-    {"ear", "earclear", "earings_mc", 7, 0, 0, 0, {}},
-    {"neck", "neckclear", "necklas_mc", 7, 0, 0, 0, {}},
-    {"cap", "capclear", "hat_mc", 7, 0, 0, 0, {}},
+    {"eye", "eyeclear", kLensPart, 1, kFace, kFace, kFace,
+     {kLensStar1, kLensStar2}},
+    {"eyebrow", "eyebrowclear", kBrowPart, 1, kFace, kTilt, kTilt, {}},
+    {"shadow", "eyeshadowclear", kShadowPart, 7, kFace, kFace, kFace, {"bru_pp"}},
+    {"blush", "blushclear", kBlushPart, 7, kFace, kFace, kFace, {"bru_p"}},
+    {"lip", "lipclear", kLipPart, 1, kFace, kFace, kFace, {"mm1"}},
+    {"dress", "dressclear", kDressPart, 7, 0, 0, 0, {}},
+    {"ear", "earclear", kEarringsPart, 7, 0, 0, 0, {}},
+    {"neck", "neckclear", kNecklacePart, 7, 0, 0, 0, {}},
+    {"cap", "capclear", kHatPart, 7, 0, 0, 0, {}},
 };
 constexpr int kOptions = 6;
 

@@ -44,7 +44,7 @@ void setUpArrows(Clip& arrows) {
       makeButtons(self);
       if (Clip* anni = self.child("anni")) anni->playFrom(2);
       // The pages do not wrap: no forward arrow on the last one.
-      if (Clip* forward = self.child("arr2")) forward->visible = frame != kLastPageFrame;
+      if (Clip* forward = self.child(kForwardArrow)) forward->visible = frame != kLastPageFrame;
     });
   }
 }

@@ -13,6 +13,13 @@ class GameRoot;
 
 inline constexpr const char* kPanelPath = "makeoverpanel";
 inline constexpr const char* kArrowsPath = "makeoverpanel1";
+/// The overlay's arrows and the panel's close button, by name and by path from the root.
+inline constexpr const char* kBackArrow = "arr1";
+inline constexpr const char* kForwardArrow = "arr2";
+inline constexpr const char* kCloseButton = "closebtn";
+inline constexpr const char* kBackArrowPath = "makeoverpanel1/arr1";
+inline constexpr const char* kForwardArrowPath = "makeoverpanel1/arr2";
+inline constexpr const char* kClosePath = "makeoverpanel/closebtn";
 
 inline constexpr int kMenuFrame = 1;
 inline constexpr int kFirstPageFrame = 7;

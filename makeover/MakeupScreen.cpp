@@ -20,9 +20,9 @@ constexpr const char* kClickHandler = "mouseclick";
 // Back takes off the outfit and the make-up; the eyebrows and the head keep their frames. The
 // dress goes to its own after-Back look rather than to "none".
 constexpr std::pair<const char*, int> kBackResets[] = {
-    {"fulldress_mc", 13}, {"hat_mc", 7}, {"earings_mc", 7}, {"necklas_mc", 7},
-    {"headmc/mainMc/lip", 1}, {"headmc/mainMc/blush", 7}, {"headmc/mainMc/eye/eyeshadow", 7},
-    {"headmc/mainMc/eye/eyelense", 1},
+    {kDressPart, 13}, {kHatPart, 7}, {kEarringsPart, 7}, {kNecklacePart, 7},
+    {kLipPart, 1}, {kBlushPart, 7}, {kShadowPart, 7},
+    {kLensPart, 1},
 };
 constexpr int kCountersResetByBack = 8;  // c1 .. c8; c9 and c10 keep their styles
 
@@ -39,9 +39,9 @@ struct PageTurn {
   View view;
 };
 constexpr PageTurn kPageTurns[] = {
-    {"arr2", 1, 7, View::FullBody}, {"arr2", 7, 8, View::Keep}, {"arr2", 8, 9, View::Keep},
-    {"arr2", 9, 10, View::Keep},    {"arr1", 10, 9, View::Keep}, {"arr1", 9, 8, View::Keep},
-    {"arr1", 8, 7, View::Keep},     {"arr1", 7, 1, View::Face},
+    {kForwardArrow, 1, 7, View::FullBody}, {kForwardArrow, 7, 8, View::Keep}, {kForwardArrow, 8, 9, View::Keep},
+    {kForwardArrow, 9, 10, View::Keep},    {kBackArrow, 10, 9, View::Keep}, {kBackArrow, 9, 8, View::Keep},
+    {kBackArrow, 8, 7, View::Keep},     {kBackArrow, 7, 1, View::Face},
 };
 
 void showPanel(GameRoot& root, int frame) { root.showFrame(kPanelPath, frame); }
@@ -80,7 +80,7 @@ void mouseclick(GameRoot& root, PanelSlide& slide, const PointerEvent& e) {
     return leave(root, Screen::End);
   }
   int frame = panelFrame(root);
-  if (name == "closebtn") {
+  if (name == kCloseButton) {
     if (frame < 2 || frame > kLastMakeupFrame) return;
     root.sound().rollsound1();
     root.playWipe();

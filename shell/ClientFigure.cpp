@@ -13,7 +13,7 @@ constexpr const char* kPieces[] = {
     "mainmodelMC_mc/hairMC_mc/h7_mc", "mainmodelMC_mc/hairMC_mc/h8_mc", "mainmodelMC_mc/hairMC_mc/h9_mc",
     "mainmodelMC_mc/backhairMC_mc",
 };
-constexpr const char* kOutfit[] = {"fulldress_mc", "hat_mc", "earings_mc", "necklas_mc"};
+constexpr const char* kOutfit[] = {kDressPart, kHatPart, kEarringsPart, kNecklacePart};
 
 void showOnFigure(GameRoot& root, const std::string& part, int frame) { root.showFrame(std::string(kClientFigure) + "/" + part, frame); }
 }  // namespace
@@ -51,8 +51,8 @@ void figureFirstVisit(GameRoot& root) {
 void figureMakeupEntry(GameRoot& root) {
   root.showFrame(kFigureHand, 1);
   root.showFrame(kFigureHead, 4);
-  showOnFigure(root, "headmc/mainMc/blush", 8);
-  showOnFigure(root, "headmc/mainMc/eye/eyeshadow", 8);
+  showOnFigure(root, kBlushPart, 8);
+  showOnFigure(root, kShadowPart, 8);
   root.showFrame(kFigureCloth, 2);
   placeFigure(root, kFaceViewPlacement);
 }

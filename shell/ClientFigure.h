@@ -14,6 +14,21 @@ inline constexpr const char* kFigureCloth = "mainmodelMC_mc/clothMC_mc";
 inline constexpr const char* kFigureBackdrop = "mainmodelMC_mc/bg_mc";
 inline constexpr const char* kFrontHair = "mainmodelMC_mc/hairMC_mc";
 inline constexpr const char* kWholeHair = "mainmodelMC_mc/hairMC_mc/hairin1";
+/// The hair's hit area, where the dryer and the brush of the first visit take effect.
+inline constexpr const char* kHairHit = "mainmodelMC_mc/hairMC_mc/hitMc";
+
+// Parts of the figure that the make-over options and Back set, below the figure.
+inline constexpr const char* kLensPart = "headmc/mainMc/eye/eyelense";
+inline constexpr const char* kLensStar1 = "headmc/mainMc/eye/eyelense/star1";
+inline constexpr const char* kLensStar2 = "headmc/mainMc/eye/eyelense/star2";
+inline constexpr const char* kBrowPart = "headmc/mainMc/eye/eyebrow";
+inline constexpr const char* kShadowPart = "headmc/mainMc/eye/eyeshadow";
+inline constexpr const char* kBlushPart = "headmc/mainMc/blush";
+inline constexpr const char* kLipPart = "headmc/mainMc/lip";
+inline constexpr const char* kDressPart = "fulldress_mc";
+inline constexpr const char* kEarringsPart = "earings_mc";
+inline constexpr const char* kNecklacePart = "necklas_mc";
+inline constexpr const char* kHatPart = "hat_mc";
 
 struct FigurePlacement {
   double x, y, scale;

@@ -110,7 +110,7 @@ constexpr HoldHolder kHoldHolders[] = {
 Clip* styleBeside(Clip& animation) {
   Clip* holder = animation.parent();
   Clip* piece = holder ? holder->parent() : nullptr;
-  return piece ? piece->child("h01_mc") : nullptr;
+  return piece ? piece->child(kStyleClip) : nullptr;
 }
 
 void centreOnStyle(Clip& animation) {
@@ -162,7 +162,7 @@ void registerChangeAnimationClasses(GameRoot& root) {
       for (int k = 1; k <= h.styles; ++k)
         clip.setFrameAction(2 * k, [k](Clip& self) {
           if (Clip* piece = self.parent())
-            if (Clip* style = piece->child("h01_mc")) style->showFrame(k);
+            if (Clip* style = piece->child(kStyleClip)) style->showFrame(k);
         });
     });
   for (const HoldHolder& h : kHoldHolders)

@@ -11,7 +11,6 @@ namespace plum {
 namespace {
 
 constexpr const char* kBar = "dreammc/barmc";
-constexpr const char* kHairHit = "mainmodelMC_mc/hairMC_mc/hitMc";
 constexpr const char* kDryingHair = "mainmodelMC_mc/hairMC_mc/hairmc";
 constexpr const char* kSparkle = "mainmodelMC_mc/hairMC_mc/animc";
 
@@ -53,12 +52,12 @@ void endOfWholeHair(GameRoot& root, Clip& anim) {
 
 void unstyleHair(GameRoot& root) {
   // In this order: the holds idle, then the back hair's change and style, then the strands'.
-  for (int s = 1; s <= kFrontStrands; ++s) showOn(root, s, "h2_mc", kFrontHoldIdle);
-  showOn(root, kBackHair, "h2_mc", kBackHoldIdle);
-  showOn(root, kBackHair, "h1_mc", kBackChangeRest);
-  showOn(root, kBackHair, "h01_mc", kBaseStyle);
-  for (int s = 1; s <= kFrontStrands; ++s) showOn(root, s, "h1_mc", kFrontChangeRest);
-  for (int s = 1; s <= kFrontStrands; ++s) showOn(root, s, "h01_mc", kFrontUnstyled);
+  for (int s = 1; s <= kFrontStrands; ++s) showOn(root, s, kHoldClip, kFrontHoldIdle);
+  showOn(root, kBackHair, kHoldClip, kBackHoldIdle);
+  showOn(root, kBackHair, kChangeClip, kBackChangeRest);
+  showOn(root, kBackHair, kStyleClip, kBaseStyle);
+  for (int s = 1; s <= kFrontStrands; ++s) showOn(root, s, kChangeClip, kFrontChangeRest);
+  for (int s = 1; s <= kFrontStrands; ++s) showOn(root, s, kStyleClip, kFrontUnstyled);
 }
 
 void beginFirstVisit(GameRoot& root) {
@@ -90,7 +89,7 @@ void layBrushOnHair(GameRoot& root) {
   root.sound().rollsound();
   root.stage().showCursor();
   root.showFrame("dreammc", 3);
-  root.showFrame("arrowMC1_mc", 3);
+  root.showFrame(kHintArrow, kArrowWholeHair);
   root.showFrame("hitter_mc", 1);
   root.setVisible(kHairHit, false);  // for the rest of the playthrough
   if (Clip* tool = root.find(kTool)) tool->showFrame(kToolParked);

@@ -11,6 +11,13 @@ class GameRoot;
 
 inline constexpr int kBarFull = 120;
 
+/// The hint arrow at her hair: hidden, pointing while the brush waits to be laid on the hair,
+/// and pointing while the towel goes over the whole hair.
+inline constexpr const char* kHintArrow = "arrowMC1_mc";
+inline constexpr int kArrowHidden = 1;
+inline constexpr int kArrowForBrush = 2;
+inline constexpr int kArrowWholeHair = 3;
+
 /// The entry's first-visit steps on the screen (the figure's own first-visit frames are the
 /// client figure's): only the dryer can be taken, and Next and Reset wait.
 void beginFirstVisit(GameRoot& root);

@@ -30,7 +30,7 @@ int frameOf(GameRoot& root, int piece, const char* child) {
 
 // Strand 1, the fringe, only takes the wrap once strands 2 and 6 beside it are both in theirs.
 bool fringeTakesWrap(GameRoot& root) {
-  return frameOf(root, 2, "h2_mc") != kFrontHoldIdle && frameOf(root, 6, "h2_mc") != kFrontHoldIdle;
+  return frameOf(root, 2, kHoldClip) != kFrontHoldIdle && frameOf(root, 6, kHoldClip) != kFrontHoldIdle;
 }
 
 // A release gives the braided look at the length the wrap kept: held frames 2, 8, 14 are at
@@ -68,14 +68,14 @@ int firstPieceUnder(GameRoot& root, const Clip& hitArea) {
 }
 
 void showChange(GameRoot& root, int piece, int frame) {
-  Clip* change = pieceClip(root, piece, "h1_mc");
+  Clip* change = pieceClip(root, piece, kChangeClip);
   if (!change) return;
   int rest = isFront(piece) ? kFrontChangeRest : kBackChangeRest;
   int now = change->currentFrame();
   bool dropsAnimation = now != frame && now % 2 == 1 && now != rest;
   change->showFrame(frame);
   if (dropsAnimation)
-    if (Clip* style = pieceClip(root, piece, "h01_mc")) root.station<StylingState>().fades.settle(root.stage(), *style);
+    if (Clip* style = pieceClip(root, piece, kStyleClip)) root.station<StylingState>().fades.settle(root.stage(), *style);
 }
 
 namespace {
@@ -91,9 +91,9 @@ bool animating(const Clip* holder, int resting) {
 // cut made during the change.
 void endRunningChanges(GameRoot& root, int piece, Effect::On starts) {
   int rest = isFront(piece) ? kFrontChangeRest : kBackChangeRest;
-  if (starts != Effect::On::Change && animating(pieceClip(root, piece, "h1_mc"), rest)) showChange(root, piece, rest);
+  if (starts != Effect::On::Change && animating(pieceClip(root, piece, kChangeClip), rest)) showChange(root, piece, rest);
   int idle = isFront(piece) ? kFrontHoldIdle : kBackHoldIdle;
-  if (starts != Effect::On::Hold && animating(pieceClip(root, piece, "h2_mc"), idle)) showOn(root, piece, "h2_mc", idle);
+  if (starts != Effect::On::Hold && animating(pieceClip(root, piece, kHoldClip), idle)) showOn(root, piece, kHoldClip, idle);
 }
 
 }  // namespace
@@ -110,14 +110,14 @@ void applyHeldTool(GameRoot& root) {
   std::optional<Tool> held = toolOnFrame(tool->currentFrame());
   if (!held) return;
   if (piece == 1 && *held == Tool::Wrap && !fringeTakesWrap(root)) return;
-  Effect effect = effectOf(isFront(piece), frameOf(root, piece, "h01_mc"), *held);
+  Effect effect = effectOf(isFront(piece), frameOf(root, piece, kStyleClip), *held);
   if (effect.on == Effect::On::Nothing) return;
   endRunningChanges(root, piece, effect.on);
   switch (effect.on) {
     case Effect::On::Nothing: return;
     case Effect::On::Change: showChange(root, piece, effect.frame); break;
-    case Effect::On::Hold: showOn(root, piece, "h2_mc", effect.frame); break;
-    case Effect::On::Style: showOn(root, piece, "h01_mc", effect.frame); break;
+    case Effect::On::Hold: showOn(root, piece, kHoldClip, effect.frame); break;
+    case Effect::On::Style: showOn(root, piece, kStyleClip, effect.frame); break;
   }
   if (*held == Tool::Cutter) {
     tool->showFrame(kToolSnipping);  // no further cut until the scissors open again
@@ -131,20 +131,20 @@ void releasePiece(GameRoot& root, std::string_view name) {
     const PieceInfo& info = kPieceInfo[piece - 1];
     if (name != info.releaseButton) continue;
     if (info.releaseSound) root.sound().rollsound();
-    int held = frameOf(root, piece, "h2_mc");
+    int held = frameOf(root, piece, kHoldClip);
     if (isFront(piece)) {
       for (const FrontRelease& r : kFrontReleases)
         for (int f : r.held)
           if (held == f) {
             showChange(root, piece, r.change);
-            showOn(root, piece, "h2_mc", kFrontHoldIdle);
+            showOn(root, piece, kHoldClip, kFrontHoldIdle);
             return;
           }
     } else {
       for (int f : kBackHeld)
         if (held == f) {
           showChange(root, piece, kBackReleaseChange);
-          showOn(root, piece, "h2_mc", kBackHoldIdle);
+          showOn(root, piece, kHoldClip, kBackHoldIdle);
           return;
         }
     }
@@ -156,30 +156,30 @@ void resetAllPieces(GameRoot& root) {
   root.sound().rollsound();
   root.playthrough.lval = 0;
   root.playWipe();
-  for (int s = 1; s <= kFrontStrands; ++s) showOn(root, s, "h2_mc", kFrontHoldIdle);
+  for (int s = 1; s <= kFrontStrands; ++s) showOn(root, s, kHoldClip, kFrontHoldIdle);
   for (int s = 1; s <= kFrontStrands; ++s) showChange(root, s, kFrontChangeRest);
-  for (int s = 1; s <= kFrontStrands; ++s) showOn(root, s, "h01_mc", kBaseStyle);
-  showOn(root, kBackHair, "h2_mc", kBackHoldIdle);
+  for (int s = 1; s <= kFrontStrands; ++s) showOn(root, s, kStyleClip, kBaseStyle);
+  showOn(root, kBackHair, kHoldClip, kBackHoldIdle);
   showChange(root, kBackHair, kBackChangeRest);
-  showOn(root, kBackHair, "h01_mc", kBaseStyle);
+  showOn(root, kBackHair, kStyleClip, kBaseStyle);
   // A fade can outlive its animation by a moment after the hand-back; none may outlive Reset.
   for (int piece = 1; piece <= kPieceCount; ++piece)
-    if (Clip* style = pieceClip(root, piece, "h01_mc")) root.station<StylingState>().fades.settle(root.stage(), *style);
+    if (Clip* style = pieceClip(root, piece, kStyleClip)) root.station<StylingState>().fades.settle(root.stage(), *style);
 }
 
 void showBaseStyle(GameRoot& root) {
-  for (int piece = 1; piece <= kPieceCount; ++piece) showOn(root, piece, "h01_mc", kBaseStyle);
+  for (int piece = 1; piece <= kPieceCount; ++piece) showOn(root, piece, kStyleClip, kBaseStyle);
 }
 
 void bounceReleaseButtons(GameRoot& root) {
   for (int piece = 1; piece <= kPieceCount; ++piece)
-    if (Clip* hold = pieceClip(root, piece, "h2_mc"))
+    if (Clip* hold = pieceClip(root, piece, kHoldClip))
       if (Clip* button = hold->child(kPieceInfo[piece - 1].releaseButton)) button->playFrom(2);
 }
 
 bool hairFinished(GameRoot& root) {
   for (int piece = 1; piece <= kPieceCount; ++piece) {
-    Clip* hold = pieceClip(root, piece, "h2_mc");
+    Clip* hold = pieceClip(root, piece, kHoldClip);
     int idle = isFront(piece) ? kFrontHoldIdle : kBackHoldIdle;
     if (hold && hold->currentFrame() != idle) return false;
   }

@@ -15,6 +15,11 @@ namespace plum {
 class Clip;
 class GameRoot;
 
+/// The three children of every piece.
+inline constexpr const char* kStyleClip = "h01_mc";
+inline constexpr const char* kChangeClip = "h1_mc";
+inline constexpr const char* kHoldClip = "h2_mc";
+
 inline constexpr int kPieceCount = 10;
 inline constexpr int kBackHair = 10;
 
@@ -47,7 +52,7 @@ inline constexpr PieceInfo kPieceInfo[kPieceCount] = {
     {Side::None, "hh9_mc", false},
 };
 
-/// The piece clip, or its style ("h01_mc"), change ("h1_mc") or hold ("h2_mc") clip; null when
+/// The piece clip, or its style (`kStyleClip`), change (`kChangeClip`) or hold (`kHoldClip`) clip; null when
 /// the figure or the child is missing.
 Clip* pieceClip(GameRoot& root, int piece, const char* child = nullptr);
 /// Shows `frame` on the piece's child clip, when it is there.

@@ -83,7 +83,7 @@ void stylingEntry(GameRoot& root) {
   root.enterStation(Screen::Styling);
   root.showFrame("dreammc", 3);
   root.showFrame("removeMC_mc", 1);
-  root.showFrame("arrowMC1_mc", 1);
+  root.showFrame(kHintArrow, kArrowHidden);
   root.showFrame("icons0_mc", 2);
   for (const char* icon : kStylingIcons) root.showFrame(icon, 1);
   root.showFrame(kTool, kToolParked);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "FirstVisit.h"
 #include "shell/GameRoot.h"
 
 namespace plum {
@@ -83,7 +84,7 @@ void pickUpTool(GameRoot& root, std::string_view target) {
       // On the first visit the brush is the one tool on offer after drying: taking it arms the
       // whole-hair step.
       if (t.toolFrame == kBrushFrame && root.frameAt("icons1_mc") == 2) {
-        root.showFrame("arrowMC1_mc", 2);
+        root.showFrame(kHintArrow, kArrowForBrush);
         root.showFrame("dreammc", 2);
       }
       root.showFrame(kFigureHead, t.head);

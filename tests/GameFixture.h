@@ -10,6 +10,7 @@
 
 #include "promo/Promo.h"
 #include "scenario/ScenarioContext.h"
+#include "shell/ClientFigure.h"
 #include "washing/Washing.h"
 
 namespace plum::test {
@@ -57,7 +58,7 @@ class GameFixture : public ::testing::Test {
   /// brush laid on the whole hair and its animation to the end; free styling follows.
   void finishFirstStylingVisit() {
     click("icons0_mc");
-    Point hair = at("mainmodelMC_mc/hairMC_mc/hitMc").stageBounds().centre();
+    Point hair = at(kHairHit).stageBounds().centre();
     for (int i = 0; i < 119; ++i) stage().pointerMove({hair.x + i % 2, hair.y});
     click("icons4_mc");
     stage().pointerMove(hair);

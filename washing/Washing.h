@@ -32,6 +32,9 @@ inline constexpr const char* kFigure = "mainmodel_mc";
 inline constexpr const char* kLatherProgress = "mainmodel_mc/dir01";
 inline constexpr const char* kShower = "mainmodel_mc/sh1";
 inline constexpr const char* kShowerHead = "mainmodel_mc/sh1/showermc";
+/// The tap beside the shower; it shares the shower head's instance name.
+inline constexpr const char* kShowerTap = "mainmodel_mc/showermc";
+inline constexpr const char* kShowerName = "showermc";
 inline constexpr const char* kRinse = "mainmodel_mc/sh2";
 inline constexpr const char* kTowelProgress = "mainmodel_mc/dir02";
 inline constexpr const char* kBottle = "item1_mc";

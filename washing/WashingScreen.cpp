@@ -89,17 +89,17 @@ void mouseclick01(GameRoot& root, const PointerEvent& e) {
   // A copy: the handlers below change the tree the target lives in.
   const std::string target = e.targetName();
   // There are two "showermc": the head inside the shower clip and the tap beside it.
-  if (root.frameAt(kFigure) == kRinsing && target == "showermc") {
+  if (root.frameAt(kFigure) == kRinsing && target == kShowerName) {
     root.sound().rollsound();
     if (Clip* shower = root.find(kShower)) shower->playFrom(2);
     if (Clip* rinse = root.find(kRinse)) rinse->playFrom(2);
   }
-  if (target == "towelmc" && pickable(root, kTowel)) take(root, kTowel, kCarryTowel);
+  if (target == kTowel && pickable(root, kTowel)) take(root, kTowel, kCarryTowel);
   // The click that takes the bottle never drops it; a click with the bottle away from the head
   // does nothing, for there is no putting it back.
-  if (target == "item1_mc" && pickable(root, kBottle)) take(root, kBottle, kCarryBottle);
+  if (target == kBottle && pickable(root, kBottle)) take(root, kBottle, kCarryBottle);
   else if (root.frameAt(kBottle) == kItemTaken && overlaps(root, kContact, kHeadZone)) dropBottle(root);
-  if (target == "nextBut") leaveForStyling(root);
+  if (target == kNext) leaveForStyling(root);
 }
 
 }  // namespace

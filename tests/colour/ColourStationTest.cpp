@@ -76,7 +76,7 @@ TEST_F(ColourStationTest, ResetTakesTheColourOffAndRestoresTheRememberedStyles) 
 TEST_F(ColourStationTest, TheDyedHairIsInThePictureTheSaveDraws) {
   // The fringe's centre in the figure's own coordinates, as the saved picture has them.
   auto fringe = [this] {
-    Bitmap picture = devices_.painter.paint(at("mainmodelMC_mc"), 800, 600, 0xFFFFFFFF);
+    Bitmap picture = devices_.painter.paint(at(kClientFigure), 800, 600, 0xFFFFFFFF);
     return picture.at(400, 98);
   };
   uint32_t plain = fringe();
@@ -87,7 +87,7 @@ TEST_F(ColourStationTest, TheDyedHairIsInThePictureTheSaveDraws) {
   auto green = [](uint32_t p) { return int(p >> 8 & 0xFF) - int(p >> 16 & 0xFF); };
   EXPECT_GT(green(dyed), green(plain) + 40) << "option 3 turns the brown hair green";
   // The outline of a lock (strand 6's, beside her temple) stays dark plum in the picture.
-  uint32_t outline = devices_.painter.paint(at("mainmodelMC_mc"), 800, 600, 0xFFFFFFFF).at(433, 76);
+  uint32_t outline = devices_.painter.paint(at(kClientFigure), 800, 600, 0xFFFFFFFF).at(433, 76);
   EXPECT_EQ(outline & 0xFFFFFF, 0x3D1F47u);
 }
 

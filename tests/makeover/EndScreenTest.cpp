@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../GameFixture.h"
+#include "makeover/MakeoverPanel.h"
 #include "platform/image/Picture.h"
 
 namespace plum::test {
@@ -15,9 +16,9 @@ class EndScreenTest : public GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     walkToMakeup();
-    click("makeoverpanel1/arr2");
+    click(kForwardArrowPath);
     click("makeoverpanel/dress2");
-    for (int i = 0; i < 3; ++i) click("makeoverpanel1/arr2");
+    for (int i = 0; i < 3; ++i) click(kForwardArrowPath);
     click("finishBut");
     ASSERT_EQ(stage().root()->currentFrame(), 7);
     stage().advance(1000);
@@ -70,7 +71,7 @@ TEST_F(EndScreenTest, ThePictureIsTheLookAtNaturalSizeWhateverTheRootsScale) {
   };
   for (const Case& c : cases) {
     Clip& root = *stage().root();
-    Clip& figure = at("mainmodelMC_mc");
+    Clip& figure = at(kClientFigure);
     root.scaleY = c.rootScaleY;
     root.y = c.rootY;
     figure.x = c.figureX;
@@ -83,14 +84,14 @@ TEST_F(EndScreenTest, ThePictureIsTheLookAtNaturalSizeWhateverTheRootsScale) {
   }
 
   // The picture does show the look: another dress gives another picture.
-  at("mainmodelMC_mc/fulldress_mc").showFrame(5);
+  at(std::string(kClientFigure) + "/" + kDressPart).showFrame(5);
   stage().advance(1000);
   EXPECT_NE(save(), plain);
 }
 
 TEST_F(EndScreenTest, WhatTheBackdropLeavesUncoveredIsWhite) {
   Bitmap withBackdrop = decoded(save());
-  at("mainmodelMC_mc/bg_mc").visible = false;
+  at(kFigureBackdrop).visible = false;
   Bitmap bare = decoded(save());
   ASSERT_EQ(bare.width, 800);
   // The top corners lie outside her; the middle of the dress is hers.

@@ -9,6 +9,8 @@
 
 #include "../GameFixture.h"
 #include "makeover/MakeoverOptions.h"
+#include "makeover/MakeoverPanel.h"
+#include "shell/ClientFigure.h"
 
 namespace plum::test {
 namespace {
@@ -24,16 +26,16 @@ struct Expected {
   std::vector<const char*> animations;
 };
 const Expected kExpected[] = {
-    {"eye", "eyeclear", 2, "headmc/mainMc/eye/eyelense", 1, {4, 4, 4, 4, 4, 4, 4},
-     {"headmc/mainMc/eye/eyelense/star1", "headmc/mainMc/eye/eyelense/star2"}},
-    {"eyebrow", "eyebrowclear", 3, "headmc/mainMc/eye/eyebrow", 1, {6, 4, 4, 4, 4, 4, 6}, {}},
-    {"shadow", "eyeshadowclear", 4, "headmc/mainMc/eye/eyeshadow", 7, {4, 4, 4, 4, 4, 4, 4}, {"bru_pp"}},
-    {"blush", "blushclear", 5, "headmc/mainMc/blush", 7, {4, 4, 4, 4, 4, 4, 4}, {"bru_p"}},
-    {"lip", "lipclear", 6, "headmc/mainMc/lip", 1, {4, 4, 4, 4, 4, 4, 4}, {"mm1"}},
-    {"dress", "dressclear", 7, "fulldress_mc", 7, {0, 0, 0, 0, 0, 0, 0}, {}},
-    {"ear", "earclear", 8, "earings_mc", 7, {0, 0, 0, 0, 0, 0, 0}, {}},
-    {"neck", "neckclear", 9, "necklas_mc", 7, {0, 0, 0, 0, 0, 0, 0}, {}},
-    {"cap", "capclear", 10, "hat_mc", 7, {0, 0, 0, 0, 0, 0, 0}, {}},
+    {"eye", "eyeclear", 2, kLensPart, 1, {4, 4, 4, 4, 4, 4, 4},
+     {kLensStar1, kLensStar2}},
+    {"eyebrow", "eyebrowclear", 3, kBrowPart, 1, {6, 4, 4, 4, 4, 4, 6}, {}},
+    {"shadow", "eyeshadowclear", 4, kShadowPart, 7, {4, 4, 4, 4, 4, 4, 4}, {"bru_pp"}},
+    {"blush", "blushclear", 5, kBlushPart, 7, {4, 4, 4, 4, 4, 4, 4}, {"bru_p"}},
+    {"lip", "lipclear", 6, kLipPart, 1, {4, 4, 4, 4, 4, 4, 4}, {"mm1"}},
+    {"dress", "dressclear", 7, kDressPart, 7, {0, 0, 0, 0, 0, 0, 0}, {}},
+    {"ear", "earclear", 8, kEarringsPart, 7, {0, 0, 0, 0, 0, 0, 0}, {}},
+    {"neck", "neckclear", 9, kNecklacePart, 7, {0, 0, 0, 0, 0, 0, 0}, {}},
+    {"cap", "capclear", 10, kHatPart, 7, {0, 0, 0, 0, 0, 0, 0}, {}},
 };
 const char* kCategoryButtons[] = {"eyebtn", "eyebrowbtn", "eyeshadowbtn", "blushbtn", "lipbtn"};
 constexpr double kRestX = 6, kRestY = 62;
@@ -45,8 +47,8 @@ class MakeoverPanelTest : public GameFixture {
     walkToMakeup();
     ASSERT_EQ(stage().root()->currentFrame(), 6);
   }
-  Clip& panel() { return at("makeoverpanel"); }
-  Clip& figurePart(const std::string& part) { return at("mainmodelMC_mc/" + part); }
+  Clip& panel() { return at(kPanelPath); }
+  Clip& figurePart(const std::string& part) { return at(std::string(kClientFigure) + "/" + part); }
   long sounds(const char* name) {
     long n = 0;
     for (auto& s : devices_.audio.starts()) n += s.name == name;
@@ -54,13 +56,13 @@ class MakeoverPanelTest : public GameFixture {
   }
   // From the menu to a category's frame, the way a player gets there.
   void open(int frame) {
-    if (frame <= 6) return click(std::string("makeoverpanel/") + kCategoryButtons[frame - 2]);
-    for (int f = 7; f <= frame; ++f) click("makeoverpanel1/arr2");
+    if (frame <= 6) return click(std::string(kPanelPath) + "/" + kCategoryButtons[frame - 2]);
+    for (int f = 7; f <= frame; ++f) click(kForwardArrowPath);
   }
   void backToMenu() {
     int frame = panel().currentFrame();
-    if (frame >= 2 && frame <= 6) return click("makeoverpanel/closebtn");
-    for (int f = frame; f >= 7; --f) click("makeoverpanel1/arr1");
+    if (frame >= 2 && frame <= 6) return click(kClosePath);
+    for (int f = frame; f >= 7; --f) click(kBackArrowPath);
   }
   double slideValue(double from, double to, double ms) {
     double t = std::min(ms / 1000, 1.0);
@@ -77,14 +79,14 @@ TEST_F(MakeoverPanelTest, EveryOptionAndNoneButtonDoesWhatItsCategoryAsks) {
       SCOPED_TRACE(button);
       // A head frame that no choice shows (5 keeps the face parts), and resting tools, so that
       // whatever the press changes shows.
-      figurePart("headmc").showFrame(5);
+      at(kFigureHead).showFrame(5);
       for (const char* a : k.animations) figurePart(a).showFrame(1);
       for (const char* a : {"bru_p", "bru_pp", "mm1"}) figurePart(a).showFrame(1);
       devices_.audio.clear();
-      click("makeoverpanel/" + button);
+      click(std::string(kPanelPath) + "/" + button);
       EXPECT_EQ(sounds("btns"), 1) << "the click sound";
       int wantHead = k.head[option] ? k.head[option] : 5;
-      EXPECT_EQ(figurePart("headmc").currentFrame(), wantHead) << "head frame";
+      EXPECT_EQ(at(kFigureHead).currentFrame(), wantHead) << "head frame";
       EXPECT_EQ(figurePart(k.part).currentFrame(), option == 0 ? k.clearFrame : option) << "part frame";
       for (const char* a : k.animations) {
         EXPECT_EQ(figurePart(a).isPlaying(), option != 0) << a << " playing";
@@ -139,7 +141,7 @@ TEST_F(MakeoverPanelTest, EachOfTheSixtyNineButtonsIsPressableWhereItIsDrawn) {
     backToMenu();
   }
   for (int frame = 7; frame <= 10; ++frame) {
-    click("makeoverpanel1/arr2");
+    click(kForwardArrowPath);
     checkFrame(frame);
   }
   EXPECT_EQ(found, want);
@@ -151,17 +153,17 @@ TEST_F(MakeoverPanelTest, SlidesFollowTheClockNotTheFrameRate) {
   stage().advance(400);
   double oneStep = panel().y;
   stage().advance(600);
-  click("makeoverpanel/closebtn");
+  click(kClosePath);
   click("makeoverpanel/lipbtn");
   for (int i = 0; i < 400; ++i) stage().advance(1);
   EXPECT_NEAR(panel().y, oneStep, 1e-6);
   EXPECT_NEAR(oneStep, slideValue(1000, kRestY, 400), 1e-6);
   stage().advance(600);
-  click("makeoverpanel/closebtn");
+  click(kClosePath);
 
   struct Case { double ms; };
   const Case cases[] = {{0}, {1}, {100}, {333}, {500}, {750}, {999}, {1000}, {1600}};
-  click("makeoverpanel1/arr2");
+  click(kForwardArrowPath);
   double elapsed = 0;
   for (const Case& c : cases) {
     stage().advance(c.ms - elapsed);
@@ -169,29 +171,29 @@ TEST_F(MakeoverPanelTest, SlidesFollowTheClockNotTheFrameRate) {
     EXPECT_NEAR(panel().x, slideValue(1000, kRestX, c.ms), 1e-6) << "at " << c.ms << " ms";
     EXPECT_EQ(panel().y, kRestY) << "a page turn moves only x";
   }
-  EXPECT_EQ(at("makeoverpanel1").x, 0) << "the arrows stay put";
+  EXPECT_EQ(at(kArrowsPath).x, 0) << "the arrows stay put";
 }
 
 TEST_F(MakeoverPanelTest, PressesTheTableHasNoRowForDoNothing) {
   // A pop-up's own close button shares the panel's name for "done"; on a dress-up page there is
   // nothing for it to close.
-  click("makeoverpanel1/arr2");
+  click(kForwardArrowPath);
   stage().advance(1000);
   at("xmlImageHolder").visible = true;
   devices_.audio.clear();
   click("xmlImageHolder/closebtn");
   EXPECT_EQ(panel().currentFrame(), 7);
-  EXPECT_EQ(at("mainmodelMC_mc").scaleX, 1) << "still the full-body view";
+  EXPECT_EQ(at(kClientFigure).scaleX, 1) << "still the full-body view";
   EXPECT_EQ(sounds("btns"), 0);
   EXPECT_EQ(panel().x, kRestX) << "no slide";
   at("xmlImageHolder").visible = false;
 
   // The forward arrow is gone on the last page, so the pages never wrap.
-  for (int i = 0; i < 3; ++i) click("makeoverpanel1/arr2");
+  for (int i = 0; i < 3; ++i) click(kForwardArrowPath);
   EXPECT_EQ(panel().currentFrame(), 10);
-  EXPECT_FALSE(at("makeoverpanel1/arr2").visible);
+  EXPECT_FALSE(at(kForwardArrowPath).visible);
   stage().advance(1000);
-  Point p = at("makeoverpanel1/arr2").stageBounds().centre();
+  Point p = at(kForwardArrowPath).stageBounds().centre();
   stage().pointerMove(p);
   stage().pointerDown(p);
   stage().pointerUp(p);

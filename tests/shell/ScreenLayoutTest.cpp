@@ -25,7 +25,7 @@ class ScreenLayoutTest : public GameFixture {
   }
   /// The hand and the mirror it holds up lie clear of each named button.
   void expectMirrorClearOf(const std::vector<std::string>& buttons) {
-    Clip& hand = at("mainmodelMC_mc/hand_mc");
+    Clip& hand = at(kFigureHand);
     ASSERT_EQ(hand.currentFrame(), 2) << "the mirror is held up";
     Rect mirror = hand.stageBounds();
     for (const std::string& b : buttons) {

@@ -10,6 +10,7 @@
 #include "styling/ChangeAnimations.h"
 #include "styling/HairPieces.h"
 #include "styling/StylingState.h"
+#include "styling/ToolTray.h"
 
 namespace plum::test {
 namespace {
@@ -39,24 +40,24 @@ std::vector<Case> cases() {
   std::vector<Case> all;
   for (int k = 0; k < 3; ++k) {
     int len = k + 1;
-    all.push_back({"fringe, brush", 1, "h1_mc", 1 + 2 * k, fadeAt(23, 27, 31), len});
-    all.push_back({"fringe, curler", 1, "h1_mc", 7 + 2 * k, fadeAt(23, 27, 31), 3 + len});
-    all.push_back({"fringe, release", 1, "h1_mc", 13 + 2 * k, plainTo(31), 6 + len});
-    all.push_back({"fringe, waver", 1, "h1_mc", 19 + 2 * k, fadeAt(18, 22, 26), 9 + len});
-    all.push_back({"strand 6, brush", 6, "h1_mc", 1 + 2 * k, fadeAt(23, 30, 31), len});
-    all.push_back({"strand 6, curler", 6, "h1_mc", 7 + 2 * k, fadeAt(18, 25, 26), 3 + len});
-    all.push_back({"strand 6, release", 6, "h1_mc", 13 + 2 * k, plainTo(30), 6 + len});
-    all.push_back({"strand 6, waver", 6, "h1_mc", 19 + 2 * k, fadeAt(18, 25, 26), 9 + len});
+    all.push_back({"fringe, brush", 1, kChangeClip, 1 + 2 * k, fadeAt(23, 27, 31), len});
+    all.push_back({"fringe, curler", 1, kChangeClip, 7 + 2 * k, fadeAt(23, 27, 31), 3 + len});
+    all.push_back({"fringe, release", 1, kChangeClip, 13 + 2 * k, plainTo(31), 6 + len});
+    all.push_back({"fringe, waver", 1, kChangeClip, 19 + 2 * k, fadeAt(18, 22, 26), 9 + len});
+    all.push_back({"strand 6, brush", 6, kChangeClip, 1 + 2 * k, fadeAt(23, 30, 31), len});
+    all.push_back({"strand 6, curler", 6, kChangeClip, 7 + 2 * k, fadeAt(18, 25, 26), 3 + len});
+    all.push_back({"strand 6, release", 6, kChangeClip, 13 + 2 * k, plainTo(30), 6 + len});
+    all.push_back({"strand 6, waver", 6, kChangeClip, 19 + 2 * k, fadeAt(18, 25, 26), 9 + len});
   }
   for (int f = 1; f <= 17; f += 2) {
-    all.push_back({"fringe, wrap", 1, "h2_mc", f, coverTo(32), kFrontWrapped});
-    all.push_back({"strand 6, wrap", 6, "h2_mc", f, coverTo(31), kFrontWrapped});
+    all.push_back({"fringe, wrap", 1, kHoldClip, f, coverTo(32), kFrontWrapped});
+    all.push_back({"strand 6, wrap", 6, kHoldClip, f, coverTo(31), kFrontWrapped});
   }
-  all.push_back({"back hair, brush", kBackHair, "h1_mc", 1, fadeAt(23, 27, 31), 1});
-  all.push_back({"back hair, curler", kBackHair, "h1_mc", 3, fadeAt(23, 27, 31), 2});
-  all.push_back({"back hair, release", kBackHair, "h1_mc", 5, plainTo(31), 3});
-  all.push_back({"back hair, waver", kBackHair, "h1_mc", 7, fadeAt(18, 22, 26), 4});
-  for (int f : {1, 3, 5}) all.push_back({"back hair, wrap", kBackHair, "h2_mc", f, coverTo(31), kBackWrapped});
+  all.push_back({"back hair, brush", kBackHair, kChangeClip, 1, fadeAt(23, 27, 31), 1});
+  all.push_back({"back hair, curler", kBackHair, kChangeClip, 3, fadeAt(23, 27, 31), 2});
+  all.push_back({"back hair, release", kBackHair, kChangeClip, 5, plainTo(31), 3});
+  all.push_back({"back hair, waver", kBackHair, kChangeClip, 7, fadeAt(18, 22, 26), 4});
+  for (int f : {1, 3, 5}) all.push_back({"back hair, wrap", kBackHair, kHoldClip, f, coverTo(31), kBackWrapped});
   return all;
 }
 
@@ -71,10 +72,10 @@ class ChangeAnimationsTest : public GameFixture {
   void frames(int n) { stage().clock().advanceFrames(n); }
   void idle(int n, int style) {
     bool front = n <= kFrontStrands;
-    piece(n, "h2_mc").showFrame(front ? kFrontHoldIdle : kBackHoldIdle);
-    piece(n, "h1_mc").showFrame(front ? kFrontChangeRest : kBackChangeRest);
-    piece(n, "h01_mc").showFrame(style);
-    root().station<StylingState>().fades.settle(stage(), piece(n, "h01_mc"));
+    piece(n, kHoldClip).showFrame(front ? kFrontHoldIdle : kBackHoldIdle);
+    piece(n, kChangeClip).showFrame(front ? kFrontChangeRest : kBackChangeRest);
+    piece(n, kStyleClip).showFrame(style);
+    root().station<StylingState>().fades.settle(stage(), piece(n, kStyleClip));
   }
 };
 
@@ -115,7 +116,7 @@ TEST_F(ChangeAnimationsTest, FadesCoversAndHandBacksComeOnTheirFrames) {
     idle(c.piece, before);
     Clip& holder = piece(c.piece, c.holder);
     holder.showFrame(c.frame);
-    Clip& style = piece(c.piece, "h01_mc");
+    Clip& style = piece(c.piece, kStyleClip);
     const Timing& t = c.timing;
     // The animation is on its frame 1 now; after n display frames it is on frame n + 1.
     for (int n = 1; n < t.end - 1; ++n) {
@@ -151,25 +152,25 @@ TEST_F(ChangeAnimationsTest, FadesCoversAndHandBacksComeOnTheirFrames) {
 TEST_F(ChangeAnimationsTest, AHeldPieceArmsItsReleaseButtonAndTheReleaseBringsTheBraid) {
   // The wrap on a curly strand 4 at full length, released, braided at full length.
   idle(4, 4);
-  at("iconsdrag_mc").showFrame(3);
+  at(kTool).showFrame(3);
   Point c = pieceClip(root(), 4)->stageBounds().centre();
-  at("iconsdrag_mc").x = c.x, at("iconsdrag_mc").y = c.y;
+  at(kTool).x = c.x, at(kTool).y = c.y;
   applyHeldTool(root());
-  EXPECT_EQ(piece(4, "h2_mc").currentFrame(), 7);
+  EXPECT_EQ(piece(4, kHoldClip).currentFrame(), 7);
   frames(2);
-  EXPECT_EQ(piece(4, "h01_mc").currentFrame(), kFrontWrapped);
+  EXPECT_EQ(piece(4, kStyleClip).currentFrame(), kFrontWrapped);
   frames(28);
-  ASSERT_EQ(piece(4, "h2_mc").currentFrame(), 8);
-  Clip* button = piece(4, "h2_mc").child("hh3_mc");
+  ASSERT_EQ(piece(4, kHoldClip).currentFrame(), 8);
+  Clip* button = piece(4, kHoldClip).child("hh3_mc");
   ASSERT_NE(button, nullptr);
   EXPECT_TRUE(button->buttonMode);
   releasePiece(root(), "hh3_mc");
-  EXPECT_EQ(piece(4, "h1_mc").currentFrame(), 13);
-  EXPECT_EQ(piece(4, "h2_mc").currentFrame(), kFrontHoldIdle);
-  EXPECT_EQ(piece(4, "h01_mc").currentFrame(), kFrontWrapped) << "the wrap stays until the release's animation ends";
+  EXPECT_EQ(piece(4, kChangeClip).currentFrame(), 13);
+  EXPECT_EQ(piece(4, kHoldClip).currentFrame(), kFrontHoldIdle);
+  EXPECT_EQ(piece(4, kStyleClip).currentFrame(), kFrontWrapped) << "the wrap stays until the release's animation ends";
   frames(29);
-  EXPECT_EQ(piece(4, "h1_mc").currentFrame(), 14);
-  EXPECT_EQ(piece(4, "h01_mc").currentFrame(), 7);
+  EXPECT_EQ(piece(4, kChangeClip).currentFrame(), 14);
+  EXPECT_EQ(piece(4, kStyleClip).currentFrame(), 7);
 }
 
 TEST_F(ChangeAnimationsTest, ADroppedFadeLeavesItsStyleFullyVisibleAtOnce) {
@@ -178,7 +179,7 @@ TEST_F(ChangeAnimationsTest, ADroppedFadeLeavesItsStyleFullyVisibleAtOnce) {
       {"a later tool", [](GameRoot& r) { showChange(r, 5, 19); }, 19},
       {"Reset", [](GameRoot& r) { resetAllPieces(r); }, kFrontChangeRest},
       {"a release", [](GameRoot& r) {
-         pieceClip(r, 5, "h2_mc")->showFrame(2);
+         pieceClip(r, 5, kHoldClip)->showFrame(2);
          releasePiece(r, "hh4_mc");
        }, 13},
   };
@@ -186,15 +187,15 @@ TEST_F(ChangeAnimationsTest, ADroppedFadeLeavesItsStyleFullyVisibleAtOnce) {
     idle(5, 1);
     showChange(root(), 5, 9);  // the curler at length 2: fades out from frame 18
     frames(20);
-    Clip& style = piece(5, "h01_mc");
+    Clip& style = piece(5, kStyleClip);
     ASSERT_LT(style.alpha, 0.9) << d.what << ": fading out";
     d.drop(root());
-    EXPECT_EQ(piece(5, "h1_mc").currentFrame(), d.changeAfter) << d.what;
+    EXPECT_EQ(piece(5, kChangeClip).currentFrame(), d.changeAfter) << d.what;
     EXPECT_EQ(style.alpha, 1) << d.what << ": fully visible at once";
     EXPECT_FALSE(root().station<StylingState>().fades.fading(stage(), style)) << d.what;
     frames(60);
     EXPECT_EQ(style.alpha, 1) << d.what;
-    EXPECT_NE(piece(5, "h1_mc").currentFrame(), 10) << d.what << ": the dropped animation never hands back";
+    EXPECT_NE(piece(5, kChangeClip).currentFrame(), 10) << d.what << ": the dropped animation never hands back";
   }
 }
 
@@ -202,11 +203,11 @@ TEST_F(ChangeAnimationsTest, AFadeInTakesOverFromTheFadeOutAndRunsOnAfterTheHand
   idle(1, 1);
   showChange(root(), 1, 7);  // the fringe's curler: out at 23, in at 27, back at 31
   frames(26);
-  Clip& style = piece(1, "h01_mc");
+  Clip& style = piece(1, kStyleClip);
   EXPECT_EQ(style.alpha, 0);
   EXPECT_EQ(root().station<StylingState>().fades.running(stage()), 1) << "one fade at a time on a style clip";
   frames(4);
-  EXPECT_EQ(piece(1, "h1_mc").currentFrame(), 8);
+  EXPECT_EQ(piece(1, kChangeClip).currentFrame(), 8);
   EXPECT_EQ(style.currentFrame(), 4);
   EXPECT_GT(style.alpha, 0);
   EXPECT_LT(style.alpha, 1) << "the new curls fade in";
@@ -216,19 +217,19 @@ TEST_F(ChangeAnimationsTest, AFadeInTakesOverFromTheFadeOutAndRunsOnAfterTheHand
 
 TEST_F(ChangeAnimationsTest, ShowingTheFrameAChangeClipShowsRestartsNothing) {
   idle(3, 1);
-  at("iconsdrag_mc").showFrame(2);
+  at(kTool).showFrame(2);
   Point c = pieceClip(root(), 3)->stageBounds().centre();
-  at("iconsdrag_mc").x = c.x, at("iconsdrag_mc").y = c.y;
+  at(kTool).x = c.x, at(kTool).y = c.y;
   root().playthrough.lval = 0;
   applyHeldTool(root());
   frames(10);
   applyHeldTool(root());  // the old style still shows, so the same change comes again
   EXPECT_EQ(root().playthrough.lval, 2) << "both presses count";
   frames(14);
-  EXPECT_EQ(piece(3, "h1_mc").currentFrame(), 7);
+  EXPECT_EQ(piece(3, kChangeClip).currentFrame(), 7);
   frames(1);
-  EXPECT_EQ(piece(3, "h1_mc").currentFrame(), 8) << "the first animation hands back on its own frame 26";
-  EXPECT_EQ(piece(3, "h01_mc").currentFrame(), 4);
+  EXPECT_EQ(piece(3, kChangeClip).currentFrame(), 8) << "the first animation hands back on its own frame 26";
+  EXPECT_EQ(piece(3, kStyleClip).currentFrame(), 4);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "../GameFixture.h"
 #include "shell/ClientFigure.h"
 #include "styling/HairPieces.h"
+#include "styling/ToolTray.h"
 
 namespace plum::test {
 namespace {
@@ -56,7 +57,7 @@ class HairLayoutTest : public GameFixture {
   // the style clip on each of `styles` (the animations place themselves by it).
   void collectHolder(int piece, const char* holderName, int frames, const std::vector<int>& styles,
                      std::vector<Rect>& out) {
-    Clip* style = pieceClip(root(), piece, "h01_mc");
+    Clip* style = pieceClip(root(), piece, kStyleClip);
     for (int s : styles) {
       for (int f = 1; f <= frames; ++f) {
         style->showFrame(s);
@@ -76,18 +77,18 @@ class HairLayoutTest : public GameFixture {
     std::vector<int> styles = front ? std::vector<int>(std::begin(kFrontStyles), std::end(kFrontStyles))
                                     : std::vector<int>(std::begin(kBackStyles), std::end(kBackStyles));
     PieceShapes p;
-    Clip* style = pieceClip(root(), piece, "h01_mc");
+    Clip* style = pieceClip(root(), piece, kStyleClip);
     for (int s : styles) {
       style->showFrame(s);
       p.styles.push_back(style->stageBounds());
     }
-    collectHolder(piece, "h1_mc", front ? kFrontChangeRest : kBackChangeRest, styles, p.extras);
-    collectHolder(piece, "h2_mc", front ? kFrontHoldIdle : kBackHoldIdle, styles, p.extras);
+    collectHolder(piece, kChangeClip, front ? kFrontChangeRest : kBackChangeRest, styles, p.extras);
+    collectHolder(piece, kHoldClip, front ? kFrontHoldIdle : kBackHoldIdle, styles, p.extras);
     for (const Rect& r : p.styles) p.all = p.all.united(r);
     for (const Rect& r : p.extras) p.all = p.all.united(r);
     // Back to the piece's plain state for the next one.
-    pieceClip(root(), piece, "h2_mc")->showFrame(front ? kFrontHoldIdle : kBackHoldIdle);
-    pieceClip(root(), piece, "h1_mc")->showFrame(front ? kFrontChangeRest : kBackChangeRest);
+    pieceClip(root(), piece, kHoldClip)->showFrame(front ? kFrontHoldIdle : kBackHoldIdle);
+    pieceClip(root(), piece, kChangeClip)->showFrame(front ? kFrontChangeRest : kBackChangeRest);
     style->showFrame(1);
     return p;
   }
@@ -109,8 +110,8 @@ Rect centreBox(const PieceShapes& p) {
 }
 
 TEST_F(HairLayoutTest, TheToolCentredOnAPieceTouchesNoEarlierPieceInAnyState) {
-  at("iconsdrag_mc").showFrame(2);
-  Rect hitArea = at("iconsdrag_mc/hit_mc").localBounds();
+  at(kTool).showFrame(2);
+  Rect hitArea = at(kToolHitArea).localBounds();
   ASSERT_FALSE(hitArea.empty());
   EXPECT_LE(std::max(hitArea.width, hitArea.height), 6) << "the hit area is a few stage units";
   EXPECT_TRUE(hitArea.contains({0, 0})) << "the hit area is at the tool's tip, its origin";
@@ -129,18 +130,18 @@ TEST_F(HairLayoutTest, TheToolCentredOnAPieceTouchesNoEarlierPieceInAnyState) {
 }
 
 TEST_F(HairLayoutTest, EachPieceIsFoundAtItsCentreInEachOfItsStyles) {
-  Clip& tool = at("iconsdrag_mc");
+  Clip& tool = at(kTool);
   tool.showFrame(2);
   for (int piece = 1; piece <= kPieceCount; ++piece) {
     bool front = piece <= kFrontStrands;
-    Clip* style = pieceClip(root(), piece, "h01_mc");
+    Clip* style = pieceClip(root(), piece, kStyleClip);
     for (int s : front ? std::vector<int>(std::begin(kFrontStyles), std::end(kFrontStyles))
                        : std::vector<int>(std::begin(kBackStyles), std::end(kBackStyles))) {
       style->showFrame(s);
       Point centre = pieceClip(root(), piece)->stageBounds().centre();
       tool.x = centre.x;
       tool.y = centre.y;
-      EXPECT_EQ(firstPieceUnder(root(), at("iconsdrag_mc/hit_mc")), piece) << "piece " << piece << ", style " << s;
+      EXPECT_EQ(firstPieceUnder(root(), at(kToolHitArea)), piece) << "piece " << piece << ", style " << s;
     }
     style->showFrame(1);
   }

@@ -13,6 +13,7 @@
 #include "shell/ClientFigure.h"
 #include "styling/HairPieces.h"
 #include "styling/ToolTables.h"
+#include "styling/ToolTray.h"
 
 namespace plum::test {
 namespace {
@@ -69,7 +70,7 @@ class HairToolsTest : public GameFixture {
     devices_.audio.clear();
   }
   Clip& piece(int n, const char* child) { return *pieceClip(root(), n, child); }
-  Clip& tool() { return at("iconsdrag_mc"); }
+  Clip& tool() { return at(kTool); }
   // Holds the tool showing `frame` with its tip on the centre of piece `n`.
   void aimAt(int n, int frame) {
     tool().showFrame(frame);
@@ -84,12 +85,12 @@ class HairToolsTest : public GameFixture {
   // A piece idle on `style`, nothing held, nothing changing.
   void setPiece(int n, int style) {
     bool front = n <= kFrontStrands;
-    piece(n, "h2_mc").showFrame(front ? kFrontHoldIdle : kBackHoldIdle);
-    piece(n, "h1_mc").showFrame(front ? kFrontChangeRest : kBackChangeRest);
-    piece(n, "h01_mc").showFrame(style);
+    piece(n, kHoldClip).showFrame(front ? kFrontHoldIdle : kBackHoldIdle);
+    piece(n, kChangeClip).showFrame(front ? kFrontChangeRest : kBackChangeRest);
+    piece(n, kStyleClip).showFrame(style);
   }
   Outcome outcome(int n, double counterBefore, double counterAfter) {
-    return {piece(n, "h1_mc").currentFrame(), piece(n, "h2_mc").currentFrame(), piece(n, "h01_mc").currentFrame(),
+    return {piece(n, kChangeClip).currentFrame(), piece(n, kHoldClip).currentFrame(), piece(n, kStyleClip).currentFrame(),
             counterAfter == counterBefore + 1};
   }
   // Starts asked for, also those the mixer had no free channel for.
@@ -163,8 +164,8 @@ TEST_F(HairToolsTest, ToolsThatChangeNoHairStillAnswerOnAPieceAndNothingAnswersB
     if (!c.onHair) tool().x = 60, tool().y = 300;
     applyHeldTool(root());
     EXPECT_EQ(sounds("btn"), c.sounds) << c.what;
-    EXPECT_EQ(piece(5, "h01_mc").currentFrame(), 1) << c.what;
-    EXPECT_EQ(piece(5, "h1_mc").currentFrame(), kFrontChangeRest) << c.what;
+    EXPECT_EQ(piece(5, kStyleClip).currentFrame(), 1) << c.what;
+    EXPECT_EQ(piece(5, kChangeClip).currentFrame(), kFrontChangeRest) << c.what;
   }
   tool().showFrame(7);  // nothing in hand: no hit area, no sound
   devices_.audio.clear();
@@ -177,8 +178,8 @@ TEST_F(HairToolsTest, APressGoesToTheFirstPieceUnderTheToolEvenWhenItHasNothingT
   setPiece(2, 4);
   setPiece(kBackHair, 1);
   press(2, 2);
-  EXPECT_EQ(piece(2, "h1_mc").currentFrame(), kFrontChangeRest);
-  EXPECT_EQ(piece(kBackHair, "h1_mc").currentFrame(), kBackChangeRest) << "the back hair under strand 2 stays";
+  EXPECT_EQ(piece(2, kChangeClip).currentFrame(), kFrontChangeRest);
+  EXPECT_EQ(piece(kBackHair, kChangeClip).currentFrame(), kBackChangeRest) << "the back hair under strand 2 stays";
   EXPECT_EQ(root().playthrough.lval, 0);
 }
 
@@ -187,18 +188,18 @@ TEST_F(HairToolsTest, ASideAtItsLimitLetsThePressGoOnToTheBackHair) {
   for (int strand : {2, 3, 4, 5}) {
     setPiece(strand, 1);
     press(strand, 4);
-    EXPECT_EQ(piece(strand, "h1_mc").currentFrame(), 19) << "strand " << strand;
+    EXPECT_EQ(piece(strand, kChangeClip).currentFrame(), 19) << "strand " << strand;
   }
   EXPECT_EQ(root().playthrough.lval, 4);
   setPiece(3, 1);
   setPiece(kBackHair, 1);
   press(3, 4);
-  EXPECT_EQ(piece(3, "h1_mc").currentFrame(), kFrontChangeRest) << "the left side is at its limit";
-  EXPECT_EQ(piece(kBackHair, "h1_mc").currentFrame(), 7) << "the back hair under strand 3 takes the waver";
+  EXPECT_EQ(piece(3, kChangeClip).currentFrame(), kFrontChangeRest) << "the left side is at its limit";
+  EXPECT_EQ(piece(kBackHair, kChangeClip).currentFrame(), 7) << "the back hair under strand 3 takes the waver";
   EXPECT_EQ(root().playthrough.lval, 4);
   setPiece(7, 1);
   press(7, 4);
-  EXPECT_EQ(piece(7, "h1_mc").currentFrame(), 19) << "the right side counts on its own";
+  EXPECT_EQ(piece(7, kChangeClip).currentFrame(), 19) << "the right side counts on its own";
   EXPECT_EQ(root().playthrough.rval, 1);
 }
 
@@ -212,10 +213,10 @@ TEST_F(HairToolsTest, TheFringeTakesTheWrapOnlyWhileStrandsTwoAndSixAreBothInThe
   };
   for (const Step& s : steps) {
     setPiece(1, 1);
-    piece(2, "h2_mc").showFrame(s.hold2);
-    piece(6, "h2_mc").showFrame(s.hold6);
+    piece(2, kHoldClip).showFrame(s.hold2);
+    piece(6, kHoldClip).showFrame(s.hold6);
     press(1, 3);
-    EXPECT_EQ(piece(1, "h2_mc").currentFrame(), s.fringeHold) << s.what;
+    EXPECT_EQ(piece(1, kHoldClip).currentFrame(), s.fringeHold) << s.what;
   }
 }
 
@@ -228,25 +229,25 @@ TEST_F(HairToolsTest, AReleaseGivesTheBraidAtTheHeldLengthAndOnlyStrandsOneToThr
   for (const Case& c : cases) {
     bool front = c.piece <= kFrontStrands;
     setPiece(c.piece, front ? kFrontWrapped : kBackWrapped);
-    piece(c.piece, "h2_mc").showFrame(c.held);
+    piece(c.piece, kHoldClip).showFrame(c.held);
     const char* button = kPieceInfo[c.piece - 1].releaseButton;
-    ASSERT_NE(piece(c.piece, "h2_mc").child(button), nullptr) << "piece " << c.piece << " shows " << button;
-    EXPECT_TRUE(piece(c.piece, "h2_mc").child(button)->buttonMode) << button << " takes the hand pointer";
+    ASSERT_NE(piece(c.piece, kHoldClip).child(button), nullptr) << "piece " << c.piece << " shows " << button;
+    EXPECT_TRUE(piece(c.piece, kHoldClip).child(button)->buttonMode) << button << " takes the hand pointer";
     root().playthrough.lval = root().playthrough.rval = 2;
     devices_.audio.clear();
     releasePiece(root(), button);
-    EXPECT_EQ(piece(c.piece, "h1_mc").currentFrame(), c.change) << button;
-    EXPECT_EQ(piece(c.piece, "h2_mc").currentFrame(), front ? kFrontHoldIdle : kBackHoldIdle) << button;
+    EXPECT_EQ(piece(c.piece, kChangeClip).currentFrame(), c.change) << button;
+    EXPECT_EQ(piece(c.piece, kHoldClip).currentFrame(), front ? kFrontHoldIdle : kBackHoldIdle) << button;
     EXPECT_EQ(sounds("btn"), c.sound ? 1 : 0) << button;
     EXPECT_EQ(root().playthrough.lval + root().playthrough.rval, 4) << "a release touches no counter";
   }
   // A button pressed while its piece is not held: the sound of strands 1 to 3, nothing else.
   setPiece(2, 5);
-  piece(2, "h2_mc").showFrame(3);
+  piece(2, kHoldClip).showFrame(3);
   devices_.audio.clear();
   releasePiece(root(), "hh1_mc");
-  EXPECT_EQ(piece(2, "h2_mc").currentFrame(), 3);
-  EXPECT_EQ(piece(2, "h1_mc").currentFrame(), kFrontChangeRest);
+  EXPECT_EQ(piece(2, kHoldClip).currentFrame(), 3);
+  EXPECT_EQ(piece(2, kChangeClip).currentFrame(), kFrontChangeRest);
   EXPECT_EQ(sounds("btn"), 1);
   releasePiece(root(), "hh10_mc");
   releasePiece(root(), "");
@@ -256,9 +257,9 @@ TEST_F(HairToolsTest, AReleaseGivesTheBraidAtTheHeldLengthAndOnlyStrandsOneToThr
 TEST_F(HairToolsTest, ResetSmoothsEveryPieceAndKeepsTheRightCounter) {
   for (int n = 1; n <= kPieceCount; ++n) {
     setPiece(n, n <= kFrontStrands ? 8 : 3);
-    piece(n, "h2_mc").showFrame(n % 2 ? 5 : 4);
+    piece(n, kHoldClip).showFrame(n % 2 ? 5 : 4);
   }
-  piece(4, "h1_mc").showFrame(9);
+  piece(4, kChangeClip).showFrame(9);
   root().playthrough.lval = 3;
   root().playthrough.rval = 4;
   devices_.audio.clear();
@@ -281,9 +282,9 @@ TEST_F(HairToolsTest, TheHairIsFinishedOnlyWhileNoPieceIsHeldOrGoingIn) {
   struct Case { int piece; int hold; };
   const Case cases[] = {{1, 1}, {5, 8}, {9, 18}, {kBackHair, 3}, {kBackHair, 6}};
   for (const Case& c : cases) {
-    piece(c.piece, "h2_mc").showFrame(c.hold);
+    piece(c.piece, kHoldClip).showFrame(c.hold);
     EXPECT_FALSE(hairFinished(root())) << "piece " << c.piece << " on hold frame " << c.hold;
-    piece(c.piece, "h2_mc").showFrame(c.piece <= kFrontStrands ? kFrontHoldIdle : kBackHoldIdle);
+    piece(c.piece, kHoldClip).showFrame(c.piece <= kFrontStrands ? kFrontHoldIdle : kBackHoldIdle);
   }
   EXPECT_TRUE(hairFinished(root()));
 }

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "../GameFixture.h"
+#include "styling/FirstVisit.h"
 #include "styling/HairPieces.h"
 
 namespace plum::test {
@@ -14,20 +15,20 @@ class HintArrowTest : public GameFixture {
   /// The point the arrow's tip is at: it is drawn pointing right, its tip in the middle of its
   /// right edge.
   Point tip() {
-    Rect r = at("arrowMC1_mc").stageBounds();
+    Rect r = at(kHintArrow).stageBounds();
     return {r.right(), r.y + r.height / 2};
   }
   /// The front strand whose picture covers `p`, or 0. The back hair's box reaches down past her
   /// neck, so it does not count.
   int strandAt(Point p) {
     for (int piece = 1; piece < kBackHair; ++piece)
-      if (Clip* style = pieceClip(root(), piece, "h01_mc"); style && style->stageBounds().contains(p))
+      if (Clip* style = pieceClip(root(), piece, kStyleClip); style && style->stageBounds().contains(p))
         return piece;
     return 0;
   }
   void expectPointsAtHair(const char* when) {
     SCOPED_TRACE(when);
-    ASSERT_FALSE(at("arrowMC1_mc").stageBounds().empty()) << "the arrow shows";
+    ASSERT_FALSE(at(kHintArrow).stageBounds().empty()) << "the arrow shows";
     Point p = tip();
     EXPECT_NE(strandAt(p), 0) << "the arrow's tip at (" << p.x << ", " << p.y << ") is on no strand";
   }
@@ -36,16 +37,16 @@ class HintArrowTest : public GameFixture {
 TEST_F(HintArrowTest, PointsAtHerHairUntilTheWholeHairStepEnds) {
   walkToStyling();
   click("icons0_mc");
-  Point hair = at("mainmodelMC_mc/hairMC_mc/hitMc").stageBounds().centre();
+  Point hair = at(kHairHit).stageBounds().centre();
   for (int i = 0; i < 119; ++i) stage().pointerMove({hair.x + i % 2, hair.y});
-  EXPECT_TRUE(at("arrowMC1_mc").stageBounds().empty()) << "no arrow while drying";
+  EXPECT_TRUE(at(kHintArrow).stageBounds().empty()) << "no arrow while drying";
   click("icons4_mc");
-  ASSERT_EQ(at("arrowMC1_mc").currentFrame(), 2);
+  ASSERT_EQ(at(kHintArrow).currentFrame(), kArrowForBrush);
   stage().clock().advanceFrames(7);
   expectPointsAtHair("the brush in hand");
   stage().pointerMove(hair);
   stage().pointerUp(hair);
-  ASSERT_EQ(at("arrowMC1_mc").currentFrame(), 3);
+  ASSERT_EQ(at(kHintArrow).currentFrame(), kArrowWholeHair);
   int played = 0;
   for (int frame : {1, 60, 115}) {
     stage().clock().advanceFrames(frame - played);
@@ -54,7 +55,7 @@ TEST_F(HintArrowTest, PointsAtHerHairUntilTheWholeHairStepEnds) {
   }
   stage().clock().advanceFrames(120 - played);
   ASSERT_TRUE(at("nextBut1").visible) << "free styling has begun";
-  EXPECT_TRUE(at("arrowMC1_mc").stageBounds().empty()) << "the arrow has gone with the step";
+  EXPECT_TRUE(at(kHintArrow).stageBounds().empty()) << "the arrow has gone with the step";
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ TEST_F(WashingTest, EachThingThePlayerPressesIsTopmostUnderItsOwnCentre) {
   };
   const Case cases[] = {
       {kWaiting, kBottle, "item1_mc"},
-      {kRinsing, kShowerHead, "showermc"},
-      {kRinsing, "mainmodel_mc/showermc", "showermc"},
+      {kRinsing, kShowerHead, kShowerName},
+      {kRinsing, kShowerTap, kShowerName},
       {kTowelling, kTowel, "towelmc"},
       {kDone, kNext, "nextBut"},
   };
