@@ -86,10 +86,11 @@ class ReplayRequestsTest : public ::testing::Test {
   }
   /// Hands over every decode the answers started, as the loop does between frames.
   void finishDecodes() {
-    while (d_.pictures.pending() > 0) {
+    for (int i = 0; i < 100 && d_.pictures.pending() > 0; ++i) {
       d_.pictures.waitForResult(1000);
       d_.pictures.pump();
     }
+    ASSERT_EQ(d_.pictures.pending(), 0u) << "a decode never ended";
   }
   /// The title screen's entry again, as Replay shows it (from another screen).
   void replay() {
