@@ -3,7 +3,6 @@
 // first frame, and a headless walk of the flow.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <cairo.h>
 #include <sys/resource.h>
 
@@ -13,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/render/RasterMemory.h"
 #include "shell/ClientFigure.h"
 #include "scenario/Snapshot.h"
 #include "scenario/ScenarioContext.h"
@@ -283,7 +283,7 @@ BENCHMARK(BM_ColdStartToFirstFrame)->Unit(benchmark::kMillisecond);
 
 void BM_HeadlessWalk(benchmark::State& state) {
   // As the window build runs: large rasters in their own mappings, the cache sized for the window.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  render::keepRastersInOwnMappings();
   Renderer renderer(contentDir() / "art");
   renderer.setCacheBudget(size_t(8) * 800 * 600 * 4);
   cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 600);

@@ -22,11 +22,11 @@ void fitRasterScale(double unitsX, double unitsY, double& scaleX, double& scaleY
   scaleY *= k;
 }
 
-ArtRasteriser::ArtRasteriser(std::filesystem::path artDir) : artDir_(std::move(artDir)) {}
+ArtRasteriser::ArtRasteriser(std::filesystem::path artDir, size_t parsedSourceBytes)
+    : artDir_(std::move(artDir)), parsedBudget_(parsedSourceBytes) {}
 
 ArtRasteriser::~ArtRasteriser() {
-  for (auto& [art, parsed] : handles_)
-    if (parsed.handle) g_object_unref(parsed.handle);
+  for (const Art* art : parsedOrder_) g_object_unref(drawings_.at(art).handle);
 }
 
 void ArtRasteriser::report(const Art& art, const std::string& why) {
@@ -36,17 +36,22 @@ void ArtRasteriser::report(const Art& art, const std::string& why) {
 }
 
 RsvgHandle* ArtRasteriser::handle(const Art& art) {
-  if (auto it = handles_.find(&art); it != handles_.end()) return it->second.handle;
+  Drawing& d = drawings_[&art];
+  if (d.handle) {
+    parsedOrder_.splice(parsedOrder_.begin(), parsedOrder_, d.use);
+    return d.handle;
+  }
+  if (d.unreadable) return nullptr;
   GError* error = nullptr;
   std::string path = (artDir_ / art.src).string();
   RsvgHandle* h = nullptr;
-  bool sets = false;
   gchar* bytes = nullptr;
   gsize length = 0;
   if (g_file_get_contents(path.c_str(), &bytes, &length, &error)) {
     std::string_view text(bytes, length);
     // Whether it sets text is read from the file itself; the parsed handle does not tell.
-    sets = text.find("<text") != std::string_view::npos;
+    d.setsText = text.find("<text") != std::string_view::npos;
+    d.sourceBytes = length;
     std::string folded = foldLeafOpacity(text);
     g_free(bytes);
     // Parsed with the file as its base, so that anything it refers to resolves as from the file.
@@ -59,14 +64,27 @@ RsvgHandle* ArtRasteriser::handle(const Art& art) {
   if (!h) {
     report(art, error ? error->message : "cannot be read");
     if (error) g_error_free(error);
+    d.unreadable = true;
+    return nullptr;
   }
-  handles_.emplace(&art, Parsed{h, sets});
+  ++parses_;
+  d.handle = h;
+  parsedOrder_.push_front(&art);
+  d.use = parsedOrder_.begin();
+  parsedBytes_ += d.sourceBytes;
+  letGoBeyondBudget();
   return h;
 }
 
-bool ArtRasteriser::setsText(const Art& art) {
-  handle(art);
-  return handles_.at(&art).setsText;
+void ArtRasteriser::letGoBeyondBudget() {
+  // The least recently used go first; the drawing in hand (the first) always stays.
+  while (parsedBytes_ > parsedBudget_ && parsedOrder_.size() > 1) {
+    Drawing& d = drawings_.at(parsedOrder_.back());
+    g_object_unref(d.handle);
+    d.handle = nullptr;
+    parsedBytes_ -= d.sourceBytes;
+    parsedOrder_.pop_back();
+  }
 }
 
 // Draws the drawing's viewBox into `cr`, whose matrix already maps units to pixels.
@@ -101,7 +119,7 @@ Raster ArtRasteriser::rasterise(const Art& art, double scaleX, double scaleY) {
     return r;
   }
   cairo_t* cr = cairo_create(surface.get());
-  if (scaleX != scaleY && setsText(art)) {
+  if (scaleX != scaleY && drawings_.at(&art).setsText) {
     // librsvg places anchored text (a centred label) with one axis's scale for both, so under an
     // uneven scale a label slides sideways out of its button. Such a drawing is drawn at one even
     // scale, the larger of the two, and that picture is stretched onto the raster.

@@ -1,9 +1,12 @@
 #pragma once
-// Turns drawings into rasters with librsvg. Each drawing's file is read and parsed once, on first
-// use, and kept parsed; rasterising one takes milliseconds, which is why the renderer caches the
-// results and never draws vector art on a frame.
+// Turns drawings into rasters with librsvg. A drawing's file is read and parsed on first use and
+// kept parsed while it is among the drawings used last, up to a bound on their files' bytes (a
+// parsed drawing holds several times its file); one used again after it was let go is parsed
+// again. Rasterising one takes milliseconds, which is why the renderer caches the results and
+// never draws vector art on a frame.
 
 #include <filesystem>
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -26,9 +29,14 @@ inline constexpr double kMaxRasterPixels = 4096.0 * 4096.0;
 /// limits above, lowering both scales by the same factor when needed.
 void fitRasterScale(double unitsX, double unitsY, double& scaleX, double& scaleY);
 
+/// The files' bytes of the drawings kept parsed: a screen's drawings, about a tenth of the game's.
+inline constexpr size_t kDefaultParsedSourceBytes = size_t(192) << 10;
+
 class ArtRasteriser {
  public:
-  explicit ArtRasteriser(std::filesystem::path artDir);
+  /// Drawings' `src` paths are read below `artDir`; the drawings kept parsed hold at most
+  /// `parsedSourceBytes` of file bytes (the one being drawn always stays parsed).
+  explicit ArtRasteriser(std::filesystem::path artDir, size_t parsedSourceBytes = kDefaultParsedSourceBytes);
   ~ArtRasteriser();
   ArtRasteriser(const ArtRasteriser&) = delete;
   ArtRasteriser& operator=(const ArtRasteriser&) = delete;
@@ -42,21 +50,32 @@ class ArtRasteriser {
 
   /// One line per drawing that could not be read or drawn, "src: why".
   const std::vector<std::string>& problems() const { return problems_; }
-  /// Drawings parsed so far (each once).
-  size_t parsedCount() const { return handles_.size(); }
+  /// Drawings kept parsed now.
+  size_t parsedCount() const { return parsedOrder_.size(); }
+  /// Files' bytes of the drawings kept parsed now.
+  size_t parsedSourceBytes() const { return parsedBytes_; }
+  /// Times a drawing was parsed since this was made, again after being let go included.
+  size_t parses() const { return parses_; }
 
  private:
-  struct Parsed {
-    RsvgHandle* handle = nullptr;  // null: the file could not be read
+  struct Drawing {
+    RsvgHandle* handle = nullptr;  // null while not parsed
+    bool unreadable = false;       // the file could not be read or parsed: never tried again
     bool setsText = false;         // the drawing holds text elements
+    size_t sourceBytes = 0;
+    std::list<const Art*>::iterator use;  // its place in parsedOrder_ while parsed
   };
   RsvgHandle* handle(const Art& art);
-  bool setsText(const Art& art);
   bool drawInto(const Art& art, RsvgHandle* h, cairo_t* cr);
   void report(const Art& art, const std::string& why);
+  void letGoBeyondBudget();
 
   std::filesystem::path artDir_;
-  std::unordered_map<const Art*, Parsed> handles_;
+  size_t parsedBudget_;
+  std::unordered_map<const Art*, Drawing> drawings_;
+  std::list<const Art*> parsedOrder_;  // most recently used first
+  size_t parsedBytes_ = 0;
+  size_t parses_ = 0;
   std::vector<std::string> problems_;
   std::unordered_set<const Art*> reported_;  // each drawing's trouble is told once
 };
