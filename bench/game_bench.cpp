@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/render/ArtRasteriser.h"
 #include "platform/render/RasterMemory.h"
 #include "shell/ClientFigure.h"
 #include "scenario/Snapshot.h"
@@ -267,6 +268,20 @@ void BM_RasteriseFigureCold(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RasteriseFigureCold)->Unit(benchmark::kMillisecond);
+
+// The whole-hair glow (a blurred stroke) rasterised at the styling figure's scale in a 1080p
+// window (3.6 x 2.7), drawn whole (0) or in bands of rows (1); the drawing stays parsed.
+void BM_RasteriseHairGlow(benchmark::State& state) {
+  const bool bands = state.range(0) != 0;
+  Library library;
+  const Art* glow = library.addArt("figure/misc/hair_glow.svg", {226, 10, 348, 295});
+  render::ArtRasteriser arts(contentDir() / "art", render::kDefaultParsedSourceBytes,
+                             bands ? render::kDefaultBlurBandAboveBytes : SIZE_MAX);
+  arts.rasterise(*glow, 3.6, 2.7);
+  for (auto _ : state) benchmark::DoNotOptimize(arts.rasterise(*glow, 3.6, 2.7).surface.get());
+  state.counters["banded"] = double(arts.bandedRasters()) / double(state.iterations() + 1);
+}
+BENCHMARK(BM_RasteriseHairGlow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ColdStartToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "ColorFilter.h"
@@ -22,8 +24,55 @@ void fitRasterScale(double unitsX, double unitsY, double& scaleX, double& scaleY
   scaleY *= k;
 }
 
-ArtRasteriser::ArtRasteriser(std::filesystem::path artDir, size_t parsedSourceBytes)
-    : artDir_(std::move(artDir)), parsedBudget_(parsedSourceBytes) {}
+namespace {
+
+// How far from a pixel, in the drawing's units, its filters reach: four standard deviations of
+// its widest blur. 0 without filters; negative when it cannot be told (a primitive other than a
+// blur, or a transform that may scale one). `text` ends with a NUL, as files are read.
+double blurReachOf(std::string_view text) {
+  if (text.find("<filter") == std::string_view::npos) return 0;
+  if (text.find("transform") != std::string_view::npos) return -1;
+  double sigma = 0;
+  for (size_t at = text.find("<fe"); at != std::string_view::npos; at = text.find("<fe", at + 3)) {
+    if (text.compare(at, 15, "<feGaussianBlur") != 0) return -1;
+    size_t end = text.find('>', at), sd = text.find("stdDeviation=\"", at);
+    if (sd == std::string_view::npos || sd > end) return -1;
+    const char* p = text.data() + sd + 14;
+    for (int n = 0; n < 2; ++n) {  // "4" or "4 2"
+      char* after = nullptr;
+      double v = std::strtod(p, &after);
+      if (after == p) break;
+      if (!std::isfinite(v) || v < 0) return -1;
+      sigma = std::max(sigma, v);
+      p = after;
+    }
+  }
+  return sigma > 0 ? 4 * sigma : -1;
+}
+
+// The drawing's text with its root viewBox moved down by `top` and cut to `height` (units), and
+// the viewBox's width; empty when it has none.
+std::string withViewRows(std::string_view text, double top, double height, double& width) {
+  size_t svg = text.find("<svg");
+  size_t end = svg == std::string_view::npos ? svg : text.find('>', svg);
+  size_t vb = svg == std::string_view::npos ? svg : text.find("viewBox=\"", svg);
+  if (vb == std::string_view::npos || vb > end) return {};
+  size_t from = vb + 9, to = text.find('"', from);
+  std::string numbers(text.substr(from, to - from));
+  for (char& c : numbers)
+    if (c == ',') c = ' ';
+  double x, y, w, h;
+  if (std::sscanf(numbers.c_str(), "%lf %lf %lf %lf", &x, &y, &w, &h) != 4) return {};
+  width = w;
+  char box[160];
+  std::snprintf(box, sizeof box, "%.17g %.17g %.17g %.17g", x, y + top, w, height);
+  return std::string(text.substr(0, from)) + box + std::string(text.substr(to));
+}
+
+}  // namespace
+
+ArtRasteriser::ArtRasteriser(std::filesystem::path artDir, size_t parsedSourceBytes, size_t blurBandAboveBytes)
+    : artDir_(std::move(artDir)), parsedBudget_(parsedSourceBytes), blurBandAbove_(blurBandAboveBytes) {}
 
 ArtRasteriser::~ArtRasteriser() {
   for (const Art* art : parsedOrder_) g_object_unref(drawings_.at(art).handle);
@@ -51,6 +100,7 @@ RsvgHandle* ArtRasteriser::handle(const Art& art) {
     std::string_view text(bytes, length);
     // Whether it sets text is read from the file itself; the parsed handle does not tell.
     d.setsText = text.find("<text") != std::string_view::npos;
+    d.blurReach = blurReachOf(text);
     d.sourceBytes = length;
     std::string folded = foldLeafOpacity(text);
     g_free(bytes);
@@ -85,6 +135,65 @@ void ArtRasteriser::letGoBeyondBudget() {
     parsedBytes_ -= d.sourceBytes;
     parsedOrder_.pop_back();
   }
+}
+
+// Draws a drawing with blurs into `raster` a band of rows at a time, each band from the same
+// drawing with its viewBox cut to the band and the blurs' reach above and below it, so that every
+// pixel of the band sees what it sees in the whole drawing. False, with nothing drawn, when the
+// drawing cannot be cut so.
+bool ArtRasteriser::drawInBands(const Art& art, double reach, double scaleX, double scaleY, cairo_surface_t* raster) {
+  constexpr int kBands = 4;
+  const int w = cairo_image_surface_get_width(raster), hgt = cairo_image_surface_get_height(raster);
+  const int margin = int(std::ceil(reach * scaleY)) + 2, rows = std::max(64, (hgt + kBands - 1) / kBands);
+  if (hgt < 2 * rows) return false;
+  std::string path = (artDir_ / art.src).string();
+  gchar* bytes = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(path.c_str(), &bytes, &length, nullptr)) return false;
+  std::string folded = foldLeafOpacity(std::string_view(bytes, length));
+  g_free(bytes);
+  GFile* base = g_file_new_for_path(path.c_str());
+  cairo_surface_flush(raster);
+  unsigned char* out = cairo_image_surface_get_data(raster);
+  const int outStride = cairo_image_surface_get_stride(raster);
+  bool ok = true;
+  for (int first = 0; first < hgt && ok; first += rows) {
+    const int last = std::min(hgt, first + rows), top = std::max(0, first - margin),
+              bottom = std::min(hgt, last + margin);
+    double width = 0;
+    const double unitsHigh = (bottom - top) / scaleY;
+    std::string cut = withViewRows(folded, top / scaleY, unitsHigh, width);
+    RsvgHandle* h = nullptr;
+    if (!cut.empty()) {
+      GInputStream* in = g_memory_input_stream_new_from_data(cut.data(), gssize(cut.size()), nullptr);
+      h = rsvg_handle_new_from_stream_sync(in, base, RSVG_HANDLE_FLAGS_NONE, nullptr, nullptr);
+      g_object_unref(in);
+    }
+    SurfaceRef band(h ? cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, bottom - top) : nullptr);
+    ok = h && cairo_surface_status(band.get()) == CAIRO_STATUS_SUCCESS;
+    if (ok) {
+      cairo_t* bc = cairo_create(band.get());
+      cairo_scale(bc, scaleX, scaleY);
+      RsvgRectangle viewport{0, 0, width, unitsHigh};
+      ok = rsvg_handle_render_document(h, bc, &viewport, nullptr);
+      cairo_destroy(bc);
+      cairo_surface_flush(band.get());
+      const unsigned char* in = cairo_image_surface_get_data(band.get());
+      const int inStride = cairo_image_surface_get_stride(band.get());
+      for (int y = first; ok && y < last; ++y)
+        std::memcpy(out + size_t(y) * outStride, in + size_t(y - top) * inStride, size_t(w) * 4);
+    }
+    if (h) g_object_unref(h);
+  }
+  g_object_unref(base);
+  if (!ok) {
+    std::memset(out, 0, size_t(outStride) * size_t(hgt));  // drawn whole instead
+    cairo_surface_mark_dirty(raster);
+    return false;
+  }
+  cairo_surface_mark_dirty(raster);
+  ++banded_;
+  return true;
 }
 
 // Draws the drawing's viewBox into `cr`, whose matrix already maps units to pixels.
@@ -138,8 +247,13 @@ Raster ArtRasteriser::rasterise(const Art& art, double scaleX, double scaleY) {
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint(cr);
   } else {
-    cairo_scale(cr, scaleX, scaleY);
-    drawInto(art, h, cr);
+    const double reach = drawings_.at(&art).blurReach;
+    const bool banded = reach > 0 && size_t(w) * size_t(hgt) * 4 > blurBandAbove_ &&
+                        drawInBands(art, reach, scaleX, scaleY, surface.get());
+    if (!banded) {
+      cairo_scale(cr, scaleX, scaleY);
+      drawInto(art, h, cr);
+    }
   }
   cairo_destroy(cr);
   cairo_surface_flush(surface.get());

@@ -31,12 +31,17 @@ void fitRasterScale(double unitsX, double unitsY, double& scaleX, double& scaleY
 
 /// The files' bytes of the drawings kept parsed: a screen's drawings, about a tenth of the game's.
 inline constexpr size_t kDefaultParsedSourceBytes = size_t(192) << 10;
+/// A drawing with a blur whose raster is larger than this is drawn in bands of rows: librsvg holds
+/// several surfaces of the whole drawing's size while it blurs, and a band's are a band's size.
+inline constexpr size_t kDefaultBlurBandAboveBytes = size_t(512) << 10;
 
 class ArtRasteriser {
  public:
   /// Drawings' `src` paths are read below `artDir`; the drawings kept parsed hold at most
   /// `parsedSourceBytes` of file bytes (the one being drawn always stays parsed).
-  explicit ArtRasteriser(std::filesystem::path artDir, size_t parsedSourceBytes = kDefaultParsedSourceBytes);
+  /// A raster with a blur above `blurBandAboveBytes` is drawn in bands (SIZE_MAX: never).
+  explicit ArtRasteriser(std::filesystem::path artDir, size_t parsedSourceBytes = kDefaultParsedSourceBytes,
+                         size_t blurBandAboveBytes = kDefaultBlurBandAboveBytes);
   ~ArtRasteriser();
   ArtRasteriser(const ArtRasteriser&) = delete;
   ArtRasteriser& operator=(const ArtRasteriser&) = delete;
@@ -56,12 +61,15 @@ class ArtRasteriser {
   size_t parsedSourceBytes() const { return parsedBytes_; }
   /// Times a drawing was parsed since this was made, again after being let go included.
   size_t parses() const { return parses_; }
+  /// Rasters drawn in bands since this was made.
+  size_t bandedRasters() const { return banded_; }
 
  private:
   struct Drawing {
     RsvgHandle* handle = nullptr;  // null while not parsed
     bool unreadable = false;       // the file could not be read or parsed: never tried again
     bool setsText = false;         // the drawing holds text elements
+    double blurReach = 0;          // units its blurs reach; 0: none, negative: cannot be told
     size_t sourceBytes = 0;
     std::list<const Art*>::iterator use;  // its place in parsedOrder_ while parsed
   };
@@ -69,9 +77,12 @@ class ArtRasteriser {
   bool drawInto(const Art& art, RsvgHandle* h, cairo_t* cr);
   void report(const Art& art, const std::string& why);
   void letGoBeyondBudget();
+  bool drawInBands(const Art& art, double reach, double scaleX, double scaleY, cairo_surface_t* raster);
 
   std::filesystem::path artDir_;
   size_t parsedBudget_;
+  size_t blurBandAbove_;
+  size_t banded_ = 0;
   std::unordered_map<const Art*, Drawing> drawings_;
   std::list<const Art*> parsedOrder_;  // most recently used first
   size_t parsedBytes_ = 0;

@@ -175,5 +175,64 @@ TEST_F(ParsedBoundTest, AnUnreadableDrawingIsTriedOnceWhateverTheBound) {
   EXPECT_EQ(arts.problems().size(), 1u);
 }
 
+// The largest difference of one channel between two rasters of the same size; -1 when they differ
+// in size.
+int worstChannel(const render::Raster& a, const render::Raster& b) {
+  if (!a.surface || !b.surface || a.width != b.width || a.height != b.height) return -1;
+  int stride = cairo_image_surface_get_stride(a.surface.get()), worst = 0;
+  const unsigned char *pa = cairo_image_surface_get_data(a.surface.get()),
+                      *pb = cairo_image_surface_get_data(b.surface.get());
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width * 4; ++x)
+      worst = std::max(worst, std::abs(int(pa[size_t(y) * stride + x]) - int(pb[size_t(y) * stride + x])));
+  return worst;
+}
+
+struct BandCase {
+  const char* what;
+  const char* src;  // below the game's art, or empty for the fixture's drawing
+  double scaleX, scaleY;
+  bool banded;
+};
+
+class BlurBandTest : public RenderFixture {};
+
+TEST_F(BlurBandTest, ABlurredDrawingDrawnInBandsGivesThePixelsOfTheWholeDrawing) {
+  // Blurred strokes that cross every band's edge, a sharp line over them, and a blur whose
+  // reach a transform could change (drawn whole).
+  const char* strokes =
+      "<defs><filter id=\"b\" x=\"-20%\" y=\"-20%\" width=\"140%\" height=\"140%\">"
+      "<feGaussianBlur stdDeviation=\"6 3\"/></filter></defs>"
+      "<path d=\"M20 10 L180 290 M180 10 L20 290\" stroke=\"#C03070\" stroke-width=\"18\" fill=\"none\" "
+      "filter=\"url(#b)\" opacity=\"0.9\"/>"
+      "<path d=\"M10 150 H190\" stroke=\"#203080\" stroke-width=\"3\" stroke-dasharray=\"4 9\"/>";
+  drawing("cross.svg", {0, 0, 200, 300}, strokes);
+  drawing("turned.svg", {0, 0, 200, 300}, std::string("<g transform=\"scale(1)\">") + strokes + "</g>");
+  const BandCase cases[] = {
+      {"the hair's glow at the figure's scale in a 1080p window", "figure/misc/hair_glow.svg", 3.6, 2.7, true},
+      {"the hair's glow at 800 x 600", "figure/misc/hair_glow.svg", 1.5, 1.5, true},
+      {"the hair's glow, too small to cut", "figure/misc/hair_glow.svg", 1, 1, false},
+      {"crossing strokes, uneven scale", "", 2.4, 1.8, true},
+      {"a blur under a transform", "turned", 2.4, 1.8, false},
+  };
+  const std::filesystem::path gameArt = std::filesystem::path(PLUM_CONTENT_DIR) / "art";
+  for (const BandCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string src = c.src;
+    const bool game = !src.empty() && src != "turned";
+    const std::filesystem::path dir = game ? gameArt : artDir_;
+    Library library;
+    const Art* art = library.addArt(game ? src : (src.empty() ? "cross.svg" : "turned.svg"),
+                                    game ? Rect{226, 10, 348, 295} : Rect{0, 0, 200, 300});
+    render::ArtRasteriser whole(dir, SIZE_MAX, SIZE_MAX), bands(dir);
+    render::Raster a = whole.rasterise(*art, c.scaleX, c.scaleY), b = bands.rasterise(*art, c.scaleX, c.scaleY);
+    ASSERT_TRUE(a.surface && b.surface);
+    EXPECT_EQ(bands.bandedRasters(), c.banded ? 1u : 0u);
+    EXPECT_EQ(whole.bandedRasters(), 0u);
+    EXPECT_LE(worstChannel(a, b), 1);
+    EXPECT_GE(worstChannel(a, b), 0) << "the same size";
+  }
+}
+
 }  // namespace
 }  // namespace plum::test
