@@ -7,12 +7,16 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/render/ArtRasteriser.h"
+#include "platform/render/LeafOpacity.h"
 #include "platform/render/RasterMemory.h"
 #include "shell/ClientFigure.h"
 #include "scenario/Snapshot.h"
@@ -282,6 +286,33 @@ void BM_RasteriseHairGlow(benchmark::State& state) {
   state.counters["banded"] = double(arts.bandedRasters()) / double(state.iterations() + 1);
 }
 BENCHMARK(BM_RasteriseHairGlow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Every drawing of the game read and parsed, as a drawing let go is parsed again, and (1) the
+// same with only the reading and the opacity folding.
+void BM_ParseEveryDrawing(benchmark::State& state) {
+  const bool foldOnly = state.range(0) != 0;
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(contentDir() / "art"))
+    if (e.path().extension() == ".svg") files.push_back(e.path());
+  Library library;
+  std::vector<const Art*> arts;
+  for (const auto& f : files)
+    arts.push_back(library.addArt(std::filesystem::relative(f, contentDir() / "art").string(), {0, 0, 1, 1}));
+  for (auto _ : state) {
+    if (foldOnly) {
+      for (const auto& f : files) {
+        std::ifstream in(f);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        benchmark::DoNotOptimize(render::foldLeafOpacity(text).size());
+      }
+    } else {
+      render::ArtRasteriser parser(contentDir() / "art", 0);  // parses each, keeps none
+      for (const Art* a : arts) benchmark::DoNotOptimize(parser.rasterise(*a, 0.01, 0.01).width);
+    }
+  }
+  state.counters["drawings"] = double(files.size());
+}
+BENCHMARK(BM_ParseEveryDrawing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ColdStartToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {

@@ -71,8 +71,12 @@ std::string withViewRows(std::string_view text, double top, double height, doubl
 
 }  // namespace
 
-ArtRasteriser::ArtRasteriser(std::filesystem::path artDir, size_t parsedSourceBytes, size_t blurBandAboveBytes)
-    : artDir_(std::move(artDir)), parsedBudget_(parsedSourceBytes), blurBandAbove_(blurBandAboveBytes) {}
+ArtRasteriser::ArtRasteriser(std::filesystem::path artDir, size_t parsedSourceBytes, size_t blurBandAboveBytes,
+                             size_t maskBandAboveBytes)
+    : artDir_(std::move(artDir)),
+      parsedBudget_(parsedSourceBytes),
+      blurBandAbove_(blurBandAboveBytes),
+      maskBandAbove_(maskBandAboveBytes) {}
 
 ArtRasteriser::~ArtRasteriser() {
   for (const Art* art : parsedOrder_) g_object_unref(drawings_.at(art).handle);
@@ -101,6 +105,7 @@ RsvgHandle* ArtRasteriser::handle(const Art& art) {
     // Whether it sets text is read from the file itself; the parsed handle does not tell.
     d.setsText = text.find("<text") != std::string_view::npos;
     d.blurReach = blurReachOf(text);
+    d.masked = text.find("<mask") != std::string_view::npos;
     d.sourceBytes = length;
     std::string folded = foldLeafOpacity(text);
     g_free(bytes);
@@ -137,9 +142,9 @@ void ArtRasteriser::letGoBeyondBudget() {
   }
 }
 
-// Draws a drawing with blurs into `raster` a band of rows at a time, each band from the same
-// drawing with its viewBox cut to the band and the blurs' reach above and below it, so that every
-// pixel of the band sees what it sees in the whole drawing. False, with nothing drawn, when the
+// Draws a drawing with blurs or masks into `raster` a band of rows at a time, each band from the
+// same drawing with its viewBox cut to the band and the blurs' reach above and below it, so that
+// every pixel of the band sees what it sees in the whole drawing. False, with nothing drawn, when the
 // drawing cannot be cut so.
 bool ArtRasteriser::drawInBands(const Art& art, double reach, double scaleX, double scaleY, cairo_surface_t* raster) {
   constexpr int kBands = 4;
@@ -247,9 +252,12 @@ Raster ArtRasteriser::rasterise(const Art& art, double scaleX, double scaleY) {
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint(cr);
   } else {
-    const double reach = drawings_.at(&art).blurReach;
-    const bool banded = reach > 0 && size_t(w) * size_t(hgt) * 4 > blurBandAbove_ &&
-                        drawInBands(art, reach, scaleX, scaleY, surface.get());
+    // A mask acts pixel by pixel: its bands need no reach beyond them.
+    const Drawing& d = drawings_.at(&art);
+    const size_t bytes = size_t(w) * size_t(hgt) * 4;
+    const bool banded = ((d.blurReach > 0 && bytes > blurBandAbove_) ||
+                         (d.blurReach == 0 && d.masked && bytes > maskBandAbove_)) &&
+                        drawInBands(art, d.blurReach, scaleX, scaleY, surface.get());
     if (!banded) {
       cairo_scale(cr, scaleX, scaleY);
       drawInto(art, h, cr);

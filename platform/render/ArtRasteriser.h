@@ -34,14 +34,19 @@ inline constexpr size_t kDefaultParsedSourceBytes = size_t(192) << 10;
 /// A drawing with a blur whose raster is larger than this is drawn in bands of rows: librsvg holds
 /// several surfaces of the whole drawing's size while it blurs, and a band's are a band's size.
 inline constexpr size_t kDefaultBlurBandAboveBytes = size_t(512) << 10;
+/// The same for a drawing with a mask (two such surfaces), only when its raster is this large (a
+/// hair outline zoomed in a large window): each band parses the drawing again.
+inline constexpr size_t kDefaultMaskBandAboveBytes = size_t(4) << 20;
 
 class ArtRasteriser {
  public:
   /// Drawings' `src` paths are read below `artDir`; the drawings kept parsed hold at most
   /// `parsedSourceBytes` of file bytes (the one being drawn always stays parsed).
-  /// A raster with a blur above `blurBandAboveBytes` is drawn in bands (SIZE_MAX: never).
+  /// A raster with a blur above `blurBandAboveBytes`, or with a mask and no filter above
+  /// `maskBandAboveBytes`, is drawn in bands (SIZE_MAX: never).
   explicit ArtRasteriser(std::filesystem::path artDir, size_t parsedSourceBytes = kDefaultParsedSourceBytes,
-                         size_t blurBandAboveBytes = kDefaultBlurBandAboveBytes);
+                         size_t blurBandAboveBytes = kDefaultBlurBandAboveBytes,
+                         size_t maskBandAboveBytes = kDefaultMaskBandAboveBytes);
   ~ArtRasteriser();
   ArtRasteriser(const ArtRasteriser&) = delete;
   ArtRasteriser& operator=(const ArtRasteriser&) = delete;
@@ -70,6 +75,7 @@ class ArtRasteriser {
     bool unreadable = false;       // the file could not be read or parsed: never tried again
     bool setsText = false;         // the drawing holds text elements
     double blurReach = 0;          // units its blurs reach; 0: none, negative: cannot be told
+    bool masked = false;           // it holds a mask
     size_t sourceBytes = 0;
     std::list<const Art*>::iterator use;  // its place in parsedOrder_ while parsed
   };
@@ -81,7 +87,7 @@ class ArtRasteriser {
 
   std::filesystem::path artDir_;
   size_t parsedBudget_;
-  size_t blurBandAbove_;
+  size_t blurBandAbove_, maskBandAbove_;
   size_t banded_ = 0;
   std::unordered_map<const Art*, Drawing> drawings_;
   std::list<const Art*> parsedOrder_;  // most recently used first

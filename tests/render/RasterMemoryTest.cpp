@@ -190,14 +190,15 @@ int worstChannel(const render::Raster& a, const render::Raster& b) {
 
 struct BandCase {
   const char* what;
-  const char* src;  // below the game's art, or empty for the fixture's drawing
+  const char* src;  // below the game's art, or one of the fixture's drawings
+  Rect viewBox;
   double scaleX, scaleY;
   bool banded;
 };
 
-class BlurBandTest : public RenderFixture {};
+class BandTest : public RenderFixture {};
 
-TEST_F(BlurBandTest, ABlurredDrawingDrawnInBandsGivesThePixelsOfTheWholeDrawing) {
+TEST_F(BandTest, ABlurredOrMaskedDrawingDrawnInBandsGivesThePixelsOfTheWholeDrawing) {
   // Blurred strokes that cross every band's edge, a sharp line over them, and a blur whose
   // reach a transform could change (drawn whole).
   const char* strokes =
@@ -208,23 +209,31 @@ TEST_F(BlurBandTest, ABlurredDrawingDrawnInBandsGivesThePixelsOfTheWholeDrawing)
       "<path d=\"M10 150 H190\" stroke=\"#203080\" stroke-width=\"3\" stroke-dasharray=\"4 9\"/>";
   drawing("cross.svg", {0, 0, 200, 300}, strokes);
   drawing("turned.svg", {0, 0, 200, 300}, std::string("<g transform=\"scale(1)\">") + strokes + "</g>");
+  // A disc showing through a masked window whose edge runs diagonally over the bands.
+  drawing("masked.svg", {0, 0, 400, 400},
+          "<mask id=\"m\" maskUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"400\" height=\"400\">"
+          "<path d=\"M0 0 L400 0 L0 400 Z\" fill=\"#FFFFFF\"/><circle cx=\"100\" cy=\"100\" r=\"40\" fill=\"#808080\"/>"
+          "</mask><circle cx=\"200\" cy=\"200\" r=\"190\" fill=\"#30A060\" stroke=\"#102030\" stroke-width=\"7\" "
+          "mask=\"url(#m)\"/>");
+  const Rect glowBox{226, 10, 348, 295}, outlineBox{248, 34, 304, 317};
   const BandCase cases[] = {
-      {"the hair's glow at the figure's scale in a 1080p window", "figure/misc/hair_glow.svg", 3.6, 2.7, true},
-      {"the hair's glow at 800 x 600", "figure/misc/hair_glow.svg", 1.5, 1.5, true},
-      {"the hair's glow, too small to cut", "figure/misc/hair_glow.svg", 1, 1, false},
-      {"crossing strokes, uneven scale", "", 2.4, 1.8, true},
-      {"a blur under a transform", "turned", 2.4, 1.8, false},
+      {"the hair's glow at the figure's scale in a 1080p window", "figure/misc/hair_glow.svg", glowBox, 3.6, 2.7, true},
+      {"the hair's glow at 800 x 600", "figure/misc/hair_glow.svg", glowBox, 1.5, 1.5, true},
+      {"the hair's glow, too small to cut", "figure/misc/hair_glow.svg", glowBox, 1, 1, false},
+      {"crossing strokes, uneven scale", "cross.svg", {0, 0, 200, 300}, 2.4, 1.8, true},
+      {"a blur under a transform", "turned.svg", {0, 0, 200, 300}, 2.4, 1.8, false},
+      {"a masked hair outline zoomed in a 1080p window", "figure/backhair/back_base_line.svg", outlineBox, 4.8, 3.6, true},
+      {"the same outline at the window's scale", "figure/backhair/back_base_line.svg", outlineBox, 2.4, 1.8, false},
+      {"a masked disc, large", "masked.svg", {0, 0, 400, 400}, 3.3, 3.1, true},
   };
   const std::filesystem::path gameArt = std::filesystem::path(PLUM_CONTENT_DIR) / "art";
   for (const BandCase& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string src = c.src;
-    const bool game = !src.empty() && src != "turned";
+    const bool game = std::string(c.src).find('/') != std::string::npos;
     const std::filesystem::path dir = game ? gameArt : artDir_;
     Library library;
-    const Art* art = library.addArt(game ? src : (src.empty() ? "cross.svg" : "turned.svg"),
-                                    game ? Rect{226, 10, 348, 295} : Rect{0, 0, 200, 300});
-    render::ArtRasteriser whole(dir, SIZE_MAX, SIZE_MAX), bands(dir);
+    const Art* art = library.addArt(c.src, c.viewBox);
+    render::ArtRasteriser whole(dir, SIZE_MAX, SIZE_MAX, SIZE_MAX), bands(dir);
     render::Raster a = whole.rasterise(*art, c.scaleX, c.scaleY), b = bands.rasterise(*art, c.scaleX, c.scaleY);
     ASSERT_TRUE(a.surface && b.surface);
     EXPECT_EQ(bands.bandedRasters(), c.banded ? 1u : 0u);
