@@ -273,19 +273,34 @@ void BM_RasteriseFigureCold(benchmark::State& state) {
 }
 BENCHMARK(BM_RasteriseFigureCold)->Unit(benchmark::kMillisecond);
 
-// The whole-hair glow (a blurred stroke) rasterised at the styling figure's scale in a 1080p
-// window (3.6 x 2.7), drawn whole (0) or in bands of rows (1); the drawing stays parsed.
-void BM_RasteriseHairGlow(benchmark::State& state) {
-  const bool bands = state.range(0) != 0;
+// Drawings that are drawn in bands in a 1080p window, each drawn whole (second argument 0) or in
+// bands (1); the drawing stays parsed. The whole-hair glow (a blurred stroke) at the styling
+// figure's scale, a back hair outline (masked) zoomed, the progress card (text, made from an even
+// picture) and the logo at the end of its zoom.
+void BM_RasteriseInBands(benchmark::State& state) {
+  struct Drawing {
+    const char* src;
+    Rect viewBox;
+    double scaleX, scaleY;
+  };
+  static const Drawing drawings[] = {
+      {"figure/misc/hair_glow.svg", {226, 10, 348, 295}, 3.6, 2.7},
+      {"figure/backhair/back_base_line.svg", {248, 34, 304, 317}, 4.8, 3.6},
+      {"shell/progress_card.svg", {0, 0, 800, 600}, 2.4, 1.8},
+      {"shell/logo.svg", {-200, -100, 400, 200}, 4.2, 3.15},
+  };
+  const Drawing& d = drawings[state.range(0)];
+  const size_t never = SIZE_MAX, parsed = render::kDefaultParsedSourceBytes;
   Library library;
-  const Art* glow = library.addArt("figure/misc/hair_glow.svg", {226, 10, 348, 295});
-  render::ArtRasteriser arts(contentDir() / "art", render::kDefaultParsedSourceBytes,
-                             bands ? render::kDefaultBlurBandAboveBytes : SIZE_MAX);
-  arts.rasterise(*glow, 3.6, 2.7);
-  for (auto _ : state) benchmark::DoNotOptimize(arts.rasterise(*glow, 3.6, 2.7).surface.get());
-  state.counters["banded"] = double(arts.bandedRasters()) / double(state.iterations() + 1);
+  const Art* art = library.addArt(d.src, d.viewBox);
+  auto arts = state.range(1) ? std::make_unique<render::ArtRasteriser>(contentDir() / "art")
+                             : std::make_unique<render::ArtRasteriser>(contentDir() / "art", parsed, never, never, never);
+  arts->rasterise(*art, d.scaleX, d.scaleY);
+  for (auto _ : state) benchmark::DoNotOptimize(arts->rasterise(*art, d.scaleX, d.scaleY).surface.get());
+  state.SetLabel(d.src);
+  state.counters["banded"] = double(arts->bandedRasters()) / double(state.iterations() + 1);
 }
-BENCHMARK(BM_RasteriseHairGlow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasteriseInBands)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // Every drawing of the game read and parsed, as a drawing let go is parsed again, and (1) the
 // same with only the reading and the opacity folding.

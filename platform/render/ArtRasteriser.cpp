@@ -72,11 +72,12 @@ std::string withViewRows(std::string_view text, double top, double height, doubl
 }  // namespace
 
 ArtRasteriser::ArtRasteriser(std::filesystem::path artDir, size_t parsedSourceBytes, size_t blurBandAboveBytes,
-                             size_t maskBandAboveBytes)
+                             size_t maskBandAboveBytes, size_t evenBandAboveBytes)
     : artDir_(std::move(artDir)),
       parsedBudget_(parsedSourceBytes),
       blurBandAbove_(blurBandAboveBytes),
-      maskBandAbove_(maskBandAboveBytes) {}
+      maskBandAbove_(maskBandAboveBytes),
+      evenBandAbove_(evenBandAboveBytes) {}
 
 ArtRasteriser::~ArtRasteriser() {
   for (const Art* art : parsedOrder_) g_object_unref(drawings_.at(art).handle);
@@ -239,18 +240,34 @@ Raster ArtRasteriser::rasterise(const Art& art, double scaleX, double scaleY) {
     // scale, the larger of the two, and that picture is stretched onto the raster.
     double even = std::max(scaleX, scaleY), evenX = even, evenY = even;
     fitRasterScale(art.bounds.width, art.bounds.height, evenX, evenY);
-    SurfaceRef flat(cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, std::max(1, int(std::ceil(art.bounds.width * evenX - 1e-6))),
-        std::max(1, int(std::ceil(art.bounds.height * evenY - 1e-6)))));
-    cairo_t* fc = cairo_create(flat.get());
-    cairo_scale(fc, evenX, evenY);
-    drawInto(art, h, fc);
-    cairo_destroy(fc);
-    cairo_surface_flush(flat.get());
-    cairo_scale(cr, scaleX / evenX, scaleY / evenY);
-    cairo_set_source_surface(cr, flat.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
+    const int flatW = std::max(1, int(std::ceil(art.bounds.width * evenX - 1e-6)));
+    const int flatH = std::max(1, int(std::ceil(art.bounds.height * evenY - 1e-6)));
+    const double kx = scaleX / evenX, ky = scaleY / evenY;
+    // A large even picture is made and stretched a band of the raster's rows at a time, each band
+    // from the even rows its pixels are filtered from and a few more, so it is never held whole.
+    const bool banded = size_t(flatW) * size_t(flatH) * 4 > evenBandAbove_;
+    const int rows = banded ? std::max(32, (hgt + 3) / 4) : hgt, margin = int(std::ceil(2 / ky)) + 2;
+    for (int r0 = 0; r0 < hgt; r0 += rows) {
+      const int r1 = std::min(hgt, r0 + rows);
+      const int top = banded ? std::max(0, int(std::floor(r0 / ky)) - margin) : 0;
+      const int bottom = banded ? std::min(flatH, int(std::ceil(r1 / ky)) + margin) : flatH;
+      SurfaceRef flat(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, flatW, std::max(1, bottom - top)));
+      cairo_t* fc = cairo_create(flat.get());
+      cairo_translate(fc, 0, -top);
+      cairo_scale(fc, evenX, evenY);
+      drawInto(art, h, fc);
+      cairo_destroy(fc);
+      cairo_surface_flush(flat.get());
+      cairo_save(cr);
+      cairo_rectangle(cr, 0, r0, w, r1 - r0);
+      cairo_clip(cr);
+      cairo_scale(cr, kx, ky);
+      cairo_set_source_surface(cr, flat.get(), 0, top);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    }
+    if (banded) ++banded_;
   } else {
     // A mask acts pixel by pixel: its bands need no reach beyond them.
     const Drawing& d = drawings_.at(&art);

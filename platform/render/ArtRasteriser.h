@@ -37,16 +37,21 @@ inline constexpr size_t kDefaultBlurBandAboveBytes = size_t(512) << 10;
 /// The same for a drawing with a mask (two such surfaces), only when its raster is this large (a
 /// hair outline zoomed in a large window): each band parses the drawing again.
 inline constexpr size_t kDefaultMaskBandAboveBytes = size_t(4) << 20;
+/// A drawing that sets text, under an uneven scale, is drawn at an even scale and stretched; that
+/// picture is made a band at a time when it would be larger than this (a full-screen card).
+inline constexpr size_t kDefaultEvenBandAboveBytes = size_t(4) << 20;
 
 class ArtRasteriser {
  public:
   /// Drawings' `src` paths are read below `artDir`; the drawings kept parsed hold at most
   /// `parsedSourceBytes` of file bytes (the one being drawn always stays parsed).
   /// A raster with a blur above `blurBandAboveBytes`, or with a mask and no filter above
-  /// `maskBandAboveBytes`, is drawn in bands (SIZE_MAX: never).
+  /// `maskBandAboveBytes`, and an even picture above `evenBandAboveBytes`, are drawn in bands
+  /// (SIZE_MAX: never).
   explicit ArtRasteriser(std::filesystem::path artDir, size_t parsedSourceBytes = kDefaultParsedSourceBytes,
                          size_t blurBandAboveBytes = kDefaultBlurBandAboveBytes,
-                         size_t maskBandAboveBytes = kDefaultMaskBandAboveBytes);
+                         size_t maskBandAboveBytes = kDefaultMaskBandAboveBytes,
+                         size_t evenBandAboveBytes = kDefaultEvenBandAboveBytes);
   ~ArtRasteriser();
   ArtRasteriser(const ArtRasteriser&) = delete;
   ArtRasteriser& operator=(const ArtRasteriser&) = delete;
@@ -66,7 +71,7 @@ class ArtRasteriser {
   size_t parsedSourceBytes() const { return parsedBytes_; }
   /// Times a drawing was parsed since this was made, again after being let go included.
   size_t parses() const { return parses_; }
-  /// Rasters drawn in bands since this was made.
+  /// Rasters drawn in bands (or from an even picture made in bands) since this was made.
   size_t bandedRasters() const { return banded_; }
 
  private:
@@ -87,7 +92,7 @@ class ArtRasteriser {
 
   std::filesystem::path artDir_;
   size_t parsedBudget_;
-  size_t blurBandAbove_, maskBandAbove_;
+  size_t blurBandAbove_, maskBandAbove_, evenBandAbove_;
   size_t banded_ = 0;
   std::unordered_map<const Art*, Drawing> drawings_;
   std::list<const Art*> parsedOrder_;  // most recently used first

@@ -3,6 +3,9 @@
 
 #include <cairo.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "RenderFixture.h"
@@ -194,11 +197,23 @@ struct BandCase {
   Rect viewBox;
   double scaleX, scaleY;
   bool banded;
+  int slack = 0;  // levels a channel may differ: resampling a band starts its filter's steps anew
 };
 
 class BandTest : public RenderFixture {};
 
-TEST_F(BandTest, ABlurredOrMaskedDrawingDrawnInBandsGivesThePixelsOfTheWholeDrawing) {
+// The viewBox of one of the game's drawings.
+Rect viewBoxOf(const char* src) {
+  std::ifstream in(std::filesystem::path(PLUM_CONTENT_DIR) / "art" / src);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t at = text.find("viewBox=\"");
+  Rect r;
+  if (at != std::string::npos)
+    std::sscanf(text.c_str() + at + 9, "%lf %lf %lf %lf", &r.x, &r.y, &r.width, &r.height);
+  return r;
+}
+
+TEST_F(BandTest, ADrawingDrawnInBandsGivesThePixelsOfTheWholeDrawing) {
   // Blurred strokes that cross every band's edge, a sharp line over them, and a blur whose
   // reach a transform could change (drawn whole).
   const char* strokes =
@@ -216,6 +231,7 @@ TEST_F(BandTest, ABlurredOrMaskedDrawingDrawnInBandsGivesThePixelsOfTheWholeDraw
           "</mask><circle cx=\"200\" cy=\"200\" r=\"190\" fill=\"#30A060\" stroke=\"#102030\" stroke-width=\"7\" "
           "mask=\"url(#m)\"/>");
   const Rect glowBox{226, 10, 348, 295}, outlineBox{248, 34, 304, 317};
+  const Rect logoBox = viewBoxOf("shell/logo.svg"), exitBox = viewBoxOf("shell/exit_card.svg");
   const BandCase cases[] = {
       {"the hair's glow at the figure's scale in a 1080p window", "figure/misc/hair_glow.svg", glowBox, 3.6, 2.7, true},
       {"the hair's glow at 800 x 600", "figure/misc/hair_glow.svg", glowBox, 1.5, 1.5, true},
@@ -225,6 +241,11 @@ TEST_F(BandTest, ABlurredOrMaskedDrawingDrawnInBandsGivesThePixelsOfTheWholeDraw
       {"a masked hair outline zoomed in a 1080p window", "figure/backhair/back_base_line.svg", outlineBox, 4.8, 3.6, true},
       {"the same outline at the window's scale", "figure/backhair/back_base_line.svg", outlineBox, 2.4, 1.8, false},
       {"a masked disc, large", "masked.svg", {0, 0, 400, 400}, 3.3, 3.1, true},
+      // Text under an uneven scale: the even picture in bands of the raster's rows.
+      {"the progress card in a 1080p window", "shell/progress_card.svg", {0, 0, 800, 600}, 2.4, 1.8, true, 2},
+      {"the logo at the end of its zoom", "shell/logo.svg", logoBox, 4.2, 3.15, true, 2},
+      {"the logo on the title in a 1080p window, small", "shell/logo.svg", logoBox, 2.4, 1.8, false, 2},
+      {"the exit card in a window taller than wide", "shell/exit_card.svg", exitBox, 1.6, 2.6, true, 2},
   };
   const std::filesystem::path gameArt = std::filesystem::path(PLUM_CONTENT_DIR) / "art";
   for (const BandCase& c : cases) {
@@ -233,12 +254,12 @@ TEST_F(BandTest, ABlurredOrMaskedDrawingDrawnInBandsGivesThePixelsOfTheWholeDraw
     const std::filesystem::path dir = game ? gameArt : artDir_;
     Library library;
     const Art* art = library.addArt(c.src, c.viewBox);
-    render::ArtRasteriser whole(dir, SIZE_MAX, SIZE_MAX, SIZE_MAX), bands(dir);
+    render::ArtRasteriser whole(dir, SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX), bands(dir);
     render::Raster a = whole.rasterise(*art, c.scaleX, c.scaleY), b = bands.rasterise(*art, c.scaleX, c.scaleY);
     ASSERT_TRUE(a.surface && b.surface);
     EXPECT_EQ(bands.bandedRasters(), c.banded ? 1u : 0u);
     EXPECT_EQ(whole.bandedRasters(), 0u);
-    EXPECT_LE(worstChannel(a, b), 1);
+    EXPECT_LE(worstChannel(a, b), c.slack);
     EXPECT_GE(worstChannel(a, b), 0) << "the same size";
   }
 }
