@@ -145,8 +145,8 @@ void ArtRasteriser::letGoBeyondBudget() {
 
 // Draws a drawing with blurs or masks into `raster` a band of rows at a time, each band from the
 // same drawing with its viewBox cut to the band and the blurs' reach above and below it, so that
-// every pixel of the band sees what it sees in the whole drawing. False, with nothing drawn, when the
-// drawing cannot be cut so.
+// every pixel of the band sees what it sees in the whole drawing. False, with nothing drawn, when
+// the drawing cannot be cut so.
 bool ArtRasteriser::drawInBands(const Art& art, double reach, double scaleX, double scaleY, cairo_surface_t* raster) {
   constexpr int kBands = 4;
   const int w = cairo_image_surface_get_width(raster), hgt = cairo_image_surface_get_height(raster);
