@@ -1,5 +1,6 @@
 // What the renderer keeps in memory: an opaque raster held once, parsed drawings bounded and
-// parsed again on need with the same pixels.
+// parsed again on need with the same pixels, large drawings made in bands with the pixels of the
+// whole.
 
 #include <cairo.h>
 
