@@ -1,7 +1,5 @@
 // Plum Twist: the window build, or with --scenario the headless scenario runner.
 
-#include <malloc.h>
-
 #include <iostream>
 #include <random>
 #include <string>
@@ -11,6 +9,7 @@
 #include "platform/desktop/DesktopSaver.h"
 #include "platform/net/CurlHttpClient.h"
 #include "platform/render/ClipPainter.h"
+#include "platform/render/RasterMemory.h"
 #include "platform/sdl/DesktopServices.h"
 #include "platform/sdl/SdlMixerAudio.h"
 #include "platform/sdl/Window.h"
@@ -22,9 +21,7 @@ namespace {
 
 int play() {
   using namespace plum;
-  // Rasters are large and short-lived across screens: keep them in their own mappings, so that
-  // memory a screen no longer needs goes back to the system instead of staying in the heap.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  render::keepRastersInOwnMappings();
   Renderer renderer(contentDir() / "art");
   GameWindow window(renderer);
   if (!window.open()) {

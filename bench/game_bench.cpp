@@ -3,16 +3,21 @@
 // first frame, and a headless walk of the flow.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <cairo.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/render/ArtRasteriser.h"
+#include "platform/render/LeafOpacity.h"
+#include "platform/render/RasterMemory.h"
 #include "shell/ClientFigure.h"
 #include "scenario/Snapshot.h"
 #include "scenario/ScenarioContext.h"
@@ -268,6 +273,62 @@ void BM_RasteriseFigureCold(benchmark::State& state) {
 }
 BENCHMARK(BM_RasteriseFigureCold)->Unit(benchmark::kMillisecond);
 
+// Drawings that are drawn in bands in a 1080p window, each drawn whole (second argument 0) or in
+// bands (1); the drawing stays parsed. The whole-hair glow (a blurred stroke) at the styling
+// figure's scale, a back hair outline (masked) zoomed, the progress card (text, made from an even
+// picture) and the logo at the end of its zoom.
+void BM_RasteriseInBands(benchmark::State& state) {
+  struct Drawing {
+    const char* src;
+    Rect viewBox;
+    double scaleX, scaleY;
+  };
+  static const Drawing drawings[] = {
+      {"figure/misc/hair_glow.svg", {226, 10, 348, 295}, 3.6, 2.7},
+      {"figure/backhair/back_base_line.svg", {248, 34, 304, 317}, 4.8, 3.6},
+      {"shell/progress_card.svg", {0, 0, 800, 600}, 2.4, 1.8},
+      {"shell/logo.svg", {-200, -100, 400, 200}, 4.2, 3.15},
+  };
+  const Drawing& d = drawings[state.range(0)];
+  const size_t never = SIZE_MAX, parsed = render::kDefaultParsedSourceBytes;
+  Library library;
+  const Art* art = library.addArt(d.src, d.viewBox);
+  auto arts = state.range(1) ? std::make_unique<render::ArtRasteriser>(contentDir() / "art")
+                             : std::make_unique<render::ArtRasteriser>(contentDir() / "art", parsed, never, never, never);
+  arts->rasterise(*art, d.scaleX, d.scaleY);
+  for (auto _ : state) benchmark::DoNotOptimize(arts->rasterise(*art, d.scaleX, d.scaleY).surface.get());
+  state.SetLabel(d.src);
+  state.counters["banded"] = double(arts->bandedRasters()) / double(state.iterations() + 1);
+}
+BENCHMARK(BM_RasteriseInBands)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// Every drawing of the game read and parsed, as a drawing let go is parsed again, and (1) the
+// same with only the reading and the opacity folding.
+void BM_ParseEveryDrawing(benchmark::State& state) {
+  const bool foldOnly = state.range(0) != 0;
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(contentDir() / "art"))
+    if (e.path().extension() == ".svg") files.push_back(e.path());
+  Library library;
+  std::vector<const Art*> arts;
+  for (const auto& f : files)
+    arts.push_back(library.addArt(std::filesystem::relative(f, contentDir() / "art").string(), {0, 0, 1, 1}));
+  for (auto _ : state) {
+    if (foldOnly) {
+      for (const auto& f : files) {
+        std::ifstream in(f);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        benchmark::DoNotOptimize(render::foldLeafOpacity(text).size());
+      }
+    } else {
+      render::ArtRasteriser parser(contentDir() / "art", 0);  // parses each, keeps none
+      for (const Art* a : arts) benchmark::DoNotOptimize(parser.rasterise(*a, 0.01, 0.01).width);
+    }
+  }
+  state.counters["drawings"] = double(files.size());
+}
+BENCHMARK(BM_ParseEveryDrawing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_ColdStartToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     auto s = std::make_unique<Session>();
@@ -283,7 +344,7 @@ BENCHMARK(BM_ColdStartToFirstFrame)->Unit(benchmark::kMillisecond);
 
 void BM_HeadlessWalk(benchmark::State& state) {
   // As the window build runs: large rasters in their own mappings, the cache sized for the window.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  render::keepRastersInOwnMappings();
   Renderer renderer(contentDir() / "art");
   renderer.setCacheBudget(size_t(8) * 800 * 600 * 4);
   cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 600);

@@ -22,6 +22,7 @@
 
 #include "platform/image/Picture.h"
 #include "platform/net/LoopbackServer.h"
+#include "platform/render/RasterMemory.h"
 #include "scenario/ScenarioContext.h"
 
 namespace plum {
@@ -217,7 +218,7 @@ double residentMb(const char* field) {
 // difference of peak_mb between the two.
 void BM_PeakMemoryWithLargePictures(benchmark::State& state) {
   // As the window build runs: large buffers in their own mappings.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  render::keepRastersInOwnMappings();
   double from = 0, peak = 0;
   bool allShown = false;
   for (auto _ : state) {

@@ -11,9 +11,12 @@
 //   screen with a tool dragged over the hair and with nothing moving, against a bare present and
 //   an upload-and-present of the same window; medians of wall and CPU time;
 // - peak memory: the resident peak of a process that plays the game twice through with Replay in
-//   a window of each size, sounds loaded as the game loads them.
-// One part can be asked for by name: startup, latency, frames or memory; `startup BINARY` times
-// another build of the game binary.
+//   a window of each size, sounds loaded as the game loads them, and what was resident after the
+//   fullest pass (libraries, heap in use, the raster cache, the window's pixels);
+// - drawings: every drawing rasterised alone at each window size, the resident peak while it is
+//   made over the raster it leaves (librsvg's own group surfaces), the largest first.
+// One part can be asked for by name: startup, latency, frames, memory or drawings; `startup BINARY`
+// times another build of the game binary.
 
 #include <SDL.h>
 #include <malloc.h>
@@ -27,7 +30,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cctype>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,7 +41,9 @@
 #include "platform/ads/ScriptedAdClient.h"
 #include "platform/image/PictureDecoder.h"
 #include "platform/net/CurlHttpClient.h"
+#include "platform/render/ArtRasteriser.h"
 #include "platform/render/ClipPainter.h"
+#include "platform/render/RasterMemory.h"
 #include "platform/sdl/SdlMixerAudio.h"
 #include "platform/sdl/Window.h"
 #include "platform/services/Recording.h"
@@ -106,6 +113,68 @@ void startup(const char* binary) {
 // ---------------------------------------------------------------------------------------------
 // The game in a window, driven by the benchmark
 
+// ---------------------------------------------------------------------------------------------
+// Resident memory, from the kernel's own accounts
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when absent.
+long statusKb(std::string_view field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.compare(0, field.size(), field) == 0 && line.size() > field.size() && line[field.size()] == ':')
+      return std::atol(line.c_str() + field.size() + 1);
+  return 0;
+}
+
+// Makes VmHWM start again from what is resident now.
+void resetResidentPeak() {
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
+}
+
+// What is resident, by kind of mapping, in kB.
+struct Resident {
+  long total = 0, libraries = 0, heap = 0, anonymous = 0, shared = 0, otherFiles = 0;
+  size_t mallocInUse = 0, mallocFree = 0;  // bytes, from malloc's own count
+};
+
+Resident residentNow() {
+  Resident r;
+  std::ifstream in("/proc/self/smaps");
+  std::string line, name;
+  while (std::getline(in, line)) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 16) {
+      // A mapping's head: "start-end perms offset dev inode   name".
+      std::istringstream head(line);
+      std::string range, perms, offset, dev, inode;
+      head >> range >> perms >> offset >> dev >> inode;
+      name.clear();
+      std::getline(head >> std::ws, name);
+      continue;
+    }
+    if (line.compare(0, 4, "Rss:") != 0) continue;
+    long kb = std::atol(line.c_str() + 4);
+    r.total += kb;
+    if (name.empty()) r.anonymous += kb;
+    else if (name == "[heap]") r.heap += kb;
+    else if (name.find(".so") != std::string::npos) r.libraries += kb;
+    else if (name.compare(0, 5, "/SYSV") == 0 || name.compare(0, 8, "/dev/shm") == 0 || name.find("(deleted)") != std::string::npos)
+      r.shared += kb;
+    else r.otherFiles += kb;
+  }
+  struct mallinfo2 m = mallinfo2();
+  r.mallocInUse = m.uordblks + m.hblkhd;
+  r.mallocFree = m.fordblks;
+  return r;
+}
+
+double mb(long kb) { return double(kb) / 1024.0; }
+double mb(size_t bytes) { return double(bytes) / double(1 << 20); }
+
+struct WindowGame;
+// Called after every pass of a benchmarked game, when set.
+std::function<void(WindowGame&)> gAfterPass;
+
 struct WindowGame {
   Renderer renderer{contentDir() / "art"};
   GameWindow window{renderer};
@@ -121,7 +190,7 @@ struct WindowGame {
   bool ok = false;
 
   WindowGame(int w, int h) {
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);  // as the game binary does
+    render::keepRastersInOwnMappings();  // as the game binary does
     GameWindow::Options o;
     o.width = w;
     o.height = h;
@@ -144,7 +213,10 @@ struct WindowGame {
     warmOverlays(renderer, game->root, window.pixelWidth(), window.pixelHeight());
   }
   Stage& stage() { return game->stage; }
-  void pass() { window.pass(stage(), kFrameMs); }
+  void pass() {
+    window.pass(stage(), kFrameMs);
+    if (gAfterPass) gAfterPass(*this);
+  }
   void passes(int n) {
     for (int i = 0; i < n; ++i) pass();
   }
@@ -352,6 +424,17 @@ void frames(int w, int h) {
 // Memory
 
 void memoryChild(int w, int h) {
+  // The fullest pass: what was resident after it, and what held it.
+  long fullest = 0;
+  Resident atFullest;
+  size_t cacheAtFullest = 0;
+  gAfterPass = [&](WindowGame& g) {
+    long rss = statusKb("VmRSS");
+    if (rss <= fullest) return;
+    fullest = rss;
+    atFullest = residentNow();
+    cacheAtFullest = g.renderer.cachedBytes();
+  };
   WindowGame g(w, h);
   if (!g.ok) std::exit(1);
   g.passes(300);
@@ -362,7 +445,16 @@ void memoryChild(int w, int h) {
     }
     g.passes(300);
   }
-  std::printf("memory %dx%d cached_mb %.1f\n", w, h, double(g.renderer.cachedBytes()) / (1 << 20));
+  gAfterPass = nullptr;
+  std::printf("memory %dx%d cached_mb %.1f, drawings rasterised %zu, parsed %zu\n", w, h,
+              double(g.renderer.cachedBytes()) / (1 << 20), g.renderer.stats().drawingsRasterised,
+              g.renderer.stats().drawingsParsed);
+  const Resident& r = atFullest;
+  std::printf("memory %dx%d fullest_pass_mb %.1f: libraries %.1f, heap mapping %.1f, anonymous %.1f, "
+              "shared (window pixels) %.1f, other files %.1f; malloc in use %.1f (raster cache %.1f), "
+              "malloc free %.1f; peak within a pass %.1f\n",
+              w, h, mb(r.total), mb(r.libraries), mb(r.heap), mb(r.anonymous), mb(r.shared), mb(r.otherFiles),
+              mb(r.mallocInUse), mb(cacheAtFullest), mb(r.mallocFree), mb(statusKb("VmHWM")));
   std::fflush(stdout);
 }
 
@@ -378,6 +470,44 @@ void memory(const std::string& self, int w, int h) {
   wait4(child, &status, 0, &usage);
   std::printf("memory %dx%d playthrough_twice_peak_rss_mb: %.1f%s\n", w, h, double(usage.ru_maxrss) / 1024.0,
               WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : " (the run failed)");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawings
+
+void drawings(int w, int h) {
+  render::keepRastersInOwnMappings();  // as the game binary does
+  Library library;
+  loadContent(library);
+  render::ArtRasteriser arts(contentDir() / "art");
+  const double sx = w / 800.0, sy = h / 600.0;
+  struct Made {
+    const Art* art;
+    long overKb;   // resident peak while it was made, over what was resident before and its raster
+    size_t bytes;  // the raster it left
+  };
+  std::vector<Made> made;
+  double parseMs = 0;  // the first rasterising of each over the second: reading and parsing
+  for (const Art& art : library.arts()) {
+    double start = wallMs();
+    arts.rasterise(art, sx, sy);  // parsed once, outside the figure
+    double parsedAndMade = wallMs() - start;
+    malloc_trim(0);
+    resetResidentPeak();
+    long before = statusKb("VmRSS");
+    start = wallMs();
+    render::Raster r = arts.rasterise(art, sx, sy);
+    parseMs += std::max(0.0, parsedAndMade - (wallMs() - start));
+    long over = statusKb("VmHWM") - before - long(r.bytes / 1024);
+    made.push_back({&art, std::max(0L, over), r.bytes});
+  }
+  std::sort(made.begin(), made.end(), [](const Made& a, const Made& b) { return a.overKb > b.overKb; });
+  std::printf("drawings %dx%d made %zu, the largest peaks over their raster:\n", w, h, made.size());
+  for (size_t i = 0; i < made.size() && i < 12; ++i)
+    std::printf("drawings %dx%d   %6.1f MB over a %5.1f MB raster  %s\n", w, h, mb(made[i].overKb),
+                mb(made[i].bytes), made[i].art->src.c_str());
+  std::printf("drawings %dx%d parsing_all_ms: %.1f\n", w, h, parseMs);
+  std::printf("drawings %dx%d largest_peak_over_raster_mb: %.1f\n", w, h, made.empty() ? 0.0 : mb(made[0].overKb));
 }
 
 }  // namespace
@@ -407,5 +537,7 @@ int main(int argc, char** argv) {
     for (Size s : sizes) frames(s.w, s.h);
   if (part == "all" || part == "memory")
     for (Size s : sizes) memory(self, s.w, s.h);
+  if (part == "all" || part == "drawings")
+    for (Size s : sizes) drawings(s.w, s.h);
   return 0;
 }

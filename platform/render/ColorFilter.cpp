@@ -123,17 +123,22 @@ bool fullyTransparent(cairo_surface_t* s) {
 SurfaceRef opaqueAsRgb24(SurfaceRef surface) {
   cairo_surface_t* s = surface.get();
   if (!everyAlpha(s, [](uint32_t alpha) { return alpha == 0xFF; })) return surface;
-  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-  int stride = cairo_image_surface_get_stride(s);
-  const unsigned char* data = cairo_image_surface_get_data(s);
-  SurfaceRef copy(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
-  if (cairo_surface_status(copy.get()) != CAIRO_STATUS_SUCCESS) return surface;
-  unsigned char* out = cairo_image_surface_get_data(copy.get());
-  int outStride = cairo_image_surface_get_stride(copy.get());
-  for (int y = 0; y < h; ++y)
-    std::memcpy(out + size_t(y) * outStride, data + size_t(y) * stride, size_t(w) * 4);
-  cairo_surface_mark_dirty(copy.get());
-  return copy;
+  // Both formats keep a pixel in 32 bits with the same stride, so the RGB24 surface reads the
+  // very pixels of the ARGB32 one, which it keeps alive: a backdrop is never held twice.
+  cairo_surface_flush(s);
+  SurfaceRef view(cairo_image_surface_create_for_data(
+      cairo_image_surface_get_data(s), CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(s),
+      cairo_image_surface_get_height(s), cairo_image_surface_get_stride(s)));
+  static cairo_user_data_key_t owner;
+  if (cairo_surface_status(view.get()) != CAIRO_STATUS_SUCCESS) return surface;
+  cairo_surface_t* kept = cairo_surface_reference(s);
+  if (cairo_surface_set_user_data(view.get(), &owner, kept,
+                                  [](void* p) { cairo_surface_destroy(static_cast<cairo_surface_t*>(p)); }) !=
+      CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(kept);  // the view does not hold it
+    return surface;
+  }
+  return view;
 }
 
 }  // namespace plum::render

@@ -39,8 +39,9 @@ void applyMatrix(const ColorMatrix& m, float rgba[4]);
 /// A new ARGB32 surface holding `source` (ARGB32 or RGB24) passed through `chain`.
 SurfaceRef filterSurface(cairo_surface_t* source, const FilterChain& chain);
 
-/// When every pixel of an ARGB32 surface is opaque, an RGB24 copy (which cairo composites as a
-/// plain copy, several times faster); otherwise the surface itself.
+/// When every pixel of an ARGB32 surface is opaque, an RGB24 surface over the same pixels (which
+/// cairo composites as a plain copy, several times faster; nothing is copied); otherwise the
+/// surface itself.
 SurfaceRef opaqueAsRgb24(SurfaceRef surface);
 /// True for an ARGB32 image surface whose every pixel has alpha 0.
 bool fullyTransparent(cairo_surface_t* surface);

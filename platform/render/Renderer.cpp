@@ -373,7 +373,9 @@ const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
   if (chain.empty()) {
     if (!mayRasterise()) return nullptr;
     ++stats_.drawingsRasterised;
-    return cache_->insert(std::move(key), chain, arts_->rasterise(art, scaleX, scaleY));
+    Raster made = arts_->rasterise(art, scaleX, scaleY);
+    stats_.drawingsParsed = arts_->parses();
+    return cache_->insert(std::move(key), chain, std::move(made));
   }
   const Raster* base = artRaster(art, scaleX, scaleY, FilterChain{});
   if (!base) return nullptr;

@@ -48,6 +48,7 @@ struct Raster;
 /// Counts of the work the renderer has done since it was made, for tests and benchmarks.
 struct RenderStats {
   size_t drawingsRasterised = 0;  // drawing rasters made from the vector files
+  size_t drawingsParsed = 0;      // drawing files parsed, again after being let go included
   size_t textsRasterised = 0;     // text rasters set with pango
   size_t picturesWrapped = 0;     // pictures (Bitmaps) taken into the cache
   size_t rastersFiltered = 0;     // rasters passed through a filter chain
@@ -121,7 +122,7 @@ class Renderer {
   size_t cachedBytes() const;
   /// Rasters the cache holds now.
   size_t cachedRasters() const;
-  /// Drops every cached raster (parsed drawings stay parsed).
+  /// Drops every cached raster (the drawings kept parsed stay parsed).
   void clearCache();
   /// How many lines `text` takes in a field of `style` (its size and wrap width).
   int textLines(const std::string& text, const TextStyle& style) const;
