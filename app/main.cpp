@@ -26,13 +26,15 @@ int play() {
   // memory a screen no longer needs goes back to the system instead of staying in the heap.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   Renderer renderer(contentDir() / "art");
+  // The sounds are made on the player's worker from here on, the music first, while the window
+  // opens and the title screen is drawn; the music begins when it is made, never held back for.
+  SdlMixerAudio audio;
+  loadSounds(audio);
   GameWindow window(renderer);
   if (!window.open()) {
     std::cerr << "plum-twist: cannot open a window: " << window.error() << "\n";
     return 1;
   }
-  SdlMixerAudio audio;
-  loadSounds(audio);
   DesktopLinks links;
   DesktopSaver saver;
   DesktopExit exit;
@@ -50,8 +52,10 @@ int play() {
     return 1;
   }
   warmOverlays(renderer, game.root, window.pixelWidth(), window.pixelHeight());
-  // Between frames: open save dialogs are looked at, and the network moves on.
-  window.loop().addBetweenFrames([&saver, &http, &pictures] {
+  // Between frames: sounds made since the last frame are taken in, open save dialogs are looked
+  // at, and the network moves on.
+  window.loop().addBetweenFrames([&audio, &saver, &http, &pictures] {
+    audio.pump();
     saver.poll();
     http.pump();
     pictures.pump();

@@ -132,6 +132,7 @@ struct WindowGame {
       return;
     }
     loadSounds(audio);
+    window.loop().addBetweenFrames([this] { audio.pump(); });  // as the game binary does
     newGame();
     ok = true;
   }

@@ -184,7 +184,15 @@ TEST_F(SdlMixerAudioTest, ReplacingASoundStopsItsChannels) {
   EXPECT_GT(audio.play("long", 1000), other);
 }
 
-TEST_F(SdlMixerAudioTest, AMadeSoundIsMadeOnceOffTheCallersThreadAndAStartWaitsForIt) {
+// Pumps until every sound of loadMade has been taken in (at most about two seconds).
+void pumpUntilMade(SdlMixerAudio& audio) {
+  for (int i = 0; i < 400 && audio.soundsBeingMade() > 0; ++i) {
+    audio.pump();
+    if (audio.soundsBeingMade() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+TEST_F(SdlMixerAudioTest, AMadeSoundIsMadeOnceOffTheCallersThreadAndAStartNeverWaitsForIt) {
   std::atomic<int> made{0};
   std::atomic<bool> onCaller{false};
   const auto caller = std::this_thread::get_id();
@@ -196,18 +204,58 @@ TEST_F(SdlMixerAudioTest, AMadeSoundIsMadeOnceOffTheCallersThreadAndAStartWaitsF
       return tone(seconds);
     };
   };
-  audio.loadMade("slow", maker(1.0, 150));
+  audio.loadMade("slow", maker(1.0, 300));
   audio.loadMade("quick", maker(1.0, 0));
-  // Started at once: the start waits for the slow sound, then the quick one behind it.
+  // Started at once: both are answered before the slow one is made, and count as playing.
+  const auto before = std::chrono::steady_clock::now();
   const int slow = audio.play("slow", 1000);
   const int quick = audio.play("quick", 1000);
+  const int stopped = audio.play("slow", 1000);
+  const auto answered = std::chrono::steady_clock::now() - before;
+  EXPECT_LT(answered, std::chrono::milliseconds(150)) << "a start never waits for its sound";
   EXPECT_GT(slow, 0);
   EXPECT_GT(quick, slow);
+  EXPECT_GT(stopped, quick);
+  EXPECT_TRUE(audio.isPlaying(slow));
+  EXPECT_EQ(audio.mixerChannelOf(slow), -1) << "not on the mixer before it is made";
+  audio.setVolume(slow, 0.5);
+  audio.stop(stopped);
+  EXPECT_FALSE(audio.isPlaying(stopped));
+
+  pumpUntilMade(audio);
+  ASSERT_EQ(audio.soundsBeingMade(), 0u);
   EXPECT_TRUE(audio.isPlaying(slow));
   EXPECT_TRUE(audio.isPlaying(quick));
-  EXPECT_GT(audio.play("slow", 1), quick) << "started again from its chunk";
+  EXPECT_GE(audio.mixerChannelOf(slow), 0) << "begun once made";
+  EXPECT_EQ(mixerVolume(slow), 64) << "the volume set while it waited";
+  EXPECT_EQ(mixerVolume(quick), MIX_MAX_VOLUME);
+  EXPECT_FALSE(audio.isPlaying(stopped)) << "a start stopped while it waited never begins";
+  int onMixer = 0;
+  for (int m = 0; m < SdlMixerAudio::kMixerChannels; ++m) onMixer += Mix_Playing(m);
+  EXPECT_EQ(onMixer, 2);
+  EXPECT_GT(audio.play("slow", 1), stopped) << "started again from its chunk";
   EXPECT_EQ(made.load(), 2) << "each maker runs once";
   EXPECT_FALSE(onCaller.load()) << "makers run on the player's worker";
+}
+
+TEST_F(SdlMixerAudioTest, StartsWaitingForTheirSoundEndWithStopAllOrAReplacement) {
+  auto slowTone = [] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return tone(1.0);
+  };
+  audio.loadMade("a", slowTone);
+  audio.loadMade("b", slowTone);
+  const int a = audio.play("a", 1000);
+  const int b = audio.play("b", 1000);
+  audio.stopAll();
+  EXPECT_FALSE(audio.isPlaying(a));
+  EXPECT_FALSE(audio.isPlaying(b));
+  const int again = audio.play("b", 1000);
+  audio.load("b", tone(1.0));  // replaced before it was made
+  EXPECT_FALSE(audio.isPlaying(again));
+  pumpUntilMade(audio);
+  for (int m = 0; m < SdlMixerAudio::kMixerChannels; ++m) EXPECT_EQ(Mix_Playing(m), 0) << "mixer channel " << m;
+  EXPECT_GT(audio.play("a", 1), again) << "the made sound still plays when asked";
 }
 
 TEST_F(SdlMixerAudioTest, AMadeSoundThatCannotPlayOrIsReplacedActsAsALoadedOne) {
@@ -240,7 +288,10 @@ TEST_F(SdlMixerAudioTest, AMadeSoundThatCannotPlayOrIsReplacedActsAsALoadedOne) 
   for (const Case& c : kCases) {
     audio.load("s", Pcm{44100, 2, {}});  // no sound under the name before each case
     c.load(audio);
-    EXPECT_EQ(audio.play("s", 1) > 0, c.plays) << c.what;
+    const int id = audio.play("s", 1);
+    pumpUntilMade(audio);
+    EXPECT_EQ(audio.isPlaying(id), c.plays) << c.what;
+    audio.stopAll();
   }
   const int playing = audio.play("long", 1000);
   audio.loadMade("long", good);
