@@ -60,6 +60,8 @@ int play() {
     http.pump();
     pictures.pump();
   });
+  // When a frame leaves time over and no art is queued: the end screen's saved picture.
+  window.setIdleWork([&painter] { return painter.prepareNext(); });
   HouseAdLayer adLayer(ads);
   window.loop().setOverlay(&adLayer);
   window.run(game.stage);

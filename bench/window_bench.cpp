@@ -133,6 +133,7 @@ struct WindowGame {
     }
     loadSounds(audio);
     window.loop().addBetweenFrames([this] { audio.pump(); });  // as the game binary does
+    window.setIdleWork([this] { return painter.prepareNext(); });
     newGame();
     ok = true;
   }

@@ -375,6 +375,7 @@ bool GameWindow::passOver(Stage& game, Stage& display, double elapsedMs) {
   // Art queued for later (overlays, the next screen) is made after the frame is sent, a slice
   // in a pass that left time over.
   if (renderer_.preparesQueued() > 0 && loop_.now() - start < kPrepareWithinMs) renderer_.prepareNext();
+  else if (idleWork_ && loop_.now() - start < kPrepareWithinMs) idleWork_();
   return !closed_;
 }
 
