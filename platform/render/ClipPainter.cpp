@@ -48,7 +48,12 @@ void RendererPainter::prepareLater(const Clip& clip, int width, int height) {
 bool RendererPainter::prepareNext() {
   auto top = picture_.lock();
   if (!top) walk_.clear();
-  while (!walk_.empty()) {
+  // A slice ends with the first clip that made something (most clips are groups whose parts are
+  // made already, or hidden), or after a bounded number of clips.
+  auto made = [this] { return renderer_.stats().drawingsRasterised + renderer_.stats().textsRasterised; };
+  const size_t before = made();
+  bool any = false;
+  for (int looked = 0; !walk_.empty() && looked < kClipsPerSlice && made() == before;) {
     auto clip = walk_.back().lock();
     walk_.pop_back();
     if (!clip || !showsIn(*clip, *top)) continue;
@@ -56,9 +61,10 @@ bool RendererPainter::prepareNext() {
     // clip's own place on the stage, that is where paint() draws it.
     Transform stageToPicture = Transform{1, 1, 0, 0} * inverse(top->stageTransform());
     renderer_.prepare(*clip, stageToPicture, width_, height_);
-    return true;
+    any = true;
+    ++looked;
   }
-  return false;
+  return any;
 }
 
 }  // namespace plum

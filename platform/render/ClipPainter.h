@@ -18,9 +18,12 @@ class RendererPainter final : public ClipPainter {
   /// Queues the clip's picture for prepareNext(): the rasters of every shown drawing in it at the
   /// scale its picture draws them, made through the renderer's cache.
   void prepareLater(const Clip& clip, int width, int height) override;
-  /// One slice of the queued picture: one clip of it prepared (its own drawing, or a clip whose
-  /// parts are all made), innermost first, each as it stands now (hidden ones are skipped). False
-  /// when nothing was left. A loop calls it when a frame left time over.
+  /// At most this many clips are prepared in one slice.
+  static constexpr int kClipsPerSlice = 32;
+  /// One slice of the queued picture: its clips prepared innermost first, each as it stands now
+  /// (hidden ones are skipped), up to the first that made a raster (its own drawing or text; a
+  /// masked one with its mask). False when nothing was left. A loop calls it when a frame left
+  /// time over.
   bool prepareNext();
   /// Whether a queued picture has clips left to prepare.
   bool preparing() const { return !walk_.empty(); }

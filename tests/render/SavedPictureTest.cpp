@@ -70,6 +70,8 @@ TEST_F(SavedPictureTest, APreparedPictureIsPaintedWithoutRasterisingAndIsTheSame
   EXPECT_LE(prepareAll(painter, slices), 2u) << "a slice makes one drawing (a masked one with its mask)";
   EXPECT_FALSE(painter.preparing());
   EXPECT_GT(slices, 3);
+  EXPECT_LE(slices, 5) << "four drawings and a text in four slices, and the walk's end: a clip that "
+                          "makes nothing takes no slice of its own";
   EXPECT_EQ(renderer_->stats().drawingsRasterised, 4u) << "every shown drawing, the hidden style not";
 
   const RenderStats before = renderer_->stats();
