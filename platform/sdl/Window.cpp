@@ -63,7 +63,9 @@ bool surfaceHasEveryPixel(SDL_Window* window) {
 // of compose sequences (thousands of lines, a good part of start-up) although the game takes no
 // typed text: keys are only the Back key. Unless the environment names a table of its own, the
 // input method is given an empty one for the opening, and the environment is left as it was, so
-// that nothing the game opens later inherits it.
+// that nothing the game opens later inherits it. (Other threads may be reading the environment
+// by now, fontconfig's and the sound worker's: adding a name copies the list without freeing the
+// old one, and removing it shifts the list in place, so a reader never meets freed memory.)
 bool startVideo() {
   const bool ownTable = SDL_getenv("XCOMPOSEFILE") != nullptr;
   if (!ownTable) SDL_setenv("XCOMPOSEFILE", "/dev/null", 1);
