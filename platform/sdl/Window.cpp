@@ -64,11 +64,12 @@ bool surfaceHasEveryPixel(SDL_Window* window) {
 // typed text: keys are only the Back key. Unless the environment names a table of its own, the
 // input method is given an empty one for the opening, and the environment is left as it was, so
 // that nothing the game opens later inherits it. (Other threads may be reading the environment
-// by now, fontconfig's and the sound worker's: adding a name copies the list without freeing the
-// old one, and removing it shifts the list in place, so a reader never meets freed memory.)
+// by now, fontconfig's and the sound worker's. The game changes its environment nowhere else, so
+// this is the C library's first addition, which copies the list and frees none; the removal
+// shifts the list in place. A reader never meets freed memory.)
 bool startVideo() {
   const bool ownTable = SDL_getenv("XCOMPOSEFILE") != nullptr;
-  if (!ownTable) SDL_setenv("XCOMPOSEFILE", "/dev/null", 1);
+  if (!ownTable) setenv("XCOMPOSEFILE", "/dev/null", 1);
   const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
   if (!ownTable) unsetenv("XCOMPOSEFILE");
   return started;
