@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <stdexcept>
 #include <thread>
 #include <string>
@@ -194,25 +195,28 @@ void pumpUntilMade(SdlMixerAudio& audio) {
 
 TEST_F(SdlMixerAudioTest, AMadeSoundIsMadeOnceOffTheCallersThreadAndAStartNeverWaitsForIt) {
   std::atomic<int> made{0};
-  std::atomic<bool> onCaller{false};
+  std::atomic<bool> onCaller{false}, slowFinished{false};
   const auto caller = std::this_thread::get_id();
-  auto maker = [&](double seconds, int delayMs) {
-    return [&, seconds, delayMs] {
-      ++made;
-      if (std::this_thread::get_id() == caller) onCaller = true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-      return tone(seconds);
-    };
-  };
-  audio.loadMade("slow", maker(1.0, 300));
-  audio.loadMade("quick", maker(1.0, 0));
-  // Started at once: both are answered before the slow one is made, and count as playing.
-  const auto before = std::chrono::steady_clock::now();
+  // The slow sound is held until the test lets it go (or two seconds pass, if a start waited).
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  audio.loadMade("slow", [&, released] {
+    ++made;
+    if (std::this_thread::get_id() == caller) onCaller = true;
+    released.wait_for(std::chrono::seconds(2));
+    slowFinished = true;
+    return tone(1.0);
+  });
+  audio.loadMade("quick", [&] {
+    ++made;
+    if (std::this_thread::get_id() == caller) onCaller = true;
+    return tone(1.0);
+  });
+  // Started at once: all three are answered while the slow one is still being made.
   const int slow = audio.play("slow", 1000);
   const int quick = audio.play("quick", 1000);
   const int stopped = audio.play("slow", 1000);
-  const auto answered = std::chrono::steady_clock::now() - before;
-  EXPECT_LT(answered, std::chrono::milliseconds(150)) << "a start never waits for its sound";
+  EXPECT_FALSE(slowFinished.load()) << "a start never waits for its sound";
   EXPECT_GT(slow, 0);
   EXPECT_GT(quick, slow);
   EXPECT_GT(stopped, quick);
@@ -222,6 +226,7 @@ TEST_F(SdlMixerAudioTest, AMadeSoundIsMadeOnceOffTheCallersThreadAndAStartNeverW
   audio.stop(stopped);
   EXPECT_FALSE(audio.isPlaying(stopped));
 
+  release.set_value();
   pumpUntilMade(audio);
   ASSERT_EQ(audio.soundsBeingMade(), 0u);
   EXPECT_TRUE(audio.isPlaying(slow));
@@ -239,20 +244,26 @@ TEST_F(SdlMixerAudioTest, AMadeSoundIsMadeOnceOffTheCallersThreadAndAStartNeverW
 }
 
 TEST_F(SdlMixerAudioTest, StartsWaitingForTheirSoundEndWithStopAllOrAReplacement) {
-  auto slowTone = [] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto heldTone = [released] {
+    released.wait_for(std::chrono::seconds(2));
     return tone(1.0);
   };
-  audio.loadMade("a", slowTone);
-  audio.loadMade("b", slowTone);
+  audio.loadMade("a", heldTone);
+  audio.loadMade("b", heldTone);
   const int a = audio.play("a", 1000);
   const int b = audio.play("b", 1000);
+  ASSERT_EQ(audio.soundsBeingMade(), 2u) << "both starts wait for their sounds";
+  EXPECT_TRUE(audio.isPlaying(a));
   audio.stopAll();
   EXPECT_FALSE(audio.isPlaying(a));
   EXPECT_FALSE(audio.isPlaying(b));
   const int again = audio.play("b", 1000);
+  EXPECT_TRUE(audio.isPlaying(again));
   audio.load("b", tone(1.0));  // replaced before it was made
   EXPECT_FALSE(audio.isPlaying(again));
+  release.set_value();
   pumpUntilMade(audio);
   for (int m = 0; m < SdlMixerAudio::kMixerChannels; ++m) EXPECT_EQ(Mix_Playing(m), 0) << "mixer channel " << m;
   EXPECT_GT(audio.play("a", 1), again) << "the made sound still plays when asked";
