@@ -27,7 +27,7 @@ int play() {
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   Renderer renderer(contentDir() / "art");
   // The sounds are made on the player's worker from here on, the music first, while the window
-  // opens and the title screen is drawn; the music begins when it is made, never held back for.
+  // opens and the title screen is drawn; the music begins once it is made, and nothing waits for it.
   SdlMixerAudio audio;
   loadSounds(audio);
   GameWindow window(renderer);
