@@ -23,13 +23,15 @@ int play() {
   using namespace plum;
   render::keepRastersInOwnMappings();
   Renderer renderer(contentDir() / "art");
+  // The sounds are made on the player's worker from here on, the music first, while the window
+  // opens and the title screen is drawn; the music begins once it is made, and nothing waits for it.
+  SdlMixerAudio audio;
+  loadSounds(audio);
   GameWindow window(renderer);
   if (!window.open()) {
     std::cerr << "plum-twist: cannot open a window: " << window.error() << "\n";
     return 1;
   }
-  SdlMixerAudio audio;
-  loadSounds(audio);
   DesktopLinks links;
   DesktopSaver saver;
   DesktopExit exit;
@@ -47,12 +49,16 @@ int play() {
     return 1;
   }
   warmOverlays(renderer, game.root, window.pixelWidth(), window.pixelHeight());
-  // Between frames: open save dialogs are looked at, and the network moves on.
-  window.loop().addBetweenFrames([&saver, &http, &pictures] {
+  // Between frames: sounds made since the last frame are taken in, open save dialogs are looked
+  // at, and the network moves on.
+  window.loop().addBetweenFrames([&audio, &saver, &http, &pictures] {
+    audio.pump();
     saver.poll();
     http.pump();
     pictures.pump();
   });
+  // When a frame leaves time over and no art is queued: the end screen's saved picture.
+  window.setIdleWork([&painter] { return painter.prepareNext(); });
   HouseAdLayer adLayer(ads);
   window.loop().setOverlay(&adLayer);
   window.run(game.stage);

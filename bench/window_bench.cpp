@@ -201,6 +201,8 @@ struct WindowGame {
       return;
     }
     loadSounds(audio);
+    window.loop().addBetweenFrames([this] { audio.pump(); });  // as the game binary does
+    window.setIdleWork([this] { return painter.prepareNext(); });
     newGame();
     ok = true;
   }

@@ -47,6 +47,8 @@ void endEntry(GameRoot& root) {
   root.showFrame(kFigureHand, 1);
   root.sound().finishsound();
   figureEndEntry(root);
+  // The saved picture is made ready while the screen idles: a press on Save only composes it.
+  if (Clip* figure = root.figure()) root.devices().painter.prepareLater(*figure, kPictureWidth, kPictureHeight);
   root.wireMoreGames();
   if (Clip* replay = root.find("replayBut"))
     replay->addHandler(PointerEventType::Click, "replayFunc", [&root](const PointerEvent&) { replayFunc(root); });

@@ -32,6 +32,7 @@ void warmOverlays(Renderer& renderer, GameRoot& root, int width, int height) {
     if (!overlay || overlay->visible) continue;
     renderer.prepareLater(overlay->weak_from_this(), width, height);
   }
+  renderer.prepareLater(root.clip().weak_from_this(), width, height);
 }
 
 }  // namespace plum

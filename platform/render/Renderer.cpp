@@ -30,6 +30,8 @@ struct Renderer::Frame {
   PixelRect clipNow;                        // the pixels a paint can reach now (a group's box)
   bool firstAsSource = false;               // the first paint replaces the pixels (an opaque backdrop)
   size_t painted = 0;                       // paints made so far
+  const Clip* cover = nullptr;              // the drawing that hides everything painted before it
+  bool beforeCover = false;                 // still walking what the cover hides: nothing is made
 };
 
 namespace {
@@ -84,10 +86,14 @@ const std::vector<PixelRect>& Renderer::renderFrame(const Clip& root, cairo_surf
   const bool drawable = isFinite(stageToDevice) && stageToDevice.sx != 0 && stageToDevice.sy != 0;
 
   // A first walk notes the paints (making any raster that is missing), a second paints the
-  // damaged rectangles.
+  // damaged rectangles. Both leave out what an opaque drawing over the whole target hides (the
+  // title screen under the intro): it is neither rasterised nor painted.
   std::vector<render::Paint> paints;
+  const Clip* cover = drawable ? findCover(root, stageToDevice, width, height) : nullptr;
   if (drawable) {
     Frame noting;
+    noting.cover = cover;
+    noting.beforeCover = cover != nullptr;
     noting.stageToDevice = stageToDevice;
     noting.cull = {0, 0, double(width), double(height)};
     noting.clipNow = all;
@@ -105,6 +111,8 @@ const std::vector<PixelRect>& Renderer::renderFrame(const Clip& root, cairo_surf
   if (!damage_.empty()) {
     Frame f;
     f.cr = cairo_create(target);
+    f.cover = cover;
+    f.beforeCover = cover != nullptr;
     f.stageToDevice = stageToDevice;
     f.cull = {0, 0, double(width), double(height)};
     f.clipNow = all;
@@ -131,6 +139,49 @@ const std::vector<PixelRect>& Renderer::renderFrame(const Clip& root, cairo_surf
   lastPaints_ = std::move(paints);
   afterFrame();
   return damage_;
+}
+
+namespace {
+
+// Drawings that could hide everything painted before them, in paint order: visible, at full
+// alpha, with no filter, mask or brightness on them or above them, and whose bounds take in the
+// whole target. Each comes with its device transform.
+void gatherCovers(const Clip& c, const Transform& parentToDevice, const Rect& target,
+                  std::vector<std::pair<const Clip*, Transform>>& out) {
+  if (!c.visible || c.isMask() || !(c.alpha >= 1)) return;
+  if (!c.filters.empty() || c.mask() || c.brightness > 0) return;
+  Transform t = parentToDevice * c.localTransform();
+  if (!isFinite(t) || t.sx == 0 || t.sy == 0) return;
+  if (const Art* art = c.art()) {
+    Rect box = t.apply(art->bounds);
+    if (box.x <= target.x && box.y <= target.y && box.right() >= target.right() && box.bottom() >= target.bottom())
+      out.push_back({&c, t});
+  }
+  for (auto& child : c.children()) gatherCovers(*child, t, target, out);
+}
+
+}  // namespace
+
+const Clip* Renderer::findCover(const Clip& root, const Transform& stageToDevice, int width, int height) {
+  std::vector<std::pair<const Clip*, Transform>> candidates;
+  const Rect target{0, 0, double(width), double(height)};
+  gatherCovers(root, stageToDevice, target, candidates);
+  // From the top down: each candidate is seen (nothing opaque above it covers it), so making its
+  // raster to learn whether it is opaque is never wasted.
+  double deviceX = std::fabs(stageToDevice.sx), deviceY = std::fabs(stageToDevice.sy);
+  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+    const Transform& t = it->second;
+    const Raster* r = artRaster(*it->first->art(), deviceX * quantiseScale(std::fabs(t.sx) / deviceX),
+                                deviceY * quantiseScale(std::fabs(t.sy) / deviceY), FilterChain{});
+    if (!r || !r->surface || cairo_image_surface_get_format(r->surface.get()) != CAIRO_FORMAT_RGB24) continue;
+    // At whole pixels (as composite() places it) and over every pixel of the target.
+    double ox = t.tx + t.sx * r->originX, oy = t.ty + t.sy * r->originY;
+    double rx = t.sx / r->scaleX, ry = t.sy / r->scaleY;
+    if (std::fabs(rx - 1) >= kUnitScaleSlack || std::fabs(ry - 1) >= kUnitScaleSlack) continue;
+    double dx = std::round(ox), dy = std::round(oy);
+    if (dx <= 0 && dy <= 0 && dx + r->width >= width && dy + r->height >= height) return it->first;
+  }
+  return nullptr;
 }
 
 void Renderer::prepare(const Clip& clip, Transform stageToDevice, int width, int height) {
@@ -210,6 +261,7 @@ void Renderer::drawClip(Frame& f, const Clip& c, const Transform& parentToDevice
     mask = nullptr;  // this clip lies inside its own mask: draw it plainly there
   double brightness = c.brightness > 0 ? std::min(c.brightness, 1.0) : 0;
   if (mask || brightness > 0) {
+    if (f.beforeCover) return;  // the cover never lies inside a group
     drawGroup(f, c, t, a, *ch, brightness, mask);
     return;
   }
@@ -284,6 +336,10 @@ void Renderer::drawMask(Frame& f, const Clip& c, const Transform& t, const Clip&
 
 void Renderer::drawOwnContent(Frame& f, const Clip& c, const Transform& t, double alpha,
                               const FilterChain& chain) {
+  if (f.beforeCover) {
+    if (&c != f.cover) return;
+    f.beforeCover = false;
+  }
   // The clip's own scale within the stage (the device scale divided out) picks the raster step.
   double deviceX = std::fabs(f.stageToDevice.sx), deviceY = std::fabs(f.stageToDevice.sy);
   auto rasterScaleX = [&] { return deviceX * quantiseScale(std::fabs(t.sx) / deviceX); };

@@ -142,6 +142,10 @@ class Renderer {
   void drawOwnContent(Frame& f, const Clip& c, const Transform& t, double alpha,
                       const render::FilterChain& chain);
   void composite(Frame& f, const render::Raster& raster, const Transform& t, double alpha);
+  // The topmost drawing that is opaque, at whole pixels, and over the whole width x height target
+  // at this mapping, with nothing between it and the root that could let through what lies
+  // beneath; null when there is none. Its raster is made to learn whether it is opaque.
+  const Clip* findCover(const Clip& root, const Transform& stageToDevice, int width, int height);
 
   const render::Raster* artRaster(const Art& art, double scaleX, double scaleY,
                                   const render::FilterChain& chain);

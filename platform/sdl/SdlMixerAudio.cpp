@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -40,9 +41,9 @@ class SdlMixerAudio::Maker {
     wake_.notify_one();
     thread_.join();  // ends after the sound being made; the others are dropped
   }
-  std::shared_future<std::vector<uint8_t>> add(std::function<Pcm()> make) {
-    std::promise<std::vector<uint8_t>> done;
-    auto result = done.get_future().share();
+  std::future<ChunkPtr> add(std::function<Pcm()> make) {
+    std::promise<ChunkPtr> done;
+    auto result = done.get_future();
     {
       std::lock_guard lock(mutex_);
       jobs_.push_back({std::move(make), std::move(done)});
@@ -54,7 +55,7 @@ class SdlMixerAudio::Maker {
  private:
   struct Job {
     std::function<Pcm()> make;
-    std::promise<std::vector<uint8_t>> done;
+    std::promise<ChunkPtr> done;
   };
   void work() {
     for (;;) {
@@ -67,14 +68,15 @@ class SdlMixerAudio::Maker {
         jobs_.pop_front();
       }
       // A maker that fails (out of memory) leaves its name without a sound, as an unplayable
-      // Pcm does.
-      std::vector<uint8_t> wav;
+      // Pcm does. The mixer's conversion to the device's format is done here too: for the
+      // music it is a copy of several megabytes.
+      ChunkPtr chunk;
       try {
-        wav = encodeWav(job.make());
+        chunk = chunkOf(encodeWav(job.make()));
       } catch (...) {
-        wav.clear();
+        chunk.reset();
       }
-      job.done.set_value(std::move(wav));
+      job.done.set_value(std::move(chunk));
     }
   }
 
@@ -109,6 +111,7 @@ SdlMixerAudio::SdlMixerAudio() {
 
 SdlMixerAudio::~SdlMixerAudio() {
   if (!open_) return;
+  deferred_.clear();
   pending_.clear();
   maker_.reset();  // ends the worker before the device closes
   Mix_HaltChannel(-1);
@@ -120,6 +123,7 @@ SdlMixerAudio::~SdlMixerAudio() {
 
 void SdlMixerAudio::forget(std::string_view name) {
   if (const auto p = pending_.find(name); p != pending_.end()) pending_.erase(p);
+  std::erase_if(deferred_, [name](const Deferred& d) { return d.name == name; });
   const auto it = chunks_.find(name);
   if (it == chunks_.end()) return;
   // Freeing a chunk halts its mixer channels; forget their owners so no id points at them.
@@ -132,7 +136,7 @@ void SdlMixerAudio::forget(std::string_view name) {
 void SdlMixerAudio::load(std::string_view name, Pcm pcm) {
   if (!open_) return;
   forget(name);
-  addChunk(name, encodeWav(pcm));
+  addChunk(name, chunkOf(encodeWav(pcm)));
 }
 
 void SdlMixerAudio::loadMade(std::string_view name, std::function<Pcm()> make) {
@@ -142,33 +146,61 @@ void SdlMixerAudio::loadMade(std::string_view name, std::function<Pcm()> make) {
   pending_.emplace(std::string(name), maker_->add(std::move(make)));
 }
 
-void SdlMixerAudio::settle(std::string_view name) {
-  const auto it = pending_.find(name);
-  if (it == pending_.end()) return;
-  const std::vector<uint8_t> wav = it->second.get();
-  pending_.erase(it);
-  addChunk(name, wav);
-}
-
-void SdlMixerAudio::addChunk(std::string_view name, const std::vector<uint8_t>& wav) {
-  if (wav.empty()) return;
+SdlMixerAudio::ChunkPtr SdlMixerAudio::chunkOf(const std::vector<uint8_t>& wav) {
+  if (wav.empty()) return nullptr;
   // The mixer converts the WAV to the device's own format while loading it.
   SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-  if (rw == nullptr) return;
+  if (rw == nullptr) return nullptr;
   Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
-  if (chunk == nullptr) {
-    SDL_Log("sound: cannot load '%.*s' (%s)", static_cast<int>(name.size()), name.data(),
-            Mix_GetError());
-    return;
+  if (chunk == nullptr) SDL_Log("sound: cannot load a sound (%s)", Mix_GetError());
+  return ChunkPtr(chunk);
+}
+
+void SdlMixerAudio::addChunk(std::string_view name, ChunkPtr chunk) {
+  if (!chunk) return;
+  chunks_.emplace(std::string(name), std::move(chunk));
+}
+
+void SdlMixerAudio::pump() {
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      ++it;
+      continue;
+    }
+    ChunkPtr chunk = it->second.get();
+    const std::string name = it->first;
+    it = pending_.erase(it);
+    addChunk(name, std::move(chunk));
   }
-  chunks_.emplace(std::string(name), ChunkPtr(chunk));
+  // Starts that came before their sound was made begin now, in the order they came.
+  for (auto d = deferred_.begin(); d != deferred_.end();) {
+    if (pending_.find(d->name) != pending_.end()) {
+      ++d;
+      continue;
+    }
+    const Deferred start = std::move(*d);
+    d = deferred_.erase(d);
+    startOn(start.name, start.loops, start.owner, start.volume);
+  }
 }
 
 int SdlMixerAudio::play(std::string_view name, int loops) {
   if (!open_) return 0;
-  settle(name);
+  pump();
+  if (pending_.find(name) != pending_.end()) {
+    // Not made yet: the start is answered now and the sound begins as soon as it is made.
+    deferred_.push_back({++lastChannel_, std::string(name), loops, 1.0});
+    return deferred_.back().owner;
+  }
+  const int owner = lastChannel_ + 1;
+  if (!startOn(name, loops, owner, 1.0)) return 0;
+  lastChannel_ = owner;
+  return owner;
+}
+
+bool SdlMixerAudio::startOn(std::string_view name, int loops, int owner, double volume) {
   const auto it = chunks_.find(name);
-  if (it == chunks_.end()) return 0;
+  if (it == chunks_.end()) return false;
   // We pick the mixer channel ourselves so that its volume is set before the first sample plays.
   int free = -1;
   for (int m = 0; m < static_cast<int>(slots_.size()); ++m) {
@@ -177,19 +209,26 @@ int SdlMixerAudio::play(std::string_view name, int loops) {
       break;
     }
   }
-  if (free < 0) return 0;
+  if (free < 0) return false;
   Slot& slot = slots_[static_cast<size_t>(free)];
-  slot = Slot{0, 1.0, it->second.get()};
+  slot = Slot{0, volume, it->second.get()};
   applyVolume(free);
   if (Mix_PlayChannel(free, it->second.get(), std::max(1, loops) - 1) < 0) {
     slot = Slot{};
-    return 0;
+    return false;
   }
-  slot.owner = ++lastChannel_;
-  return slot.owner;
+  slot.owner = owner;
+  return true;
+}
+
+SdlMixerAudio::Deferred* SdlMixerAudio::deferredOf(int channel) {
+  for (Deferred& d : deferred_)
+    if (d.owner == channel) return &d;
+  return nullptr;
 }
 
 void SdlMixerAudio::stop(int channel) {
+  std::erase_if(deferred_, [channel](const Deferred& d) { return d.owner == channel; });
   const int m = mixerChannelOf(channel);
   if (m < 0) return;
   // The mixer channel stays busy for the fade; with its owner cleared no id refers to it.
@@ -198,6 +237,10 @@ void SdlMixerAudio::stop(int channel) {
 }
 
 void SdlMixerAudio::setVolume(int channel, double volume) {
+  if (Deferred* d = deferredOf(channel)) {
+    d->volume = clampVolume(volume, d->volume);
+    return;
+  }
   const int m = mixerChannelOf(channel);
   if (m < 0) return;
   Slot& slot = slots_[static_cast<size_t>(m)];
@@ -207,6 +250,7 @@ void SdlMixerAudio::setVolume(int channel, double volume) {
 
 void SdlMixerAudio::stopAll() {
   if (!open_) return;
+  deferred_.clear();
   Mix_FadeOutChannel(-1, kStopFadeMs);
   std::fill(slots_.begin(), slots_.end(), Slot{});
 }
@@ -218,7 +262,12 @@ void SdlMixerAudio::setGlobalVolume(double volume) {
   }
 }
 
-bool SdlMixerAudio::isPlaying(int channel) const { return mixerChannelOf(channel) >= 0; }
+bool SdlMixerAudio::isPlaying(int channel) const {
+  // A start waiting for its sound counts as playing: the game asked for it and it will begin.
+  for (const Deferred& d : deferred_)
+    if (d.owner == channel) return true;
+  return mixerChannelOf(channel) >= 0;
+}
 
 int SdlMixerAudio::mixerChannelOf(int channel) const {
   if (channel <= 0) return -1;

@@ -10,8 +10,10 @@
 // playing at once, and the fading mixer channel is not reused until it is quiet.
 //
 // Sounds registered with loadMade are made on the player's own worker thread, one after another
-// in the order given, and turned into mixer chunks on the caller's thread when they are first
-// started (or replaced); a start that comes before its sound is made waits for it.
+// in the order given, converted there into mixer chunks, and taken in on the caller's thread by
+// pump() (which every start runs too). A start that comes before its sound is made never waits:
+// it gets its id at once, counts as playing, takes stops and volumes, and the sound begins in the
+// first pump after it is made (a sound that cannot be made never begins).
 //
 // If the audio device cannot be opened (no sound hardware, a broken driver, another player
 // already holding the mixer) the player stays silent: loads are dropped, starts return 0 and
@@ -59,6 +61,11 @@ class SdlMixerAudio final : public AudioOut {
 
   /// The mixer channel (0..15) that plays `channel` now, or -1. For tests and diagnostics.
   int mixerChannelOf(int channel) const;
+  /// Takes in the sounds made since the last pump and begins the starts that waited for them.
+  /// Cheap when nothing is ready; the window calls it between frames.
+  void pump();
+  /// Sounds of loadMade not yet taken in by a pump.
+  size_t soundsBeingMade() const { return pending_.size(); }
 
  private:
   struct ChunkFree {
@@ -76,17 +83,28 @@ class SdlMixerAudio final : public AudioOut {
   void applyVolume(int mixerChannel) const;
   // Drops the chunk of `name`, forgetting the mixer channels that played it.
   void forget(std::string_view name);
-  // Takes the sound of `name` from the worker into a chunk, waiting for it if need be.
-  void settle(std::string_view name);
-  void addChunk(std::string_view name, const std::vector<uint8_t>& wav);
+  // A start of the game that came before its sound was made.
+  struct Deferred {
+    int owner;
+    std::string name;
+    int loops;
+    double volume;
+  };
+
+  static ChunkPtr chunkOf(const std::vector<uint8_t>& wav);
+  void addChunk(std::string_view name, ChunkPtr chunk);
+  // Starts `name` on a free mixer channel as the start `owner` at its own `volume`.
+  bool startOn(std::string_view name, int loops, int owner, double volume);
+  Deferred* deferredOf(int channel);
 
   class Maker;  // the worker thread and its queue
   std::unique_ptr<Maker> maker_;
 
   bool open_ = false;
   std::map<std::string, ChunkPtr, std::less<>> chunks_;
-  // Sounds of loadMade not yet taken into chunks: their WAV bytes, ready or still being made.
-  std::map<std::string, std::shared_future<std::vector<uint8_t>>, std::less<>> pending_;
+  // Sounds of loadMade not yet taken into chunks: ready or still being made.
+  std::map<std::string, std::future<ChunkPtr>, std::less<>> pending_;
+  std::vector<Deferred> deferred_;
   std::vector<Slot> slots_;
   double globalVolume_ = 1.0;
   int lastChannel_ = 0;

@@ -1,6 +1,7 @@
 #include "Window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 namespace plum {
@@ -58,6 +59,22 @@ bool surfaceHasEveryPixel(SDL_Window* window) {
   return pw <= w && ph <= h;
 }
 
+// Starts SDL's video. On X11 that opens an input method, which reads the locale's whole table
+// of compose sequences (thousands of lines, a good part of start-up) although the game takes no
+// typed text: keys are only the Back key. Unless the environment names a table of its own, the
+// input method is given an empty one for the opening, and the environment is left as it was, so
+// that nothing the game opens later inherits it. (Other threads may be reading the environment
+// by now, fontconfig's and the sound worker's. The game changes its environment nowhere else, so
+// this is the C library's first addition, which copies the list and frees none; the removal
+// shifts the list in place. A reader never meets freed memory.)
+bool startVideo() {
+  const bool ownTable = SDL_getenv("XCOMPOSEFILE") != nullptr;
+  if (!ownTable) setenv("XCOMPOSEFILE", "/dev/null", 1);
+  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  if (!ownTable) unsetenv("XCOMPOSEFILE");
+  return started;
+}
+
 }  // namespace
 
 GameWindow::GameWindow(Renderer& renderer, std::function<double()> clock)
@@ -96,7 +113,7 @@ bool GameWindow::open(const Options& o) {
   // can still ask for another renderer (SDL_RENDER_DRIVER=opengl).
   SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  if (!startVideo()) {
     error_ = std::string("SDL cannot start video: ") + SDL_GetError();
     return false;
   }
@@ -361,6 +378,7 @@ bool GameWindow::passOver(Stage& game, Stage& display, double elapsedMs) {
   // Art queued for later (overlays, the next screen) is made after the frame is sent, a slice
   // in a pass that left time over.
   if (renderer_.preparesQueued() > 0 && loop_.now() - start < kPrepareWithinMs) renderer_.prepareNext();
+  else if (idleWork_ && loop_.now() - start < kPrepareWithinMs) idleWork_();
   return !closed_;
 }
 

@@ -89,6 +89,9 @@ class GameWindow {
 
   /// The loop's clock, its work between frames and its overlay layer.
   FrameLoop& loop() { return loop_; }
+  /// Work done a slice at a time out of sight: one call after a pass whose frame was sent with
+  /// time over and that left no queued art to prepare. It returns whether it did anything.
+  void setIdleWork(std::function<bool()> slice) { idleWork_ = std::move(slice); }
 
   /// Runs the loop until the window is closed or `keepRunning` (asked before each pass) says
   /// false. Does nothing when the window is not open.
@@ -136,6 +139,7 @@ class GameWindow {
 
   Renderer& renderer_;
   FrameLoop loop_;
+  std::function<bool()> idleWork_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdlRenderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

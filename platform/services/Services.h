@@ -41,6 +41,11 @@ class ClipPainter {
   /// every ancestor's, not applied: its origin at the picture's top left, one unit per pixel),
   /// over `background` (premultiplied ARGB, 0xFFFFFFFF for opaque white).
   virtual Bitmap paint(const Clip& clip, int width, int height, uint32_t background) = 0;
+  /// Makes ready ahead, out of sight and a slice at a time, what a paint of `clip` at width x
+  /// height will need, so that the paint (of the clip as it is by then, whatever changed) only
+  /// composes. A later call replaces the earlier one. A painter with nothing worth making ahead
+  /// (one that draws nothing) keeps this default, which does nothing.
+  virtual void prepareLater(const Clip& clip, int width, int height) {}
   /// How many lines `text` takes when set in a field of `style` (its size and wrap width).
   virtual int textLines(const std::string& text, const TextStyle& style) = 0;
 };

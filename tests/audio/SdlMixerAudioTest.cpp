@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <stdexcept>
 #include <thread>
 #include <string>
@@ -184,30 +185,88 @@ TEST_F(SdlMixerAudioTest, ReplacingASoundStopsItsChannels) {
   EXPECT_GT(audio.play("long", 1000), other);
 }
 
-TEST_F(SdlMixerAudioTest, AMadeSoundIsMadeOnceOffTheCallersThreadAndAStartWaitsForIt) {
+// Pumps until every sound of loadMade has been taken in (at most about two seconds).
+void pumpUntilMade(SdlMixerAudio& audio) {
+  for (int i = 0; i < 400 && audio.soundsBeingMade() > 0; ++i) {
+    audio.pump();
+    if (audio.soundsBeingMade() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+TEST_F(SdlMixerAudioTest, AMadeSoundIsMadeOnceOffTheCallersThreadAndAStartNeverWaitsForIt) {
   std::atomic<int> made{0};
-  std::atomic<bool> onCaller{false};
+  std::atomic<bool> onCaller{false}, slowFinished{false};
   const auto caller = std::this_thread::get_id();
-  auto maker = [&](double seconds, int delayMs) {
-    return [&, seconds, delayMs] {
-      ++made;
-      if (std::this_thread::get_id() == caller) onCaller = true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-      return tone(seconds);
-    };
-  };
-  audio.loadMade("slow", maker(1.0, 150));
-  audio.loadMade("quick", maker(1.0, 0));
-  // Started at once: the start waits for the slow sound, then the quick one behind it.
+  // The slow sound is held until the test lets it go (or two seconds pass, if a start waited).
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  audio.loadMade("slow", [&, released] {
+    ++made;
+    if (std::this_thread::get_id() == caller) onCaller = true;
+    released.wait_for(std::chrono::seconds(2));
+    slowFinished = true;
+    return tone(1.0);
+  });
+  audio.loadMade("quick", [&] {
+    ++made;
+    if (std::this_thread::get_id() == caller) onCaller = true;
+    return tone(1.0);
+  });
+  // Started at once: all three are answered while the slow one is still being made.
   const int slow = audio.play("slow", 1000);
   const int quick = audio.play("quick", 1000);
+  const int stopped = audio.play("slow", 1000);
+  EXPECT_FALSE(slowFinished.load()) << "a start never waits for its sound";
   EXPECT_GT(slow, 0);
   EXPECT_GT(quick, slow);
+  EXPECT_GT(stopped, quick);
+  EXPECT_TRUE(audio.isPlaying(slow));
+  EXPECT_EQ(audio.mixerChannelOf(slow), -1) << "not on the mixer before it is made";
+  audio.setVolume(slow, 0.5);
+  audio.stop(stopped);
+  EXPECT_FALSE(audio.isPlaying(stopped));
+
+  release.set_value();
+  pumpUntilMade(audio);
+  ASSERT_EQ(audio.soundsBeingMade(), 0u);
   EXPECT_TRUE(audio.isPlaying(slow));
   EXPECT_TRUE(audio.isPlaying(quick));
-  EXPECT_GT(audio.play("slow", 1), quick) << "started again from its chunk";
+  EXPECT_GE(audio.mixerChannelOf(slow), 0) << "begun once made";
+  EXPECT_EQ(mixerVolume(slow), 64) << "the volume set while it waited";
+  EXPECT_EQ(mixerVolume(quick), MIX_MAX_VOLUME);
+  EXPECT_FALSE(audio.isPlaying(stopped)) << "a start stopped while it waited never begins";
+  int onMixer = 0;
+  for (int m = 0; m < SdlMixerAudio::kMixerChannels; ++m) onMixer += Mix_Playing(m);
+  EXPECT_EQ(onMixer, 2);
+  EXPECT_GT(audio.play("slow", 1), stopped) << "started again from its chunk";
   EXPECT_EQ(made.load(), 2) << "each maker runs once";
   EXPECT_FALSE(onCaller.load()) << "makers run on the player's worker";
+}
+
+TEST_F(SdlMixerAudioTest, StartsWaitingForTheirSoundEndWithStopAllOrAReplacement) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto heldTone = [released] {
+    released.wait_for(std::chrono::seconds(2));
+    return tone(1.0);
+  };
+  audio.loadMade("a", heldTone);
+  audio.loadMade("b", heldTone);
+  const int a = audio.play("a", 1000);
+  const int b = audio.play("b", 1000);
+  ASSERT_EQ(audio.soundsBeingMade(), 2u) << "both starts wait for their sounds";
+  EXPECT_TRUE(audio.isPlaying(a));
+  audio.stopAll();
+  EXPECT_FALSE(audio.isPlaying(a));
+  EXPECT_FALSE(audio.isPlaying(b));
+  const int again = audio.play("b", 1000);
+  EXPECT_TRUE(audio.isPlaying(again));
+  audio.load("b", tone(1.0));  // replaced before it was made
+  EXPECT_FALSE(audio.isPlaying(again));
+  release.set_value();
+  pumpUntilMade(audio);
+  for (int m = 0; m < SdlMixerAudio::kMixerChannels; ++m) EXPECT_EQ(Mix_Playing(m), 0) << "mixer channel " << m;
+  EXPECT_GT(audio.play("a", 1), again) << "the made sound still plays when asked";
 }
 
 TEST_F(SdlMixerAudioTest, AMadeSoundThatCannotPlayOrIsReplacedActsAsALoadedOne) {
@@ -240,7 +299,10 @@ TEST_F(SdlMixerAudioTest, AMadeSoundThatCannotPlayOrIsReplacedActsAsALoadedOne) 
   for (const Case& c : kCases) {
     audio.load("s", Pcm{44100, 2, {}});  // no sound under the name before each case
     c.load(audio);
-    EXPECT_EQ(audio.play("s", 1) > 0, c.plays) << c.what;
+    const int id = audio.play("s", 1);
+    pumpUntilMade(audio);
+    EXPECT_EQ(audio.isPlaying(id), c.plays) << c.what;
+    audio.stopAll();
   }
   const int playing = audio.play("long", 1000);
   audio.loadMade("long", good);

@@ -144,6 +144,59 @@ TEST_F(DamageTest, AnOpaqueBackdropOverTheWholeTargetReplacesItWithoutAClear) {
   }
 }
 
+// The intro over the title screen: what an opaque drawing over the whole target hides is neither
+// rasterised nor painted, and shows as soon as the drawing no longer hides it.
+TEST_F(DamageTest, WhatAnOpaqueDrawingOverEverythingHidesIsNeitherRasterisedNorPainted) {
+  constexpr ColorMatrix kHalfAlpha = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0.5, 0};
+  struct Case {
+    const char* what;
+    Rect cover;
+    const char* fill;
+    std::function<void(Clip& holder)> setUp;  // on the clip that holds the cover
+    bool hides;
+  };
+  const Case kCases[] = {
+      {"an opaque drawing over everything", {0, 0, 800, 600}, "#203040", [](Clip&) {}, true},
+      {"one larger than the target", {-20, -20, 840, 640}, "#203040", [](Clip&) {}, true},
+      {"one that leaves a strip uncovered", {0, 0, 800, 560}, "#203040", [](Clip&) {}, false},
+      {"a see-through one", {0, 0, 800, 600}, "rgba(0,0,255,0.5)", [](Clip&) {}, false},
+      {"one faded a little", {0, 0, 800, 600}, "#203040", [](Clip& h) { h.alpha = 0.9; }, false},
+      {"one under a filter that halves alpha", {0, 0, 800, 600}, "#203040",
+       [&](Clip& h) { h.filters = {kHalfAlpha}; }, false},
+      {"one in a brightened group", {0, 0, 800, 600}, "#203040", [](Clip& h) { h.brightness = 0.4; }, false},
+      {"one scaled, so not at whole pixels", {0, 0, 800, 600}, "#203040", [](Clip& h) { h.scaleX = 1.05; }, false},
+  };
+  int n = 0;
+  for (const Case& c : kCases) {
+    const std::string id = std::to_string(n++);
+    auto root = group();
+    root->addChild(shape(block("back" + id + ".svg", {0, 0, 800, 600}, "#E0C0F0")));
+    root->addChild(shape(block("under" + id + ".svg", {0, 0, 80, 80}, "#FF0000"), 100, 100));
+    auto masked = shape(block("masked" + id + ".svg", {0, 0, 120, 120}, "#00AA00"), 400, 300);
+    auto spot = shape(drawing("spot" + id + ".svg", {0, 0, 60, 60}, "<circle cx=\"30\" cy=\"30\" r=\"30\"/>"), 420, 320);
+    root->addChild(masked);
+    root->addChild(spot);
+    masked->setMask(spot.get());
+    auto holder = group();
+    holder->addChild(shape(block("cover" + id + ".svg", c.cover, c.fill)));
+    root->addChild(holder);
+    root->addChild(shape(block("above" + id + ".svg", {0, 0, 50, 50}, "#0000FF"), 10, 10));
+    c.setUp(*holder);
+
+    fill(0x123456);
+    renderer_->forgetFrame();
+    const size_t before = renderer_->stats().drawingsRasterised;
+    frame(*root);
+    const size_t made = renderer_->stats().drawingsRasterised - before;
+    EXPECT_EQ(made, c.hides ? 2u : 6u) << c.what << ": the cover and what lies above it, or everything";
+    std::string at;
+    EXPECT_EQ(differences(*root, at), 0) << c.what << ": " << at;
+    holder->visible = false;  // the intro ends
+    EXPECT_FALSE(frame(*root).empty()) << c.what;
+    EXPECT_EQ(differences(*root, at), 0) << c.what << ", uncovered: " << at;
+  }
+}
+
 TEST(DamageRects, MergeJoinsOverlapsDropsEmptiesAndKeepsToTheLimit) {
   struct Case {
     const char* what;

@@ -292,5 +292,27 @@ TEST_F(WindowTest, QueuedArtIsPreparedAfterTheFrameIsSent) {
   EXPECT_EQ(renderer_->stats().drawingsRasterised, before + 2) << "nothing is made twice";
 }
 
+TEST_F(WindowTest, IdleWorkIsASliceInPassesWithTimeOverOnceNoArtIsQueued) {
+  reopenOnTestClock();
+  int slices = 0;
+  bool slow = false;
+  window_->setIdleWork([&] { return ++slices > 0; });
+  window_->loop().addBetweenFrames([&] {
+    if (slow) nowMs_ += 20;  // a pass that takes longer than half a frame
+  });
+  auto blue = std::make_shared<Clip>(library_, nullptr, Clip::Kind::Shape);
+  blue->initShape(library_.addArt("blue.svg", {0, 0, 100, 100}));
+  renderer_->prepareLater(blue, window_->pixelWidth(), window_->pixelHeight());
+  ASSERT_TRUE(window_->pass(stage_, 16));
+  EXPECT_EQ(renderer_->preparesQueued(), 0u);
+  EXPECT_EQ(slices, 0) << "queued art comes first";
+  ASSERT_TRUE(window_->pass(stage_, 16));
+  ASSERT_TRUE(window_->pass(stage_, 16));
+  EXPECT_EQ(slices, 2) << "one slice a pass";
+  slow = true;
+  ASSERT_TRUE(window_->pass(stage_, 16));
+  EXPECT_EQ(slices, 2) << "none in a pass without time over";
+}
+
 }  // namespace
 }  // namespace plum::test
