@@ -172,17 +172,23 @@ void netwait(ScenarioContext& ctx, const Command& c) {
   // too, and waited for like answers.
   auto& http = ctx.devices().http;
   PictureDecoder& pictures = ctx.devices().pictures;
+  auto realNow = [] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  const double realDeadline = realNow() + kNetwaitMs;
 #ifdef PLUM_SCENARIO_DESKTOP
-  auto now = [] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+  auto wireNow = realNow;
 #else
-  auto now = [&http] { return http.now(); };
+  // The in-process wire's clock; real time bounds the wait as well, should the game's handlers
+  // keep asking for answers that come at once.
+  auto wireNow = [&http] { return http.now(); };
 #endif
-  const double deadline = now() + kNetwaitMs;
+  const double wireDeadline = wireNow() + kNetwaitMs;
   for (;;) {
     http.pump();
     pictures.pump();
     if (http.inFlight() == 0 && pictures.pending() == 0) return;
-    if (now() >= deadline)
+    if (wireNow() >= wireDeadline || realNow() >= realDeadline)
       return ctx.fail(c.line, "the network quiet within 10 s",
                       std::to_string(http.inFlight()) + " requests in flight, " + std::to_string(pictures.pending()) +
                           " pictures decoding");

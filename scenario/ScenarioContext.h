@@ -35,8 +35,10 @@ inline constexpr bool kScenarioPixels = true;
 /// No painter of pixels on this build (no cairo, no canvas under node): pixel checks and
 /// screenshots are reported as skipped, and the saved picture is the background alone.
 inline constexpr bool kScenarioPixels = false;
+#endif
 
-/// Paints no pixel: the background alone, at the asked size, and one line for every text.
+/// The painter where there are no pixels: the background alone, at the asked size, and one line
+/// for every text (as the desktop counts the one text the game measures, the exit question).
 class NoPixelsPainter final : public ClipPainter {
  public:
   Bitmap paint(const Clip&, int width, int height, uint32_t background) override {
@@ -44,7 +46,6 @@ class NoPixelsPainter final : public ClipPainter {
   }
   int textLines(const std::string&, const TextStyle&) override { return 1; }
 };
-#endif
 
 /// The recorded devices of a headless run.
 struct HeadlessDevices {
