@@ -1,6 +1,12 @@
 // The scenario commands and checks of the network and the ads: the runner's own HTTP server on
 // 127.0.0.1 with what it answers, the wait for the network, and the scripted ad client.
 //
+// On the desktop the server is a real one on the loopback address, reached by the curl client.
+// Where there are no sockets and no threads (WebAssembly under node, whose event loop cannot turn
+// while the runner waits), it is the in-process server, reached by the in-process client with
+// the same time-outs, limits and faults; time on its wire is the client's clock, which `netwait`
+// moves on, so its 10 s bound counts on that clock too.
+//
 // The server comes up at the first network command or at `start`, whichever is first, and lives
 // for the whole file. Unless the scenario set them, it is the settings host and the web host, and
 // `$HOST` stands for its address ("http://127.0.0.1:PORT") in every command after that.
@@ -15,26 +21,35 @@
 #include <sstream>
 
 #include "ScenarioContext.h"
+#include "platform/image/TestPictures.h"
+#ifdef PLUM_SCENARIO_DESKTOP
 #include "platform/net/LoopbackServer.h"
+#endif
 
 namespace plum {
 
+#ifdef PLUM_SCENARIO_DESKTOP
+using ScenarioServer = LoopbackServer;
+#else
+using ScenarioServer = InProcessServer;
+#endif
+
 struct NetScenario {
-  LoopbackServer server;
+  ScenarioServer server;
   bool deliveryHooked = false;
 };
 
 namespace {
 
 using When = ScenarioCommand::When;
-using Answer = LoopbackServer::Answer;
+using Answer = ServedAnswer;
 
 constexpr double kNetwaitMs = 10000;
 constexpr int kNetwaitSliceMs = 20;
 constexpr int kMaxImageSide = 4096;
 
 // The file's server, started on first use; null (after reporting) when no port could be had.
-LoopbackServer* server(ScenarioContext& ctx, int line) {
+ScenarioServer* server(ScenarioContext& ctx, int line) {
   if (!ctx.net) {
     ctx.net = std::make_shared<NetScenario>();
     if (ctx.net->server.running()) ctx.expansions.push_back({"$HOST", ctx.net->server.base()});
@@ -77,7 +92,7 @@ std::string contentTypeOf(const std::string& file) {
 // serve, serve-file, serve-image, serve-jpeg, serve-status, serve-hang, serve-reset: what GET
 // PATH answers.
 void serve(ScenarioContext& ctx, const Command& c) {
-  LoopbackServer* s = server(ctx, c.line);
+  ScenarioServer* s = server(ctx, c.line);
   std::string path;
   if (!s || !pathWord(ctx, c, path)) return;
   const std::string& cmd = c.words[0].text;
@@ -143,7 +158,7 @@ void serve(ScenarioContext& ctx, const Command& c) {
 }
 
 void serveDelay(ScenarioContext& ctx, const Command& c) {
-  LoopbackServer* s = server(ctx, c.line);
+  ScenarioServer* s = server(ctx, c.line);
   std::string path;
   double ms = 0;
   if (!s || !pathWord(ctx, c, path) || !ctx.number(c, 2, ms)) return;
@@ -155,14 +170,25 @@ void netwait(ScenarioContext& ctx, const Command& c) {
   // (a picture the feed names) is waited for too.
   // Downloaded pictures are decoded off the game's thread: their results are handed over here
   // too, and waited for like answers.
-  CurlHttpClient& http = ctx.devices().http;
+  auto& http = ctx.devices().http;
   PictureDecoder& pictures = ctx.devices().pictures;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(kNetwaitMs);
+  auto realNow = [] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  const double realDeadline = realNow() + kNetwaitMs;
+#ifdef PLUM_SCENARIO_DESKTOP
+  auto wireNow = realNow;
+#else
+  // The in-process wire's clock; real time bounds the wait as well, should the game's handlers
+  // keep asking for answers that come at once.
+  auto wireNow = [&http] { return http.now(); };
+#endif
+  const double wireDeadline = wireNow() + kNetwaitMs;
   for (;;) {
     http.pump();
     pictures.pump();
     if (http.inFlight() == 0 && pictures.pending() == 0) return;
-    if (std::chrono::steady_clock::now() >= deadline)
+    if (wireNow() >= wireDeadline || realNow() >= realDeadline)
       return ctx.fail(c.line, "the network quiet within 10 s",
                       std::to_string(http.inFlight()) + " requests in flight, " + std::to_string(pictures.pending()) +
                           " pictures decoding");
@@ -218,10 +244,13 @@ void ad(ScenarioContext& ctx, const Command& c) {
 // (an empty web host included), the scripted client measures on the scenario's screen, and ad
 // events come between frames.
 void beforeGame(ScenarioContext& ctx) {
-  LoopbackServer* s = server(ctx, 0);
+  ScenarioServer* s = server(ctx, 0);
   if (!s) return;
   if (!ctx.settingsGiven.count("settingsHost")) ctx.settings.settingsHost = s->base();
   if (!ctx.settingsGiven.count("webHost")) ctx.settings.webHost = s->base();
+#ifndef PLUM_SCENARIO_DESKTOP
+  ctx.devices().http.serveFrom(s);
+#endif
   ctx.devices().ads.screen = {ctx.screenWidth, ctx.screenHeight};
   if (ctx.net->deliveryHooked) return;
   ctx.net->deliveryHooked = true;
@@ -233,7 +262,7 @@ void beforeGame(ScenarioContext& ctx) {
 }
 
 void requested(ScenarioContext& ctx, const Command& c) {
-  LoopbackServer* s = server(ctx, c.line);
+  ScenarioServer* s = server(ctx, c.line);
   if (!s) return;
   std::string path = word(ctx, c, 2);
   double n = 0;

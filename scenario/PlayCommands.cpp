@@ -3,7 +3,9 @@
 #include <fstream>
 
 #include "ScenarioContext.h"
+#ifdef PLUM_SCENARIO_DESKTOP
 #include "scenario/Snapshot.h"
+#endif
 
 namespace plum {
 
@@ -129,9 +131,13 @@ void addPlayCommands(ScenarioTables& t) {
                   }});
   cmds.push_back({"let", 3, 3, When::Started, let});
   cmds.push_back({"screenshot", 1, 1, When::Started, [](ScenarioContext& ctx, const Command& c) {
+#ifdef PLUM_SCENARIO_DESKTOP
                     std::string error;
                     if (!writeScreenshot(ctx.game()->stage, ctx.screenWidth, ctx.screenHeight, ctx.value(c.words[1]), error))
                       ctx.fail(c.line, "a screenshot in " + c.words[1].text, error);
+#else
+                    ctx.skipPixels(c);
+#endif
                   }});
   cmds.push_back({"dump-save", 1, 1, When::Started, [](ScenarioContext& ctx, const Command& c) {
                     const auto& offers = ctx.devices().saver.offers;
@@ -146,11 +152,15 @@ void addPlayCommands(ScenarioTables& t) {
                     const auto& tables = scenarioTables();
                     const std::string& what = c.words[1].text;
                     size_t args = c.words.size() - 2;
-                    if (const ScenarioCheck* check = tables.check(what); check && check->args == args)
+                    if (const ScenarioCheck* check = tables.check(what); check && check->args == args) {
+                      ctx.countCheck();
                       return check->run(ctx, c);
+                    }
                     const ScenarioProperty* p = tables.property(c.words[2].text);
                     if (!p || p->args != args - 1)
                       return ctx.fail(c.line, "a known check", "expect " + what + " " + c.words[2].text);
+                    if (p->readsPixels && !kScenarioPixels) return ctx.skipPixels(c);
+                    ctx.countCheck();
                     Clip* clip = what == "GameRoot" ? ctx.game()->stage.root() : ctx.game()->root.find(ctx.value(c.words[1]));
                     if (!clip && p->name != "exists") return ctx.fail(c.line, what + " to exist", "no such element");
                     p->check(ctx, c, clip);

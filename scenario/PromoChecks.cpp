@@ -25,6 +25,7 @@ void addPromoChecks(ScenarioTables& t) {
   ScenarioProperty pixel;
   pixel.name = "pixel";
   pixel.args = 3;
+  pixel.readsPixels = true;
   pixel.check = [](ScenarioContext& ctx, const Command& c, Clip* clip) {
     double x = 0, y = 0;
     if (!ctx.number(c, 3, x) || !ctx.number(c, 4, y)) return;

@@ -27,15 +27,21 @@ inline constexpr int kMaxIncludeDepth = 8;
 /// Splits one line into tokens; false (with `error` set) for an unterminated quote.
 bool tokenize(const std::string& line, std::vector<Token>& out, std::string& error);
 
-enum class ScenarioOutcome { Passed, Failed, Unusable };
+enum class ScenarioOutcome { Passed, Failed, Unusable, NotChecked };
 
 /// Runs one scenario file; prints one line per failed check ("FILE:LINE: expected …, got …").
 /// Unusable: the file (or one it includes) cannot be read or holds an unknown command, or the
-/// includes nest too deep (nothing is run then).
+/// includes nest too deep (nothing is run then). On a build that paints no pixels, each pixel
+/// check and screenshot prints "FILE:LINE: skipped: no pixels on this build" and the file ends
+/// with their count; NotChecked: every check the file has reads pixels, so it passed nothing.
 ScenarioOutcome runScenarioFile(const std::string& path, std::ostream& out);
 
-/// Runs every file, prints "N passed, N failed" counting files, and returns the exit status:
-/// 0 all passed, 1 a check failed, 2 a file could not be read or had an unknown command.
+/// The exit status when no file failed but some checked nothing on this build.
+inline constexpr int kScenariosNotChecked = 3;
+
+/// Runs every file, prints "N passed, N failed" counting files (", N skipped" after it for files
+/// that checked nothing), and returns the exit status: 0 all passed, 1 a check failed, 2 a file
+/// could not be read or had an unknown command, kScenariosNotChecked a file checked nothing.
 int runScenarios(const std::vector<std::string>& paths, std::ostream& out);
 
 }  // namespace plum

@@ -16,13 +16,36 @@
 #include "Scenario.h"
 #include "platform/ads/ScriptedAdClient.h"
 #include "platform/audio/RecordingAudio.h"
+#include "platform/services/Recording.h"
+#ifdef PLUM_SCENARIO_DESKTOP
 #include "platform/net/CurlHttpClient.h"
 #include "platform/render/ClipPainter.h"
-#include "platform/services/Recording.h"
+#else
+#include "platform/net/InProcessHttp.h"
+#endif
 #include "promo/Promo.h"
 #include "shell/Game.h"
 
 namespace plum {
+
+#ifdef PLUM_SCENARIO_DESKTOP
+/// The desktop renderer paints the pixels that screenshots and pixel checks read.
+inline constexpr bool kScenarioPixels = true;
+#else
+/// No painter of pixels on this build (no cairo, no canvas under node): pixel checks and
+/// screenshots are reported as skipped, and the saved picture is the background alone.
+inline constexpr bool kScenarioPixels = false;
+#endif
+
+/// The painter where there are no pixels: the background alone, at the asked size, and one line
+/// for every text (as the desktop counts the one text the game measures, the exit question).
+class NoPixelsPainter final : public ClipPainter {
+ public:
+  Bitmap paint(const Clip&, int width, int height, uint32_t background) override {
+    return Bitmap(width, height, background);
+  }
+  int textLines(const std::string&, const TextStyle&) override { return 1; }
+};
 
 /// The recorded devices of a headless run.
 struct HeadlessDevices {
@@ -30,11 +53,17 @@ struct HeadlessDevices {
   RecordingLinks links;
   RecordingSaver saver;
   RecordingExit exit;
+#ifdef PLUM_SCENARIO_DESKTOP
   Renderer renderer{contentDir() / "art"};
   RendererPainter painter{renderer};
-  // Real HTTP (to the runner's loopback server), handed to the game only by `netwait`, and an ad
-  // client that the scenario scripts.
+  // Real HTTP (to the runner's loopback server), handed to the game only by `netwait`.
   CurlHttpClient http;
+#else
+  NoPixelsPainter painter;
+  // HTTP to the runner's in-process server (no sockets here), handed over only by `netwait`.
+  InProcessHttpClient http;
+#endif
+  // An ad client that the scenario scripts.
   ScriptedAdClient ads;
   // Decodes the downloaded pictures on its worker; `netwait` hands the results over too.
   PictureDecoder pictures;
@@ -53,6 +82,13 @@ class ScenarioContext {
   const std::string& file() const { return file_; }
   void setFile(std::string file) { file_ = std::move(file); }
   bool failed() const { return failed_; }
+  /// Reports a command that reads or writes pixels as not run ("skipped: no pixels on this
+  /// build"), and counts it.
+  void skipPixels(const Command& c);
+  int pixelsSkipped() const { return pixelsSkipped_; }
+  /// Counts a check that ran; a file that skipped checks and ran none has checked nothing.
+  void countCheck() { ++checksRun_; }
+  int checksRun() const { return checksRun_; }
   /// Reports a failed check as "FILE:LINE: expected …, got …".
   void fail(int line, const std::string& expected, const std::string& got);
   /// Ends the file's run after this command (the rest cannot mean anything).
@@ -95,6 +131,8 @@ class ScenarioContext {
   std::ostream& out_;
   bool failed_ = false;
   bool abandoned_ = false;
+  int pixelsSkipped_ = 0;
+  int checksRun_ = 0;
   std::unique_ptr<HeadlessDevices> devices_;
   std::unique_ptr<Game> game_;
 };
@@ -119,6 +157,8 @@ struct ScenarioCheck {
 struct ScenarioProperty {
   std::string name;
   size_t args = 1;  // after PROPERTY
+  /// Reads the element's pixels: not run where the build paints none.
+  bool readsPixels = false;
   /// Checks the element; `clip` is null when the element is missing (only "exists" wants that).
   std::function<void(ScenarioContext&, const Command&, Clip* clip)> check;
   /// The property's value for `let`; absent for properties that cannot be kept.

@@ -58,6 +58,11 @@ void ScenarioContext::fail(int line, const std::string& expected, const std::str
   failed_ = true;
 }
 
+void ScenarioContext::skipPixels(const Command& c) {
+  out_ << file_ << ":" << c.line << ": skipped: no pixels on this build\n";
+  ++pixelsSkipped_;
+}
+
 std::string ScenarioContext::value(const Token& t) const {
   if (!t.quoted && t.text.size() > 1 && t.text[0] == '$') {
     auto it = lets.find(t.text.substr(1));
@@ -234,20 +239,31 @@ ScenarioOutcome runScenarioFile(const std::string& path, std::ostream& out) {
     runCommand(ctx, c);
     if (ctx.abandoned()) break;
   }
-  return ctx.failed() ? ScenarioOutcome::Failed : ScenarioOutcome::Passed;
+  if (ctx.pixelsSkipped() > 0)
+    out << path << ": " << ctx.pixelsSkipped() << " skipped: no pixels on this build, " << ctx.checksRun()
+        << " checks run\n";
+  if (ctx.failed()) return ScenarioOutcome::Failed;
+  if (ctx.pixelsSkipped() > 0 && ctx.checksRun() == 0) {
+    out << path << ": not run on this build: every check it has reads pixels\n";
+    return ScenarioOutcome::NotChecked;
+  }
+  return ScenarioOutcome::Passed;
 }
 
 int runScenarios(const std::vector<std::string>& paths, std::ostream& out) {
-  int passed = 0, failed = 0;
+  int passed = 0, failed = 0, notChecked = 0;
   bool unusable = false;
   for (const auto& p : paths) {
     auto outcome = runScenarioFile(p, out);
     if (outcome == ScenarioOutcome::Passed) ++passed;
+    else if (outcome == ScenarioOutcome::NotChecked) ++notChecked;
     else ++failed;
     if (outcome == ScenarioOutcome::Unusable) unusable = true;
   }
-  out << passed << " passed, " << failed << " failed\n";
-  return unusable ? 2 : failed > 0 ? 1 : 0;
+  out << passed << " passed, " << failed << " failed";
+  if (notChecked > 0) out << ", " << notChecked << " skipped";
+  out << "\n";
+  return unusable ? 2 : failed > 0 ? 1 : notChecked > 0 ? kScenariosNotChecked : 0;
 }
 
 }  // namespace plum

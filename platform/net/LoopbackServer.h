@@ -18,32 +18,13 @@
 #include <string>
 
 #include "platform/image/TestPictures.h"  // the pictures a scenario serves
+#include "platform/net/ServedAnswer.h"
 
 namespace plum {
 
 class LoopbackServer {
  public:
-  struct Answer {
-    enum class Kind {
-      Body,   // status and body
-      Hang,   // never answers (until the server stops)
-      Reset,  // sends the head of an answer and closes the connection before the body
-    };
-    Kind kind = Kind::Body;
-    int status = 200;
-    std::string body;
-    std::string contentType = "text/plain; charset=utf-8";
-    std::string location;  // sent as Location when not empty (redirects)
-    bool chunked = false;  // sent in chunks, without announcing its length
-
-    /// A plain answer: `status` with `body`.
-    static Answer of(std::string body, int status = 200) {
-      Answer a;
-      a.status = status;
-      a.body = std::move(body);
-      return a;
-    }
-  };
+  using Answer = ServedAnswer;
 
   /// Starts listening; `lifetimeMs` after this it stops by itself.
   explicit LoopbackServer(double lifetimeMs = 120000);

@@ -1,7 +1,9 @@
-// The curl client against a real HTTP server on 127.0.0.1 that the tests start themselves:
-// answers of every kind, the faults a feed can meet (late, never, a closed connection, an error
-// page, a body over the limit, a redirect to another scheme), and the promise that no handler
-// ever runs inside the call that started the request.
+// The HTTP clients against the servers they are tested with: the curl client against a real HTTP
+// server on 127.0.0.1 that the tests start themselves, and the in-process client against the
+// in-process server (where there are no sockets, it is the only pair). Both pairs meet the same
+// table: answers of every kind, the faults a feed can meet (late, never, a closed connection, an
+// error page, a body over the limit, a redirect to another scheme), and the promise that no
+// handler ever runs inside the call that started the request.
 
 #include <gtest/gtest.h>
 
@@ -11,13 +13,16 @@
 #include <optional>
 #include <string>
 
+#include "platform/net/InProcessHttp.h"
+#ifdef PLUM_NET_LOOPBACK
 #include "platform/net/CurlHttpClient.h"
 #include "platform/net/LoopbackServer.h"
+#endif
 
 namespace plum {
 namespace {
 
-using Answer = LoopbackServer::Answer;
+using Answer = ServedAnswer;
 
 Answer text(std::string body, int status = 200) {
   Answer a;
@@ -62,11 +67,25 @@ std::string describe(const Outcome& o) {
   return "still running";
 }
 
-class HttpClientTest : public ::testing::Test {
- protected:
+// A server and the client that reaches it.
+#ifdef PLUM_NET_LOOPBACK
+struct CurlToLoopback {
   // The server outlives the client: the client's connections close first.
   LoopbackServer server{60000};
   CurlHttpClient http;
+};
+#endif
+struct InProcess {
+  InProcessServer server;
+  InProcessHttpClient http{&server};
+};
+
+template <class Pair>
+class HttpClientTest : public ::testing::Test {
+ protected:
+  Pair pair;
+  decltype(Pair::server)& server = pair.server;
+  decltype(Pair::http)& http = pair.http;
 
   HttpHandlers recordInto(Outcome& o) {
     HttpHandlers h = onEnd([&o] { o.complete = true; }, [&o](HttpFailure f) { o.failure = f; });
@@ -92,12 +111,19 @@ class HttpClientTest : public ::testing::Test {
   std::string url(const std::string& path) { return server.base() + path; }
 };
 
-TEST_F(HttpClientTest, TheServerListensOnLoopbackOnly) {
-  ASSERT_TRUE(server.running());
-  EXPECT_EQ(server.base().rfind("http://127.0.0.1:", 0), 0u) << server.base();
+#ifdef PLUM_NET_LOOPBACK
+using Pairs = ::testing::Types<CurlToLoopback, InProcess>;
+#else
+using Pairs = ::testing::Types<InProcess>;
+#endif
+TYPED_TEST_SUITE(HttpClientTest, Pairs);
+
+TYPED_TEST(HttpClientTest, TheServerListensOnLoopbackOnly) {
+  ASSERT_TRUE(this->server.running());
+  EXPECT_EQ(this->server.base().rfind("http://127.0.0.1:", 0), 0u) << this->server.base();
 }
 
-TEST_F(HttpClientTest, AnswersArriveWholeWhateverTheirStatus) {
+TYPED_TEST(HttpClientTest, AnswersArriveWholeWhateverTheirStatus) {
   struct Case {
     const char* name;
     Answer answer;
@@ -113,22 +139,22 @@ TEST_F(HttpClientTest, AnswersArriveWholeWhateverTheirStatus) {
   };
   for (const Case& c : cases) {
     std::string path = "/case" + std::to_string(&c - cases);
-    server.answer(path, c.answer);
-    server.delay(path, c.delayMs);
-    Outcome o = fetch(url(path) + "?rnd=123");
+    this->server.answer(path, c.answer);
+    this->server.delay(path, c.delayMs);
+    Outcome o = this->fetch(this->url(path) + "?rnd=123");
     EXPECT_TRUE(o.complete) << c.name << ": expected complete, got " << describe(o);
     EXPECT_EQ(o.body, c.answer.body) << c.name;
-    EXPECT_EQ(server.requests(path), 1u) << c.name << ": the query is not part of the path";
+    EXPECT_EQ(this->server.requests(path), 1u) << c.name << ": the query is not part of the path";
   }
 }
 
-TEST_F(HttpClientTest, AnUnservedPathIs404WithAnEmptyBody) {
-  Outcome o = fetch(url("/nobody/served/this"));
+TYPED_TEST(HttpClientTest, AnUnservedPathIs404WithAnEmptyBody) {
+  Outcome o = this->fetch(this->url("/nobody/served/this"));
   EXPECT_TRUE(o.complete) << describe(o);
   EXPECT_EQ(o.body, "");
 }
 
-TEST_F(HttpClientTest, FaultsEndInAFailureOfTheirKind) {
+TYPED_TEST(HttpClientTest, FaultsEndInAFailureOfTheirKind) {
   struct Case {
     const char* name;
     Answer answer;
@@ -154,9 +180,9 @@ TEST_F(HttpClientTest, FaultsEndInAFailureOfTheirKind) {
   };
   for (const Case& c : cases) {
     std::string path = "/fault" + std::to_string(&c - cases);
-    server.answer(path, c.answer);
-    server.delay(path, c.delayMs);
-    Outcome o = fetch(url(path), c.timeoutMs, c.limit);
+    this->server.answer(path, c.answer);
+    this->server.delay(path, c.delayMs);
+    Outcome o = this->fetch(this->url(path), c.timeoutMs, c.limit);
     ASSERT_TRUE(o.failure.has_value()) << c.name << ": expected " << plum::describe(c.want) << ", got " << describe(o);
     EXPECT_EQ(*o.failure, c.want) << c.name << ": expected " << plum::describe(c.want) << ", got " << describe(o);
     EXPECT_FALSE(o.complete) << c.name;
@@ -164,34 +190,34 @@ TEST_F(HttpClientTest, FaultsEndInAFailureOfTheirKind) {
   }
 }
 
-TEST_F(HttpClientTest, BodiesAtTheirLimitArriveWhole) {
+TYPED_TEST(HttpClientTest, BodiesAtTheirLimitArriveWhole) {
   struct Case {
     size_t limit;
     bool chunked;
   };
   for (Case c : {Case{HttpClient::kFeedLimit, false}, Case{HttpClient::kFeedLimit, true}, Case{HttpClient::kPictureLimit, false}}) {
     std::string path = "/limit" + std::to_string(c.limit) + (c.chunked ? "c" : "");
-    server.answer(path, c.chunked ? chunks(std::string(c.limit, 'a')) : text(std::string(c.limit, 'a')));
-    Outcome o = fetch(url(path), 4000, c.limit);
+    this->server.answer(path, c.chunked ? chunks(std::string(c.limit, 'a')) : text(std::string(c.limit, 'a')));
+    Outcome o = this->fetch(this->url(path), 4000, c.limit);
     EXPECT_TRUE(o.complete) << "a body of exactly " << c.limit << " bytes: " << describe(o);
     EXPECT_EQ(o.body.size(), c.limit);
   }
 }
 
-TEST_F(HttpClientTest, RedirectsWithinHttpAreFollowed) {
-  server.answer("/moved", redirect(302, url("/here")));
-  server.answer("/here", text("found"));
-  Outcome o = fetch(url("/moved"));
+TYPED_TEST(HttpClientTest, RedirectsWithinHttpAreFollowed) {
+  this->server.answer("/moved", redirect(302, this->url("/here")));
+  this->server.answer("/here", text("found"));
+  Outcome o = this->fetch(this->url("/moved"));
   EXPECT_TRUE(o.complete) << describe(o);
   EXPECT_EQ(o.body, "found");
-  EXPECT_EQ(server.requests("/here"), 1u);
+  EXPECT_EQ(this->server.requests("/here"), 1u);
 }
 
-TEST_F(HttpClientTest, OnlyHttpAndHttpsAreFetched) {
+TYPED_TEST(HttpClientTest, OnlyHttpAndHttpsAreFetched) {
   const char* refused[] = {"file:///etc/hostname", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "", "http://",
                            "market://details?id=x", "javascript:alert(1)"};
   for (const char* u : refused) {
-    Outcome o = fetch(u);
+    Outcome o = this->fetch(u);
     ASSERT_TRUE(o.failure.has_value()) << "\"" << u << "\": expected refused, got " << describe(o);
     EXPECT_EQ(*o.failure, HttpFailure::Refused) << "\"" << u << "\"";
   }
@@ -199,65 +225,146 @@ TEST_F(HttpClientTest, OnlyHttpAndHttpsAreFetched) {
   EXPECT_TRUE(isFetchableUrl("http://127.0.0.1/x"));
 }
 
-TEST_F(HttpClientTest, NoHandlerRunsInsideTheCallThatStartedTheRequest) {
-  server.answer("/quick", text("hello"));
+TYPED_TEST(HttpClientTest, NoHandlerRunsInsideTheCallThatStartedTheRequest) {
+  this->server.answer("/quick", text("hello"));
   Outcome good, refused;
-  http.get({url("/quick")}, recordInto(good));
-  http.get({"file:///etc/hostname"}, recordInto(refused));
+  this->http.get({this->url("/quick")}, this->recordInto(good));
+  this->http.get({"file:///etc/hostname"}, this->recordInto(refused));
   EXPECT_FALSE(good.ended());
   EXPECT_FALSE(refused.ended()) << "a refused request fails on the next pump, not inside get()";
-  EXPECT_EQ(http.inFlight(), 2u);
-  http.pump();
+  EXPECT_EQ(this->http.inFlight(), 2u);
+  this->http.pump();
   EXPECT_TRUE(refused.failure.has_value());
   auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!good.ended() && std::chrono::steady_clock::now() < giveUp) {
-    http.pump();
-    http.waitForActivity(20);
+    this->http.pump();
+    this->http.waitForActivity(20);
   }
   EXPECT_TRUE(good.complete) << describe(good);
-  EXPECT_EQ(http.inFlight(), 0u);
+  EXPECT_EQ(this->http.inFlight(), 0u);
 }
 
-TEST_F(HttpClientTest, ACancelledRequestRunsNoHandler) {
-  server.answer("/slow", text("slow"));
-  server.delay("/slow", 200);
+TYPED_TEST(HttpClientTest, ACancelledRequestRunsNoHandler) {
+  this->server.answer("/slow", text("slow"));
+  this->server.delay("/slow", 200);
   Outcome o;
-  auto id = http.get({url("/slow")}, recordInto(o));
-  http.pump();
-  http.cancel(id);
-  http.cancel(id);       // twice is harmless
-  http.cancel(424242);   // so is a stranger
-  EXPECT_EQ(http.inFlight(), 0u);
+  auto id = this->http.get({this->url("/slow")}, this->recordInto(o));
+  this->http.pump();
+  this->http.cancel(id);
+  this->http.cancel(id);       // twice is harmless
+  this->http.cancel(424242);   // so is a stranger
+  EXPECT_EQ(this->http.inFlight(), 0u);
   for (int i = 0; i < 20; ++i) {
-    http.pump();
-    http.waitForActivity(20);
+    this->http.pump();
+    this->http.waitForActivity(20);
   }
   EXPECT_FALSE(o.ended()) << describe(o);
 }
 
-TEST_F(HttpClientTest, HandlersMayStartAndCancelRequests) {
-  server.answer("/first", text("1"));
-  server.answer("/second", text("2"));
+TYPED_TEST(HttpClientTest, HandlersMayStartAndCancelRequests) {
+  this->server.answer("/first", text("1"));
+  this->server.answer("/second", text("2"));
   Outcome second;
   bool firstDone = false;
   HttpClient::RequestId doomed = 0;
   Outcome never;
-  doomed = http.get({url("/second")}, recordInto(never));
-  http.get({url("/first")}, onEnd([&] {
+  doomed = this->http.get({this->url("/second")}, this->recordInto(never));
+  this->http.get({this->url("/first")}, onEnd([&] {
              firstDone = true;
-             http.cancel(doomed);
-             http.get({url("/second")}, recordInto(second));
+             this->http.cancel(doomed);
+             this->http.get({this->url("/second")}, this->recordInto(second));
            }));
   auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while ((!firstDone || !second.ended()) && std::chrono::steady_clock::now() < giveUp) {
-    http.pump();
-    http.waitForActivity(20);
+    this->http.pump();
+    this->http.waitForActivity(20);
   }
   EXPECT_TRUE(firstDone);
   EXPECT_TRUE(second.complete) << describe(second);
   EXPECT_EQ(second.body, "2");
 }
 
+TYPED_TEST(HttpClientTest, ARedirectLoopEndsRefused) {
+  this->server.answer("/loop", redirect(302, this->url("/loop")));
+  Outcome o = this->fetch(this->url("/loop"));
+  ASSERT_TRUE(o.failure.has_value()) << describe(o);
+  EXPECT_EQ(*o.failure, HttpFailure::Refused);
+  EXPECT_EQ(this->server.requests("/loop"), 6u) << "the first request and five redirects";
+}
+
+// The in-process pair's own promises: its clock, and that nothing but its base reaches it.
+using InProcessTest = HttpClientTest<InProcess>;
+
+TEST_F(InProcessTest, TimeOnTheWireIsTheClientsOwnClock) {
+  server.answer("/hang", misbehave(Answer::Kind::Hang));
+  server.answer("/late", text("late"));
+  server.delay("/late", 250);
+  Outcome hung, late;
+  http.get({url("/hang"), 600000}, recordInto(hung));
+  http.get({url("/late"), 4000}, recordInto(late));
+  http.pump();
+  EXPECT_EQ(http.now(), 0.0) << "only waitForActivity moves the clock";
+  http.waitForActivity(1000);
+  EXPECT_EQ(http.now(), 250.0) << "the clock stops at the next answer due";
+  http.pump();
+  EXPECT_TRUE(late.complete) << describe(late);
+  while (!hung.ended() && http.now() < 700000) {
+    http.waitForActivity(100000);
+    http.pump();
+  }
+  ASSERT_TRUE(hung.failure.has_value()) << describe(hung);
+  EXPECT_EQ(*hung.failure, HttpFailure::TimedOut);
+  EXPECT_EQ(http.now(), 600000.0) << "a ten-minute time-out ends at ten minutes on the clock, to the millisecond";
+}
+
+TEST_F(InProcessTest, OnlyTheServersBaseIsReached) {
+  server.answer("/x", text("here"));
+  server.answer("/away", redirect(302, "http://127.0.0.1:9/x"));
+  server.answer("/home", redirect(302, "/x"));
+  struct Case {
+    std::string url;
+    bool complete;
+  };
+  const Case cases[] = {
+      {url("/x"), true},
+      {"HTTP://127.0.0.1:" + std::to_string(InProcessServer::kPort) + "/x", true},
+      {url("/home"), true},  // a location that is only a path stays on the server
+      {"http://127.0.0.1:9/x", false},
+      {"https://127.0.0.1:" + std::to_string(InProcessServer::kPort) + "/x", false},
+      {"http://settings.nowhere.invalid/x", false},
+      {url("/away"), false},
+  };
+  for (const Case& c : cases) {
+    Outcome o = fetch(c.url);
+    if (c.complete) {
+      EXPECT_TRUE(o.complete) << c.url << ": " << describe(o);
+      EXPECT_EQ(o.body, "here") << c.url;
+    } else {
+      ASSERT_TRUE(o.failure.has_value()) << c.url << ": " << describe(o);
+      EXPECT_EQ(*o.failure, HttpFailure::Network) << c.url;
+    }
+  }
+  EXPECT_EQ(server.requests("/x"), 3u) << "the other hosts never reached the server";
+  InProcessHttpClient unconnected;
+  Outcome o;
+  unconnected.get({url("/x")}, recordInto(o));
+  unconnected.pump();
+  ASSERT_TRUE(o.failure.has_value()) << describe(o);
+  EXPECT_EQ(*o.failure, HttpFailure::Network);
+}
+
+TEST_F(InProcessTest, ARequestCancelledBeforeItWasSentNeverArrives) {
+  Outcome o;
+  auto id = http.get({url("/feed")}, recordInto(o));
+  http.cancel(id);
+  http.pump();
+  EXPECT_EQ(server.requests("/feed"), 0u);
+  http.get({url("/feed")}, recordInto(o));
+  http.pump();
+  EXPECT_EQ(server.requests("/feed"), 1u);
+}
+
+#ifdef PLUM_NET_LOOPBACK
 TEST(LoopbackServerTest, MakesOpaquePngsOfTheAskedSize) {
   std::string png = makeOpaquePng(300, 200);
   ASSERT_GT(png.size(), 24u);
@@ -300,6 +407,7 @@ TEST(LoopbackServerTest, AHangingAnswerIsLetGoWhenTheServerStops) {
   }
   EXPECT_TRUE(o.ended());
 }
+#endif
 
 }  // namespace
 }  // namespace plum

@@ -93,5 +93,18 @@ TEST_F(ExitDialogsTest, BackClosesTheTermsThenThePopUpThenAsks) {
   EXPECT_EQ(stage().root()->currentFrame(), 1);
 }
 
+// The painter without pixels (the scenario runner's under node) counts one line for every text;
+// the question's type size comes from its count, so both builds must set it alike.
+TEST_F(ExitDialogsTest, TheExitQuestionIsOneLineAsTheDesktopSetsIt) {
+  const TextStyle asPlaced = at("alertMC/titleTxt1").textStyle();
+  at("progressBar").visible = true;
+  stage().keyBack();
+  ASSERT_TRUE(at("alertMC").visible);
+  const std::string question = at("alertMC/titleTxt1").text();
+  NoPixelsPainter noPixels;
+  EXPECT_EQ(devices_.renderer.textLines(question, asPlaced), noPixels.textLines(question, asPlaced)) << question;
+  EXPECT_EQ(at("alertMC/titleTxt1").textStyle().size, 30) << "the one-line size";
+}
+
 }  // namespace
 }  // namespace plum::test

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "scenario/Scenario.h"
+#include "scenario/ScenarioContext.h"
 
 namespace plum {
 namespace {
@@ -107,6 +108,44 @@ TEST_F(ScenarioFileTest, CommandsBeforeStartAreRefused) {
   std::string early = write("early.scn", "press playBut\n");
   EXPECT_EQ(runScenarios({early}, out), 1);
   EXPECT_NE(out.str().find("expected start before press"), std::string::npos) << out.str();
+}
+
+// Where the build paints pixels they are checked (the magenta corner fails); where it does not,
+// each pixel command is reported as skipped and counted, the rest runs, and a file whose every
+// check reads pixels is never a pass.
+TEST_F(ScenarioFileTest, PixelCommandsRunOrAreReportedAsSkipped) {
+  const std::string shot = (std::filesystem::temp_directory_path() / ("plum-scn-" + std::to_string(::getpid()) + ".png")).string();
+  files_.push_back(shot);
+  struct Case {
+    const char* what;
+    std::string text;
+    int withPixels, withoutPixels;       // exit status
+    std::vector<std::string> reportWithout;  // lines printed where there are no pixels
+  };
+  const Case cases[] = {
+      {"only pixel checks", "start\nexpect GameRoot pixel 0 0 FF00FF\n", 1, kScenariosNotChecked,
+       {":2: skipped: no pixels on this build", ": 1 skipped: no pixels on this build, 0 checks run",
+        ": not run on this build: every check it has reads pixels", "0 passed, 0 failed, 1 skipped"}},
+      {"pixels among other checks", "start\nexpect screen 1\nscreenshot " + shot + "\nexpect GameRoot pixel 0 0 FF00FF\n", 1, 0,
+       {":3: skipped: no pixels on this build", ":4: skipped: no pixels on this build",
+        ": 2 skipped: no pixels on this build, 1 checks run", "1 passed, 0 failed\n"}},
+      {"a failing check beside skipped pixels", "start\nexpect screen 3\nexpect GameRoot pixel 0 0 FF00FF\n", 1, 1,
+       {":2: expected screen 3, got 1", ":3: skipped: no pixels on this build", "0 passed, 1 failed\n"}},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    int status = runScenarios({write("pixels.scn", c.text)}, out);
+    if (kScenarioPixels) {
+      EXPECT_EQ(status, c.withPixels) << c.what << ": " << out.str();
+      EXPECT_NE(out.str().find("pixel 0 0 FF00FF, got"), std::string::npos) << c.what << ": the pixel was read: " << out.str();
+      EXPECT_EQ(out.str().find("skipped"), std::string::npos) << c.what << ": " << out.str();
+      continue;
+    }
+    EXPECT_EQ(status, c.withoutPixels) << c.what << ": " << out.str();
+    for (const std::string& line : c.reportWithout)
+      EXPECT_NE(out.str().find(line), std::string::npos) << c.what << ": no \"" << line << "\" in " << out.str();
+    EXPECT_FALSE(std::filesystem::exists(shot)) << c.what << ": no screenshot is written without pixels";
+  }
 }
 
 }  // namespace
