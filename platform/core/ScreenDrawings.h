@@ -10,10 +10,17 @@
 // bottom first; a child symbol at its frame 1 (a child marked `follow` at its holder's frame),
 // placed and faded by its motion keys at that frame. Placements written invisible, or with no
 // alpha left, are skipped with everything in them, as drawing skips them. What code does on
-// entry (frames shown, children hidden, text or colours set, clips added) is not seen: the list
-// is a forecast, and the frame that shows the screen makes whatever it missed.
+// entry is seen only as far as it is given as a list of changes (frames shown, clips hidden or
+// shown, clips placed), the same list the entry applies with applyScreenChanges; anything else
+// (text or colours set, clips added) is not seen: the list is a forecast, and the frame that
+// shows the screen makes whatever it missed.
+//
+// A live instance of the symbol can be given: a child it holds now under the same name and
+// symbol, which the frame keeps (its placement spans both frames), is listed as it draws now,
+// with its own frames and state, rather than as a new one.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +30,7 @@
 
 namespace plum {
 
+class Clip;
 class Library;
 
 /// One drawing or text field of the list.
@@ -40,10 +48,29 @@ struct ScreenDrawings {
   std::vector<ScreenDrawing> items;  // in drawing order, bottom first
 };
 
+/// One thing a screen's entry does to a clip that changes what the screen draws.
+struct ScreenChange {
+  /// Instance names below the symbol's instance, joined by '/'.
+  std::string path;
+  /// The frame the clip shows (0 leaves its frame alone).
+  int frame = 0;
+  /// Whether the clip shows (unset leaves it).
+  std::optional<bool> visible;
+  /// Where the clip stands in its parent: position and scale (unset leaves them).
+  std::optional<Transform> place;
+};
+using ScreenChanges = std::vector<ScreenChange>;
+
+/// Applies the changes in order to the clips below `root` (each by Clip::find; a missing clip is
+/// passed over): the frame by showFrame (its action runs), then visibility, then the place.
+void applyScreenChanges(Clip& root, const ScreenChanges& changes);
+
 /// The drawings and text fields that an instance of `symbol` draws on `frame` when it first shows
-/// it. An unknown symbol or a frame outside 1..frames gives an empty list; a symbol that holds
-/// itself (directly or not) is walked only as deep as the first repeat.
-ScreenDrawings screenDrawings(const Library& library, std::string_view symbol, int frame);
+/// it, after `changes`; `live`, when given, is the instance as it stands now (see above). An
+/// unknown symbol or a frame outside 1..frames gives an empty list; a symbol that holds itself
+/// (directly or not) is walked only as deep as the first repeat.
+ScreenDrawings screenDrawings(const Library& library, std::string_view symbol, int frame,
+                              const ScreenChanges& changes = {}, const Clip* live = nullptr);
 
 /// Where the art a screen will show can be made ready before it shows: implemented by the
 /// window (or the page) over its renderer, asked by the game.

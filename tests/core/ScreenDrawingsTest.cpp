@@ -29,9 +29,10 @@ void shown(const Clip& c, double alpha, std::vector<std::string>& out) {
   for (auto& child : c.children()) shown(*child, a, out);
 }
 
-std::vector<std::string> walked(const Library& library, const char* symbol, int frame) {
+std::vector<std::string> walked(const Library& library, const char* symbol, int frame, const ScreenChanges& changes = {},
+                                const Clip* live = nullptr) {
   std::vector<std::string> out;
-  for (const ScreenDrawing& d : screenDrawings(library, symbol, frame).items)
+  for (const ScreenDrawing& d : screenDrawings(library, symbol, frame, changes, live).items)
     out.push_back(describe(d.art, d.text, d.toRoot));
   return out;
 }
@@ -97,6 +98,59 @@ TEST_F(ScreenDrawingsTest, FollowersShowTheHoldersFrameAndMotionKeysPlaceTheChil
                                              "dye2.svg @ 1.5 1.5 10 0",
                                              "line2.svg @ 1.5 1.5 10 4.5",
                                          }));
+}
+
+ScreenChange toFrame(const char* path, int frame) { return {path, frame, {}, {}}; }
+ScreenChange shown(const char* path, bool visible) { return {path, 0, visible, {}}; }
+ScreenChange placed(const char* path, Transform t) { return {path, 0, {}, t}; }
+
+TEST_F(ScreenDrawingsTest, AnEntrysChangesAreSeenAsTheyShowOnARealInstance) {
+  struct Case {
+    const char* what;
+    int frame;
+    ScreenChanges changes;
+  } cases[] = {
+      {"a child sent to another frame", 3, {toFrame("hat", 3)}},
+      {"a hidden placement shown, a nested one hidden", 2, {shown("ghost", true), shown("hat/d", false)}},
+      {"a follower held on a frame, its holder placed", 3, {placed("fig", {2, 2, -5, 7}), toFrame("fig/hair", 1)}},
+      {"later changes over earlier ones", 2, {toFrame("hat", 3), toFrame("hat", 2), shown("faded", true)}},
+      {"a path to nothing", 4, {toFrame("nobody/here", 2), shown("fig/nobody", false)}},
+  };
+  for (const Case& c : cases) {
+    auto root = library_.create("Root");
+    root->showFrame(c.frame);
+    applyScreenChanges(*root, c.changes);
+    std::vector<std::string> real;
+    shown(*root, 1, real);
+    EXPECT_EQ(walked(library_, "Root", c.frame, c.changes), real) << c.what;
+  }
+}
+
+TEST_F(ScreenDrawingsTest, AChildTheFrameKeepsIsListedAsItStandsNow) {
+  struct Case {
+    const char* what;
+    ScreenChanges changes;
+  } cases[] = {
+      {"kept as it is", {}},
+      {"kept and sent to another frame", {toFrame("hat", 3)}},
+      {"kept and placed", {placed("hat", {3, 3, 1, 1})}},
+  };
+  for (const Case& c : cases) {
+    // On frame 2 the hat exists; code hides its dot's drawing and moves the dot.
+    auto root = library_.create("Root");
+    root->showFrame(2);
+    Clip* dot = root->find("hat/d");
+    ASSERT_NE(dot, nullptr);
+    dot->x = 40;
+    dot->children()[0]->visible = false;
+    dot->addChild(library_.create("Dot"));  // and adds a dot of its own
+    std::vector<std::string> forecast = walked(library_, "Root", 3, c.changes, root.get());
+    root->showFrame(3);
+    applyScreenChanges(*root, c.changes);
+    std::vector<std::string> real;
+    shown(*root, 1, real);
+    EXPECT_EQ(forecast, real) << c.what;
+  }
 }
 
 TEST_F(ScreenDrawingsTest, BadRequestsGiveShortLists) {
