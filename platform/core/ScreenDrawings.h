@@ -61,6 +61,14 @@ struct ScreenChange {
 };
 using ScreenChanges = std::vector<ScreenChange>;
 
+inline ScreenChange frameChange(std::string path, int frame) { return {std::move(path), frame, {}, {}}; }
+inline ScreenChange visibilityChange(std::string path, bool visible) { return {std::move(path), 0, visible, {}}; }
+inline ScreenChange placeChange(std::string path, Transform place) { return {std::move(path), 0, {}, place}; }
+/// Appends `more` to `changes`.
+inline void append(ScreenChanges& changes, const ScreenChanges& more) {
+  changes.insert(changes.end(), more.begin(), more.end());
+}
+
 /// Applies the changes in order to the clips below `root` (each by Clip::find; a missing clip is
 /// passed over): the frame by showFrame (its action runs), then visibility, then the place.
 void applyScreenChanges(Clip& root, const ScreenChanges& changes);
@@ -77,9 +85,11 @@ ScreenDrawings screenDrawings(const Library& library, std::string_view symbol, i
 class ArtPreparer {
  public:
   virtual ~ArtPreparer() = default;
-  /// Rasterises `drawings` a little at a time when the loop has time over, as they would show
-  /// with the walked symbol's instance placed on the stage by `rootToStage`. A later call queues
-  /// behind the earlier ones.
+  /// A screen has just begun, and `drawings` are what the screens that may come next show:
+  /// rasterises them a little at a time when the loop has time over, as they would show with the
+  /// walked symbol's instance placed on the stage by `rootToStage`, and keeps them until they
+  /// show. The list replaces any earlier one not yet done; what only the screens before the one
+  /// that has begun drew may go.
   virtual void prepareSoon(std::shared_ptr<const ScreenDrawings> drawings, Transform rootToStage) = 0;
 };
 

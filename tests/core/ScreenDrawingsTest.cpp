@@ -100,21 +100,17 @@ TEST_F(ScreenDrawingsTest, FollowersShowTheHoldersFrameAndMotionKeysPlaceTheChil
                                          }));
 }
 
-ScreenChange toFrame(const char* path, int frame) { return {path, frame, {}, {}}; }
-ScreenChange shown(const char* path, bool visible) { return {path, 0, visible, {}}; }
-ScreenChange placed(const char* path, Transform t) { return {path, 0, {}, t}; }
-
 TEST_F(ScreenDrawingsTest, AnEntrysChangesAreSeenAsTheyShowOnARealInstance) {
   struct Case {
     const char* what;
     int frame;
     ScreenChanges changes;
   } cases[] = {
-      {"a child sent to another frame", 3, {toFrame("hat", 3)}},
-      {"a hidden placement shown, a nested one hidden", 2, {shown("ghost", true), shown("hat/d", false)}},
-      {"a follower held on a frame, its holder placed", 3, {placed("fig", {2, 2, -5, 7}), toFrame("fig/hair", 1)}},
-      {"later changes over earlier ones", 2, {toFrame("hat", 3), toFrame("hat", 2), shown("faded", true)}},
-      {"a path to nothing", 4, {toFrame("nobody/here", 2), shown("fig/nobody", false)}},
+      {"a child sent to another frame", 3, {frameChange("hat", 3)}},
+      {"a hidden placement shown, a nested one hidden", 2, {visibilityChange("ghost", true), visibilityChange("hat/d", false)}},
+      {"a follower held on a frame, its holder placed", 3, {placeChange("fig", {2, 2, -5, 7}), frameChange("fig/hair", 1)}},
+      {"later changes over earlier ones", 2, {frameChange("hat", 3), frameChange("hat", 2), visibilityChange("faded", true)}},
+      {"a path to nothing", 4, {frameChange("nobody/here", 2), visibilityChange("fig/nobody", false)}},
   };
   for (const Case& c : cases) {
     auto root = library_.create("Root");
@@ -132,8 +128,8 @@ TEST_F(ScreenDrawingsTest, AChildTheFrameKeepsIsListedAsItStandsNow) {
     ScreenChanges changes;
   } cases[] = {
       {"kept as it is", {}},
-      {"kept and sent to another frame", {toFrame("hat", 3)}},
-      {"kept and placed", {placed("hat", {3, 3, 1, 1})}},
+      {"kept and sent to another frame", {frameChange("hat", 3)}},
+      {"kept and placed", {placeChange("hat", {3, 3, 1, 1})}},
   };
   for (const Case& c : cases) {
     // On frame 2 the hat exists; code hides its dot's drawing and moves the dot.
