@@ -43,7 +43,7 @@ bool GameRoot::launch() {
         // Unless the entry has moved on already, what may come next is made ready behind it.
         if (self.currentFrame() == frame) {
           shown_ = Screen(frame);
-          prepareScreensAfter();
+          prepareScreensAfter(true);
         }
       });
     // The root is in place before frame 1 runs, so the start-up already finds it.
@@ -53,7 +53,7 @@ bool GameRoot::launch() {
   return true;
 }
 
-void GameRoot::prepareScreensAfter() {
+void GameRoot::prepareScreensAfter(bool newScreen) {
   if (!preparer_ || !clip_ || clip_->currentFrame() != frameOf(shown_)) return;
   // One list, the likeliest screen's drawings first.
   auto drawings = std::make_shared<ScreenDrawings>();
@@ -63,7 +63,7 @@ void GameRoot::prepareScreensAfter() {
         screenDrawings(library_, kRootSymbol, frameOf(next), forecast ? forecast(*this) : ScreenChanges{}, clip_.get());
     drawings->items.insert(drawings->items.end(), more.items.begin(), more.items.end());
   }
-  preparer_->prepareSoon(std::move(drawings), clip_->localTransform());
+  preparer_->prepareSoon(std::move(drawings), clip_->localTransform(), newScreen);
 }
 
 void GameRoot::moveTo(Screen screen) {

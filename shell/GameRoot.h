@@ -111,6 +111,9 @@ class GameRoot {
   /// the screens after it (screensAfter) would show first were they entered now: the library's
   /// walk with each entry's forecast changes, the clips that stay as they stand.
   void setArtPreparer(ArtPreparer* preparer) { preparer_ = preparer; }
+  /// The screen shown has changed what the screens after it will show (the styling screen's
+  /// first visit has ended): their forecast is handed on again.
+  void forecastChanged() { prepareScreensAfter(false); }
 
   /// A clip by its path below the root ("mainmodelMC_mc/hairMC_mc"), or null.
   Clip* find(std::string_view path) const { return clip_ ? clip_->find(path) : nullptr; }
@@ -184,7 +187,7 @@ class GameRoot {
   Screen shown_ = Screen::Title;  // the screen whose entry ran last
   /// Hands the preparer the forecast of the screens after the one shown, when the root still
   /// shows it.
-  void prepareScreensAfter();
+  void prepareScreensAfter(bool newScreen);
   // Held by a shared pointer so that its type can stay unknown here; made last, gone first.
   std::shared_ptr<Promo> promo_;
 };

@@ -36,14 +36,17 @@ constexpr const char* labelOf(Screen s) {
   return nullptr;
 }
 
-/// The screens a press on `s` leads on to, the likeliest first; the way back to a screen the
-/// player has just left is not listed (its art was shown a moment ago).
+/// The screens a press on `s` leads on to whose art is worth making ahead, the likeliest first.
+/// Not listed: the way back to a screen the player has just left (its art was shown a moment
+/// ago), and the colour screen beside make-up (its figure is the styling screen's, as it stands
+/// and where it stands, already drawn; its own drawings are few, and holding them too would add
+/// to the styling screen's memory, the game's largest).
 inline std::vector<Screen> screensAfter(Screen s) {
   switch (s) {
     case Screen::Title: return {Screen::Instructions};
     case Screen::Instructions: return {Screen::Washing};
     case Screen::Washing: return {Screen::Styling};
-    case Screen::Styling: return {Screen::Makeup, Screen::Colour};
+    case Screen::Styling: return {Screen::Makeup};
     case Screen::Colour: return {Screen::Makeup};
     case Screen::Makeup: return {Screen::End};
     case Screen::End: return {Screen::Title};

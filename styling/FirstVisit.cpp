@@ -46,6 +46,8 @@ void endOfWholeHair(GameRoot& root, Clip& anim) {
   playFrom(root, kSparkle, 2);
   showBaseStyle(root);
   root.showFrame(kFrontHair, 3);
+  // The make-up screen will show her hair as it is now, not as it came in.
+  root.forecastChanged();
 }
 
 }  // namespace

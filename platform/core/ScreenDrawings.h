@@ -85,12 +85,12 @@ ScreenDrawings screenDrawings(const Library& library, std::string_view symbol, i
 class ArtPreparer {
  public:
   virtual ~ArtPreparer() = default;
-  /// A screen has just begun, and `drawings` are what the screens that may come next show:
-  /// rasterises them a little at a time when the loop has time over, as they would show with the
-  /// walked symbol's instance placed on the stage by `rootToStage`, and keeps them until they
-  /// show. The list replaces any earlier one not yet done; what only the screens before the one
-  /// that has begun drew may go.
-  virtual void prepareSoon(std::shared_ptr<const ScreenDrawings> drawings, Transform rootToStage) = 0;
+  /// `drawings` are what the screens that may come next show: rasterises them a little at a time
+  /// when the loop has time over, as they would show with the walked symbol's instance placed on
+  /// the stage by `rootToStage`, and keeps them until they show. The list replaces any earlier
+  /// one. `newScreen`: a screen has just begun, and what only the screens before it drew may go;
+  /// false when the screen shown has changed what comes next.
+  virtual void prepareSoon(std::shared_ptr<const ScreenDrawings> drawings, Transform rootToStage, bool newScreen) = 0;
 };
 
 }  // namespace plum

@@ -156,8 +156,8 @@ void Renderer::prepareLater(std::weak_ptr<const Clip> clip, int width, int heigh
 }
 
 void Renderer::prepareLater(std::shared_ptr<const ScreenDrawings> drawings, Transform rootToStage, int width,
-                            int height) {
-  cache_->nextScreen();
+                            int height, bool newScreen) {
+  if (newScreen) cache_->nextScreen();
   std::erase_if(queued_, [](const Queued& q) { return q.drawings != nullptr; });
   if (drawings && !drawings->items.empty()) queued_.push_back({{}, width, height, std::move(drawings), rootToStage});
 }

@@ -106,14 +106,16 @@ class Renderer {
   /// Queues `clip` for prepare() at exactFit(width, height), to be done later, a slice at a
   /// time, with the clip as it is then; a clip gone by then is skipped.
   void prepareLater(std::weak_ptr<const Clip> clip, int width, int height);
-  /// A screen has just begun, and `drawings` is what the screens that may come next show (the
-  /// library's walk, platform/core/ScreenDrawings.h): queued in place of any list still queued,
-  /// to be rasterised later, a slice at a time, as drawing would make them for a target of width
-  /// x height at exactFit, each item placed on the stage by `rootToStage * item.toRoot`, with no
-  /// filter; items outside the target are skipped. The cache keeps these rasters until they are
-  /// drawn (RasterCache.h), keeps what the new screen draws, and drops what only the screens
-  /// before it drew.
-  void prepareLater(std::shared_ptr<const ScreenDrawings> drawings, Transform rootToStage, int width, int height);
+  /// `drawings` is what the screens that may come next show (the library's walk,
+  /// platform/core/ScreenDrawings.h): queued in place of any list still queued, to be rasterised
+  /// later, a slice at a time, as drawing would make them for a target of width x height at
+  /// exactFit, each item placed on the stage by `rootToStage * item.toRoot`, with no filter;
+  /// items outside the target are skipped. The cache keeps these rasters until they are drawn
+  /// (RasterCache.h). With `newScreen` a screen has just begun: the cache keeps what it draws and
+  /// drops what only the screens before it drew; without, the forecast of the same screen's next
+  /// ones is renewed (what was kept for the old one stays until the screen after next begins).
+  void prepareLater(std::shared_ptr<const ScreenDrawings> drawings, Transform rootToStage, int width, int height,
+                    bool newScreen = true);
   /// One slice of the queue: prepares the oldest queued clip that still exists (or list), making
   /// at most one new drawing or text raster; one with more left to make stays first in the queue.
   /// False when the queue had nothing.

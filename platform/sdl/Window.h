@@ -113,8 +113,8 @@ class GameWindow final : public ArtPreparer {
 
   /// Queues the drawings with the renderer at the window's size in pixels, made a slice at a time
   /// in passes with time over (see above).
-  void prepareSoon(std::shared_ptr<const ScreenDrawings> drawings, Transform rootToStage) override {
-    renderer_.prepareLater(std::move(drawings), rootToStage, pixelW_, pixelH_);
+  void prepareSoon(std::shared_ptr<const ScreenDrawings> drawings, Transform rootToStage, bool newScreen) override {
+    renderer_.prepareLater(std::move(drawings), rootToStage, pixelW_, pixelH_, newScreen);
   }
 
   /// The size of the drawn image in pixels (the window's pixels; may exceed its size in points).

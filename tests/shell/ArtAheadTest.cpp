@@ -16,9 +16,9 @@ constexpr int kWidth = 1920, kHeight = 1080;
 class RendererAhead final : public ArtPreparer {
  public:
   explicit RendererAhead(Renderer& renderer) : renderer_(renderer) {}
-  void prepareSoon(std::shared_ptr<const ScreenDrawings> drawings, Transform rootToStage) override {
+  void prepareSoon(std::shared_ptr<const ScreenDrawings> drawings, Transform rootToStage, bool newScreen) override {
     ++lists;
-    renderer_.prepareLater(std::move(drawings), rootToStage, kWidth, kHeight);
+    renderer_.prepareLater(std::move(drawings), rootToStage, kWidth, kHeight, newScreen);
   }
   int lists = 0;
 
@@ -68,6 +68,26 @@ TEST_F(ArtAheadTest, TheStylingScreensFirstFrameAt1080pFindsEveryRasterReady) {
   EXPECT_EQ(made(), before.drawingsRasterised + before.textsRasterised)
       << "the first showing of the styling screen rasterises nothing";
   EXPECT_GT(renderer_.stats().cacheHits - before.cacheHits, 60u);
+}
+
+TEST_F(ArtAheadTest, TheMakeupScreenIsForecastAsTheFirstStylingVisitLeavesTheHair) {
+  click("playBut");
+  click("goBut");
+  drawFrame();
+  washHair();
+  click("nextBut");
+  drawFrame();
+  prepareAll();  // what the make-up screen would show with the hair still wet
+  finishFirstStylingVisit();
+  drawFrame();
+  prepareAll();  // and again with the hair as the first visit leaves it
+  click("nextBut1");
+  ASSERT_EQ(root().clip().currentFrame(), frameOf(Screen::Makeup));
+  const RenderStats before = renderer_.stats();
+  drawFrame();
+  // The hair as it shows (wet, it would be 19 rasters); what is left is what the entry's code
+  // sets up beyond its forecast.
+  EXPECT_LE(made() - before.drawingsRasterised - before.textsRasterised, 2u);
 }
 
 TEST_F(ArtAheadTest, RastersMadeAheadStayUntilTheyShowWhateverTheBudget) {
