@@ -26,6 +26,10 @@ const StationList& gameStations() {
     set(Screen::Colour, colourEntry);
     set(Screen::Makeup, makeupEntry);
     set(Screen::End, endEntry);
+    auto forecast = [&l](Screen s, ScreenForecast f) { l.forecasts[size_t(frameOf(s) - 1)] = f; };
+    forecast(Screen::Styling, stylingForecast);
+    forecast(Screen::Makeup, makeupForecast);
+    forecast(Screen::End, endForecast);
     return l;
   }();
   return list;

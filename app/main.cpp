@@ -44,6 +44,8 @@ int play() {
   LoadReport report = loadContent(game.library);
   for (const auto& e : report.errors) std::cerr << "plum-twist: content: " << e << "\n";
   ads.attach(game.library);
+  // Each screen's art is made in idle passes while the screen before it shows.
+  game.root.setArtPreparer(&window);
   if (!game.root.launch()) {
     std::cerr << "plum-twist: the content has no GameRoot\n";
     return 1;

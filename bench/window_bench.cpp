@@ -209,6 +209,7 @@ struct WindowGame {
   void newGame() {
     game = std::make_unique<Game>(Devices{audio, links, saver, exit, painter, http, ads, pictures}, Settings{}, 7);
     loadContent(game->library);
+    game->root.setArtPreparer(&window);
     game->root.launch();
     // Presses are timed to the screens they open, not the gate's progress screen before them.
     game->root.promo().gate.loading_time = 0.0;
@@ -235,12 +236,19 @@ struct WindowGame {
     if (p.x < 0) return -1;
     stage().pointerMove(p);
     pass();
+    const RenderStats before = renderer.stats();
     double start = wallMs();
     stage().pointerDown(p);
     stage().pointerUp(p);
     pass();
-    return wallMs() - start;
+    double ms = wallMs() - start;
+    const RenderStats& after = renderer.stats();
+    lastMade = after.drawingsRasterised + after.textsRasterised - before.drawingsRasterised - before.textsRasterised;
+    lastHits = after.cacheHits - before.cacheHits;
+    return ms;
   }
+  // The rasters the last press's frame made and found cached.
+  size_t lastMade = 0, lastHits = 0;
   void rub(const char* path, int moves) {
     Point p = centreOf(path);
     for (int i = 0; i < moves; ++i) {
@@ -320,7 +328,8 @@ void latency(int w, int h) {
       double ms = g.press(s.press);
       if (ms >= 0) {
         all.push_back(ms);
-        std::printf("latency %dx%d round%d %-20s %.1f ms\n", w, h, round, s.press, ms);
+        std::printf("latency %dx%d round%d %-20s %.1f ms (rasters made %zu, found cached %zu)\n", w, h, round,
+                    s.press, ms, g.lastMade, g.lastHits);
       }
       else
         std::printf("latency %dx%d round%d %-20s not found\n", w, h, round, s.press);

@@ -14,6 +14,8 @@ constexpr int kPictureWidth = 800;
 constexpr int kPictureHeight = 600;
 constexpr int kPictureQuality = 100;
 constexpr const char* kPictureName = "Plum Twist.jpg";
+// The overlays the end screen starts without.
+constexpr const char* kHiddenOnEntry[] = {"progressBar", "loadedholder", "alertMC", "xmlImageHolder"};
 
 // The finished look: the figure in its own coordinates at its natural size over opaque white,
 // whatever its placement and whatever the banner does to the root's scale.
@@ -34,8 +36,15 @@ void replayFunc(GameRoot& root) {
 
 }  // namespace
 
+ScreenChanges endForecast(GameRoot&) {
+  ScreenChanges c;
+  for (const char* o : kHiddenOnEntry) c.push_back(visibilityChange(o, false));
+  append(c, figureEndChanges());
+  return c;
+}
+
 void endEntry(GameRoot& root) {
-  for (const char* o : {"progressBar", "loadedholder", "alertMC", "xmlImageHolder"}) root.setVisible(o, false);
+  for (const char* o : kHiddenOnEntry) root.setVisible(o, false);
   // The banner the make-up station showed goes, whatever came before; ads stay held back on the
   // end, title and instructions screens until the next gate's interstitial closes.
   root.promo().ads.setAdVisibility(false);

@@ -5,6 +5,7 @@
 // always shows the panel's frame number; it holds the back arrow `arr1`, the forward arrow `arr2`
 // and the page twinkle `anni`.
 
+#include "platform/core/ScreenDrawings.h"
 #include "platform/core/Tweens.h"
 
 namespace plum {
@@ -36,6 +37,9 @@ void registerMakeoverPanelClasses(GameRoot& root);
 void makeupEntry(GameRoot& root);
 /// The end screen's entry action: the finished look, saved as a picture on request.
 void endEntry(GameRoot& root);
+/// What the make-up and end screens' entries would change of what they show, were they entered now.
+ScreenChanges makeupForecast(GameRoot& root);
+ScreenChanges endForecast(GameRoot& root);
 
 /// The panel's current frame, or 0 when there is no panel.
 int panelFrame(const GameRoot& root);

@@ -101,11 +101,16 @@ void mouseclick(GameRoot& root, PanelSlide& slide, const PointerEvent& e) {
 
 }  // namespace
 
+ScreenChanges makeupForecast(GameRoot&) {
+  ScreenChanges c = figureMakeupChanges();
+  c.push_back(visibilityChange("finishBut", false));
+  return c;
+}
+
 void makeupEntry(GameRoot& root) {
   root.enterStation(Screen::Makeup);
   // The panel and its arrows came with this frame, on the category menu.
-  figureMakeupEntry(root);
-  root.setVisible("finishBut", false);
+  applyScreenChanges(root.clip(), makeupForecast(root));
   root.wireMoreGames();
   for (const char* b : {"backBut11", "finishBut"}) root.wireRollOver(b);
   // The slides belong to this visit's panel; the handler keeps them until the screen is left.

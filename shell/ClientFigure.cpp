@@ -15,7 +15,6 @@ constexpr const char* kPieces[] = {
 };
 constexpr const char* kOutfit[] = {kDressPart, kHatPart, kEarringsPart, kNecklacePart};
 
-void showOnFigure(GameRoot& root, const std::string& part, int frame) { root.showFrame(std::string(kClientFigure) + "/" + part, frame); }
 }  // namespace
 
 const char* hairPiecePath(int piece) { return piece >= 1 && piece <= 10 ? kPieces[piece - 1] : ""; }
@@ -33,35 +32,42 @@ void setHairTakesPointer(GameRoot& root, bool children) {
     if (Clip* c = root.find(path)) c->mouseChildren = children;
 }
 
+ScreenChange figurePlaceChange(FigurePlacement p) { return placeChange(kClientFigure, {p.scale, p.scale, p.x, p.y}); }
+
+ScreenChanges figureStylingChanges() {
+  return {frameChange(kFigureHead, 1), frameChange(kFigureCloth, 1), visibilityChange(kWholeHair, false),
+          figurePlaceChange(kStylingPlacement), frameChange(kFigureHand, 2)};
+}
+
+ScreenChanges figureFirstVisitChanges() {
+  ScreenChanges c;
+  for (const char* part : kOutfit) c.push_back(frameChange(std::string(kClientFigure) + "/" + part, kNothingWorn));
+  c.push_back(visibilityChange(kFigureBackdrop, false));
+  return c;
+}
+
+ScreenChanges figureMakeupChanges() {
+  return {frameChange(kFigureHand, 1),
+          frameChange(kFigureHead, 4),
+          frameChange(std::string(kClientFigure) + "/" + kBlushPart, 8),
+          frameChange(std::string(kClientFigure) + "/" + kShadowPart, 8),
+          frameChange(kFigureCloth, 2),
+          figurePlaceChange(kFaceViewPlacement)};
+}
+
+ScreenChanges figureEndChanges() {
+  return {frameChange(kFigureHand, 1), visibilityChange(kClientFigure, true), figurePlaceChange(kEndPlacement),
+          visibilityChange(kFigureBackdrop, true)};
+}
+
 void figureStylingEntry(GameRoot& root) {
-  root.showFrame(kFigureHead, 1);
-  root.showFrame(kFigureCloth, 1);
-  root.setVisible(kWholeHair, false);
-  placeFigure(root, kStylingPlacement);
+  applyScreenChanges(root.clip(), figureStylingChanges());
   // A release button inside a hold clip must be able to be the target of a press.
   setHairTakesPointer(root, true);
-  root.showFrame(kFigureHand, 2);
 }
 
-void figureFirstVisit(GameRoot& root) {
-  for (const char* part : kOutfit) showOnFigure(root, part, kNothingWorn);
-  root.setVisible(kFigureBackdrop, false);
-}
-
-void figureMakeupEntry(GameRoot& root) {
-  root.showFrame(kFigureHand, 1);
-  root.showFrame(kFigureHead, 4);
-  showOnFigure(root, kBlushPart, 8);
-  showOnFigure(root, kShadowPart, 8);
-  root.showFrame(kFigureCloth, 2);
-  placeFigure(root, kFaceViewPlacement);
-}
-
-void figureEndEntry(GameRoot& root) {
-  root.showFrame(kFigureHand, 1);
-  root.setVisible(kClientFigure, true);
-  placeFigure(root, kEndPlacement);
-  root.setVisible(kFigureBackdrop, true);
-}
+void figureFirstVisit(GameRoot& root) { applyScreenChanges(root.clip(), figureFirstVisitChanges()); }
+void figureMakeupEntry(GameRoot& root) { applyScreenChanges(root.clip(), figureMakeupChanges()); }
+void figureEndEntry(GameRoot& root) { applyScreenChanges(root.clip(), figureEndChanges()); }
 
 }  // namespace plum

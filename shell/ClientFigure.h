@@ -2,6 +2,8 @@
 // The client figure `mainmodelMC_mc`, shared by the styling, colour, make-up and end screens:
 // its placement on each screen and the frames that each screen's entry sets.
 
+#include "platform/core/ScreenDrawings.h"
+
 namespace plum {
 
 class GameRoot;
@@ -52,16 +54,27 @@ void setHairTakesPointer(GameRoot& root, bool children);
 /// The path of hair piece `piece` (1..9 front strands, 10 the back hair) below the root.
 const char* hairPiecePath(int piece);
 
+/// The figure's placement as a change of the root's child (platform/core/ScreenDrawings.h).
+ScreenChange figurePlaceChange(FigurePlacement placement);
+
+// Each screen's figure steps as changes (frames, visibility, placement, in the order they are
+// made), so that what a screen will show can be read before it shows; the entry functions apply
+// them.
 /// The every-entry figure steps of the styling screen, up to and without the first-visit ones.
-void figureStylingEntry(GameRoot& root);
+ScreenChanges figureStylingChanges();
 /// The frame of the dress, hat, earrings and necklace that shows none of them.
 inline constexpr int kNothingWorn = 7;
-
 /// The figure's first-visit frames of a playthrough: nothing worn, no backdrop (the hair's are
 /// the styling station's).
+ScreenChanges figureFirstVisitChanges();
+ScreenChanges figureMakeupChanges();
+/// The end screen's figure steps: the hand down, visible, full size at the origin, with its backdrop.
+ScreenChanges figureEndChanges();
+
+/// figureStylingChanges(), and the hair takes the pointer in its parts.
+void figureStylingEntry(GameRoot& root);
 void figureFirstVisit(GameRoot& root);
 void figureMakeupEntry(GameRoot& root);
-/// The end screen's figure steps: visible, full size at the origin, with its backdrop.
 void figureEndEntry(GameRoot& root);
 
 }  // namespace plum

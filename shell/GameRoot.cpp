@@ -5,6 +5,11 @@
 
 namespace plum {
 
+namespace {
+// The symbol whose frames are the screens.
+constexpr const char* kRootSymbol = "GameRoot";
+}  // namespace
+
 bool Settings::set(const std::string& field, const std::string& value) {
   std::string* slot = field == "devSearchString" ? &publisherName
                       : field == "thisIDapp"     ? &storeId
@@ -28,17 +33,37 @@ GameRoot::GameRoot(Stage& stage, Library& library, Devices devices, Settings set
       promo_(gameStations().makePromotion(*this)) {}
 
 bool GameRoot::launch() {
-  if (!library_.symbol("GameRoot")) return false;
+  if (!library_.symbol(kRootSymbol)) return false;
   const StationList& stations = gameStations();
   for (ClassRegistration registerClasses : stations.classes) registerClasses(*this);
-  clip_ = library_.create("GameRoot", [this, &stations](Clip& root) {
+  clip_ = library_.create(kRootSymbol, [this, &stations](Clip& root) {
     for (int frame = 1; frame <= kScreenCount; ++frame)
-      root.setFrameAction(frame, [this, entry = stations.entries[size_t(frame - 1)]](Clip&) { entry(*this); });
+      root.setFrameAction(frame, [this, frame, entry = stations.entries[size_t(frame - 1)]](Clip& self) {
+        entry(*this);
+        // Unless the entry has moved on already, what may come next is made ready behind it.
+        if (self.currentFrame() == frame) {
+          shown_ = Screen(frame);
+          prepareScreensAfter(true);
+        }
+      });
     // The root is in place before frame 1 runs, so the start-up already finds it.
     clip_ = root.shared_from_this();
     stage_.setRoot(clip_);
   });
   return true;
+}
+
+void GameRoot::prepareScreensAfter(bool newScreen) {
+  if (!preparer_ || !clip_ || clip_->currentFrame() != frameOf(shown_)) return;
+  // One list, the likeliest screen's drawings first.
+  auto drawings = std::make_shared<ScreenDrawings>();
+  for (Screen next : screensAfter(shown_)) {
+    ScreenForecast forecast = gameStations().forecast(next);
+    ScreenDrawings more =
+        screenDrawings(library_, kRootSymbol, frameOf(next), forecast ? forecast(*this) : ScreenChanges{}, clip_.get());
+    drawings->items.insert(drawings->items.end(), more.items.begin(), more.items.end());
+  }
+  preparer_->prepareSoon(std::move(drawings), clip_->localTransform(), newScreen);
 }
 
 void GameRoot::moveTo(Screen screen) {

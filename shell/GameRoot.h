@@ -17,6 +17,7 @@
 #include "platform/ads/AdClient.h"
 #include "platform/audio/AudioOut.h"
 #include "platform/core/Library.h"
+#include "platform/core/ScreenDrawings.h"
 #include "platform/core/Stage.h"
 #include "platform/image/PictureDecoder.h"
 #include "platform/net/HttpClient.h"
@@ -105,6 +106,14 @@ class GameRoot {
   Promo& promo() { return *promo_; }
   /// Called by the promotion as it is made.
   void setScreenGuard(ScreenGuard& guard) { guard_ = &guard; }
+  /// Where the art of the screens that may come next is made ready while a screen shows (the
+  /// window's or the page's renderer); null for none. Each screen's entry hands it the drawings
+  /// the screens after it (screensAfter) would show first were they entered now: the library's
+  /// walk with each entry's forecast changes, the clips that stay as they stand.
+  void setArtPreparer(ArtPreparer* preparer) { preparer_ = preparer; }
+  /// The screen shown has changed what the screens after it will show (the styling screen's
+  /// first visit has ended): their forecast is handed on again.
+  void forecastChanged() { prepareScreensAfter(false); }
 
   /// A clip by its path below the root ("mainmodelMC_mc/hairMC_mc"), or null.
   Clip* find(std::string_view path) const { return clip_ ? clip_->find(path) : nullptr; }
@@ -174,6 +183,11 @@ class GameRoot {
   std::shared_ptr<Clip> clip_;
   SoundBoard sound_;
   ScreenGuard* guard_ = nullptr;
+  ArtPreparer* preparer_ = nullptr;
+  Screen shown_ = Screen::Title;  // the screen whose entry ran last
+  /// Hands the preparer the forecast of the screens after the one shown, when the root still
+  /// shows it.
+  void prepareScreensAfter(bool newScreen);
   // Held by a shared pointer so that its type can stay unknown here; made last, gone first.
   std::shared_ptr<Promo> promo_;
 };

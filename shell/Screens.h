@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/ScreenDrawings.h"
+
 namespace plum {
 
 class GameRoot;
@@ -34,8 +36,29 @@ constexpr const char* labelOf(Screen s) {
   return nullptr;
 }
 
+/// The screens a press on `s` leads on to whose art is worth making ahead, the likeliest first.
+/// Not listed: the way back to a screen the player has just left (its art was shown a moment
+/// ago), and the colour screen beside make-up (its figure is the styling screen's, as it stands
+/// and where it stands, already drawn; its own drawings are few, and holding them too would add
+/// to the styling screen's memory, the game's largest).
+inline std::vector<Screen> screensAfter(Screen s) {
+  switch (s) {
+    case Screen::Title: return {Screen::Instructions};
+    case Screen::Instructions: return {Screen::Washing};
+    case Screen::Washing: return {Screen::Styling};
+    case Screen::Styling: return {Screen::Makeup};
+    case Screen::Colour: return {Screen::Makeup};
+    case Screen::Makeup: return {Screen::End};
+    case Screen::End: return {Screen::Title};
+  }
+  return {};
+}
+
 using ScreenEntry = void (*)(GameRoot&);
 using ClassRegistration = void (*)(GameRoot&);
+/// What the screen's entry would change of what it shows, were it entered now (frames shown,
+/// clips hidden or placed), so that its art can be made before it shows.
+using ScreenForecast = ScreenChanges (*)(GameRoot&);
 
 /// What the game is made of: the promotion, each part's clip classes (registered at launch, before any clip is
 /// built, in this order) and each screen's entry action, by screen.
@@ -44,8 +67,11 @@ struct StationList {
   std::shared_ptr<Promo> (*makePromotion)(GameRoot&) = nullptr;
   std::vector<ClassRegistration> classes;
   std::array<ScreenEntry, kScreenCount> entries{};
+  /// By screen; null where the entry changes nothing the screen draws first.
+  std::array<ScreenForecast, kScreenCount> forecasts{};
 
   ScreenEntry entry(Screen s) const { return entries[size_t(frameOf(s) - 1)]; }
+  ScreenForecast forecast(Screen s) const { return forecasts[size_t(frameOf(s) - 1)]; }
 };
 
 /// The game's stations, as the program lists them (app/Stations.cpp).

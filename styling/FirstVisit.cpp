@@ -46,26 +46,38 @@ void endOfWholeHair(GameRoot& root, Clip& anim) {
   playFrom(root, kSparkle, 2);
   showBaseStyle(root);
   root.showFrame(kFrontHair, 3);
+  // The make-up screen will show her hair as it is now, not as it came in.
+  root.forecastChanged();
 }
 
 }  // namespace
 
-void unstyleHair(GameRoot& root) {
+ScreenChanges unstyledHairChanges() {
+  auto on = [](int piece, const char* child, int frame) {
+    return frameChange(std::string(hairPiecePath(piece)) + "/" + child, frame);
+  };
   // In this order: the holds idle, then the back hair's change and style, then the strands'.
-  for (int s = 1; s <= kFrontStrands; ++s) showOn(root, s, kHoldClip, kFrontHoldIdle);
-  showOn(root, kBackHair, kHoldClip, kBackHoldIdle);
-  showOn(root, kBackHair, kChangeClip, kBackChangeRest);
-  showOn(root, kBackHair, kStyleClip, kBaseStyle);
-  for (int s = 1; s <= kFrontStrands; ++s) showOn(root, s, kChangeClip, kFrontChangeRest);
-  for (int s = 1; s <= kFrontStrands; ++s) showOn(root, s, kStyleClip, kFrontUnstyled);
+  ScreenChanges c;
+  for (int s = 1; s <= kFrontStrands; ++s) c.push_back(on(s, kHoldClip, kFrontHoldIdle));
+  c.push_back(on(kBackHair, kHoldClip, kBackHoldIdle));
+  c.push_back(on(kBackHair, kChangeClip, kBackChangeRest));
+  c.push_back(on(kBackHair, kStyleClip, kBaseStyle));
+  for (int s = 1; s <= kFrontStrands; ++s) c.push_back(on(s, kChangeClip, kFrontChangeRest));
+  for (int s = 1; s <= kFrontStrands; ++s) c.push_back(on(s, kStyleClip, kFrontUnstyled));
+  return c;
 }
 
-void beginFirstVisit(GameRoot& root) {
-  showNext(root, false);
-  root.setVisible("resetBut", false);
-  root.showFrame("icons0_mc", 1);
-  for (const char* icon : kStylingIcons) root.showFrame(icon, 2);
+void unstyleHair(GameRoot& root) { applyScreenChanges(root.clip(), unstyledHairChanges()); }
+
+ScreenChanges firstVisitChanges() {
+  ScreenChanges c = nextChanges(false);
+  c.push_back(visibilityChange("resetBut", false));
+  c.push_back(frameChange("icons0_mc", 1));
+  for (const char* icon : kStylingIcons) c.push_back(frameChange(icon, 2));
+  return c;
 }
+
+void beginFirstVisit(GameRoot& root) { applyScreenChanges(root.clip(), firstVisitChanges()); }
 
 void dryHair(GameRoot& root) {
   if (root.frameAt(kTool) != kToolDryer) return;

@@ -5,6 +5,8 @@
 // and starts the towel animation `hairin1`. Its end unlocks the tray, Next and Reset and gives
 // every piece the smooth look. Later visits begin in free styling.
 
+#include "platform/core/ScreenDrawings.h"
+
 namespace plum {
 
 class GameRoot;
@@ -20,10 +22,12 @@ inline constexpr int kArrowWholeHair = 3;
 
 /// The entry's first-visit steps on the screen (the figure's own first-visit frames are the
 /// client figure's): only the dryer can be taken, and Next and Reset wait.
+ScreenChanges firstVisitChanges();
 void beginFirstVisit(GameRoot& root);
 
 /// The hair of a new playthrough: every piece unstyled, no hold or change under way. Runs after
 /// the figure's own first-visit frames.
+ScreenChanges unstyledHairChanges();
 void unstyleHair(GameRoot& root);
 
 /// On every pointer move: the dryer over the hair hit area fills the bar by one step and blows

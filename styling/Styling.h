@@ -1,6 +1,8 @@
 #pragma once
 // The styling station as the rest of the game sees it.
 
+#include "platform/core/ScreenDrawings.h"
+
 namespace plum {
 
 class GameRoot;
@@ -13,7 +15,11 @@ void registerStylingClasses(GameRoot& root);
 /// The styling screen's entry action.
 void stylingEntry(GameRoot& root);
 
+/// What the styling screen's entry would change of what it shows, were it entered now.
+ScreenChanges stylingForecast(GameRoot& root);
+
 /// Shows or hides Next together with the colour button beside it.
+ScreenChanges nextChanges(bool shown);
 void showNext(GameRoot& root, bool shown);
 
 }  // namespace plum

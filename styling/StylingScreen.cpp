@@ -67,11 +67,12 @@ void mousemove1(GameRoot& root) {
 
 }  // namespace
 
-void showNext(GameRoot& root, bool shown) {
+ScreenChanges nextChanges(bool shown) {
   // The colour button is shown whenever Next is.
-  root.setVisible("nextBut1", shown);
-  root.setVisible("colourBut", shown);
+  return {visibilityChange("nextBut1", shown), visibilityChange("colourBut", shown)};
 }
+
+void showNext(GameRoot& root, bool shown) { applyScreenChanges(root.clip(), nextChanges(shown)); }
 
 void registerStylingClasses(GameRoot& root) {
   registerToolTrayClasses(root);
@@ -79,16 +80,35 @@ void registerStylingClasses(GameRoot& root) {
   registerChangeAnimationClasses(root);
 }
 
+namespace {
+
+// Every entry's steps on the screen, before the figure's.
+ScreenChanges everyEntryChanges() {
+  ScreenChanges c = {frameChange("dreammc", 3), frameChange("removeMC_mc", 1), frameChange(kHintArrow, kArrowHidden),
+                     frameChange("icons0_mc", 2)};
+  for (const char* icon : kStylingIcons) c.push_back(frameChange(icon, 1));
+  c.push_back(frameChange(kTool, kToolParked));
+  append(c, nextChanges(true));
+  c.push_back(visibilityChange("resetBut", true));
+  return c;
+}
+
+}  // namespace
+
+ScreenChanges stylingForecast(GameRoot& root) {
+  ScreenChanges c = everyEntryChanges();
+  append(c, figureStylingChanges());
+  if (!root.playthrough.bool_) {
+    append(c, firstVisitChanges());
+    append(c, figureFirstVisitChanges());
+    append(c, unstyledHairChanges());
+  }
+  return c;
+}
+
 void stylingEntry(GameRoot& root) {
   root.enterStation(Screen::Styling);
-  root.showFrame("dreammc", 3);
-  root.showFrame("removeMC_mc", 1);
-  root.showFrame(kHintArrow, kArrowHidden);
-  root.showFrame("icons0_mc", 2);
-  for (const char* icon : kStylingIcons) root.showFrame(icon, 1);
-  root.showFrame(kTool, kToolParked);
-  showNext(root, true);
-  root.setVisible("resetBut", true);
+  applyScreenChanges(root.clip(), everyEntryChanges());
   figureStylingEntry(root);
   if (!root.playthrough.bool_) {
     root.playthrough.bool_ = true;

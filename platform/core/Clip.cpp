@@ -109,29 +109,13 @@ void Clip::enterFrame(int frame) {
 }
 
 void Clip::applyMotion(size_t placement, Clip& child) const {
-  const auto& keys = symbol_->placements[placement].keys;
-  if (keys.empty()) return;
-  const MotionKey* before = &keys.front();
-  const MotionKey* after = &keys.front();
-  for (const auto& k : keys) {
-    if (k.frame <= frame_) before = &k;
-    if (k.frame >= frame_) {
-      after = &k;
-      break;
-    }
-    after = &k;
-  }
-  double t = after->frame == before->frame ? 0 : double(frame_ - before->frame) / (after->frame - before->frame);
-  auto mix = [t](const std::optional<double>& a, const std::optional<double>& b, double& out) {
-    if (a && b) out = *a + (*b - *a) * t;
-    else if (a) out = *a;
-    else if (b) out = *b;
-  };
-  mix(before->x, after->x, child.x);
-  mix(before->y, after->y, child.y);
-  mix(before->scaleX, after->scaleX, child.scaleX);
-  mix(before->scaleY, after->scaleY, child.scaleY);
-  mix(before->alpha, after->alpha, child.alpha);
+  Placed at = movedByKeys(symbol_->placements[placement], frame_,
+                          {child.x, child.y, child.scaleX, child.scaleY, child.alpha});
+  child.x = at.x;
+  child.y = at.y;
+  child.scaleX = at.scaleX;
+  child.scaleY = at.scaleY;
+  child.alpha = at.alpha;
 }
 
 void Clip::insertTimelineChild(size_t placement, std::shared_ptr<Clip> child) {

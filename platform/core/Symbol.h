@@ -55,6 +55,41 @@ struct Placement {
   bool spans(int frame) const { return frame >= first && frame <= last; }
 };
 
+/// A placed clip's position, scale and alpha.
+struct Placed {
+  double x = 0, y = 0, scaleX = 1, scaleY = 1, alpha = 1;
+};
+
+/// `at` as the placement's motion keys set it on `frame`: between two keys the values mix
+/// linearly, before the first key its values hold and after the last the last one's; a value no
+/// key sets keeps `at`'s. Without keys, `at` itself.
+inline Placed movedByKeys(const Placement& p, int frame, Placed at) {
+  const auto& keys = p.keys;
+  if (keys.empty()) return at;
+  const MotionKey* before = &keys.front();
+  const MotionKey* after = &keys.front();
+  for (const auto& k : keys) {
+    if (k.frame <= frame) before = &k;
+    if (k.frame >= frame) {
+      after = &k;
+      break;
+    }
+    after = &k;
+  }
+  double t = after->frame == before->frame ? 0 : double(frame - before->frame) / (after->frame - before->frame);
+  auto mix = [t](const std::optional<double>& a, const std::optional<double>& b, double& out) {
+    if (a && b) out = *a + (*b - *a) * t;
+    else if (a) out = *a;
+    else if (b) out = *b;
+  };
+  mix(before->x, after->x, at.x);
+  mix(before->y, after->y, at.y);
+  mix(before->scaleX, after->scaleX, at.scaleX);
+  mix(before->scaleY, after->scaleY, at.scaleY);
+  mix(before->alpha, after->alpha, at.alpha);
+  return at;
+}
+
 struct Symbol {
   std::string name;
   std::string className;  // behaviour class attached when an instance is created; may be empty

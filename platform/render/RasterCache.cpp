@@ -16,26 +16,72 @@ size_t RasterKeyHash::operator()(const RasterKey& k) const {
   return h;
 }
 
-const Raster* RasterCache::find(const RasterKey& key, const FilterChain& chain) {
+void RasterCache::mark(Entry& e, Use use) const {
+  if (use == Use::Draw) {
+    e.drawnIn = screen_;
+    e.drawnAt = frame_;
+    e.aheadOf = 0;
+  } else {
+    e.aheadOf = screen_;
+  }
+}
+
+bool RasterCache::held(const Entry& e) const {
+  return screen_ > 0 && (e.aheadOf != 0 || (e.drawnIn == screen_ && frame_ - e.drawnAt < kHeldFrames));
+}
+
+const Raster* RasterCache::find(const RasterKey& key, const FilterChain& chain, Use use) {
   auto found = map_.find(key);
   if (found == map_.end()) return nullptr;
   auto it = found->second;
   if (!(it->chain == chain)) return nullptr;
   if (it != lru_.begin()) lru_.splice(lru_.begin(), lru_, it);
+  mark(*it, use);
   return &it->raster;
 }
 
 const Raster* RasterCache::insert(RasterKey key, const FilterChain& chain, Raster raster,
-                                  std::shared_ptr<const void> keepAlive) {
+                                  std::shared_ptr<const void> keepAlive, Use use) {
   if (auto old = map_.find(key); old != map_.end()) erase(old->second);
   bytes_ += raster.bytes;
   raster.id = ++nextId_;
   if (keepAlive) ++kept_;
   lru_.push_front(Entry{key, chain, std::move(raster), std::move(keepAlive)});
+  mark(lru_.front(), use);
   map_.emplace(std::move(key), lru_.begin());
-  // The newest entry stays even when it alone is over budget: it is about to be drawn.
-  while (bytes_ > budget_ && lru_.size() > 1) erase(std::prev(lru_.end()));
+  trim();
   return &lru_.front().raster;
+}
+
+void RasterCache::trim() {
+  // The newest entry stays even when it alone is over budget: it is about to be drawn. Held
+  // entries stay too; the least recently used of the others go first.
+  if (lru_.empty()) return;
+  auto it = std::prev(lru_.end());
+  while (bytes_ > budget_ && it != lru_.begin()) {
+    auto newer = std::prev(it);
+    if (!held(*it)) erase(it);
+    it = newer;
+  }
+}
+
+void RasterCache::nextScreen() {
+  ++screen_;
+  for (auto it = lru_.begin(); it != lru_.end();) {
+    auto next = std::next(it);
+    // Made ready for a screen that has not come: given up.
+    if (it->aheadOf != 0 && it->aheadOf + 1 < screen_) it->aheadOf = 0;
+    // Neither the screen that just ended nor any to come drew it or will.
+    if (it->aheadOf == 0 && it->drawnIn + 1 < screen_) erase(it);
+    it = next;
+  }
+}
+
+size_t RasterCache::bytesAhead() const {
+  size_t n = 0;
+  for (const Entry& e : lru_)
+    if (e.aheadOf != 0) n += e.raster.bytes;
+  return n;
 }
 
 void RasterCache::dropOrphans() {
@@ -67,7 +113,7 @@ namespace plum::render {
 
 void RasterCache::setBudget(size_t bytes) {
   budget_ = bytes;
-  while (bytes_ > budget_ && !lru_.empty()) erase(std::prev(lru_.end()));
+  trim();
 }
 
 }  // namespace plum::render

@@ -2,6 +2,13 @@
 // The raster cache: every picture the renderer has made (drawings, filtered drawings, text,
 // pictures), kept by what it shows and at which scale, and dropped least recently used first
 // when the pixels held pass the byte budget.
+//
+// Once the renderer tells it that screens change (nextScreen), the cache keeps what the screens
+// need rather than what was used last: a raster the current screen drew in its last
+// kHeldFrames frames, and one made ready ahead for a screen to come (until it is drawn, or until
+// two screens have begun without drawing it), are never dropped for the budget; they may take
+// the cache past it. What the screen before the current one drew and the current one has not is
+// dropped as a screen begins; the rest goes least recently used first when the budget is passed.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,14 +41,26 @@ class RasterCache {
  public:
   explicit RasterCache(size_t budgetBytes) : budget_(budgetBytes) {}
 
+  /// Who asks for a raster: a frame that draws it, or a preparation ahead of the screen that
+  /// will (the raster is then held until drawn, see above).
+  enum class Use : uint8_t { Draw, Ahead };
+
   /// The cached raster, marked as just used; null when absent (or when a different filter
   /// chain with the same hash made it).
-  const Raster* find(const RasterKey& key, const FilterChain& chain);
+  const Raster* find(const RasterKey& key, const FilterChain& chain, Use use = Use::Draw);
   /// Stores a raster and returns the stored copy, then drops the least recently used others
   /// while over budget. `keepAlive` is held as long as the entry (a picture whose pixels the
   /// surface borrows). The returned pointer stays valid until the next insert.
   const Raster* insert(RasterKey key, const FilterChain& chain, Raster raster,
-                       std::shared_ptr<const void> keepAlive = {});
+                       std::shared_ptr<const void> keepAlive = {}, Use use = Use::Draw);
+  /// Frames for which a raster the current screen drew is held (two seconds at 60 a second).
+  static constexpr uint64_t kHeldFrames = 120;
+  /// A new screen has begun (see above).
+  void nextScreen();
+  /// A frame has been drawn.
+  void frameDrawn() { ++frame_; }
+  /// Bytes of the rasters held for a screen to come and not drawn yet.
+  size_t bytesAhead() const;
   /// Drops every entry whose `keepAlive` only the cache still holds (pictures nobody shows).
   void dropOrphans();
   void clear();
@@ -58,10 +77,18 @@ class RasterCache {
     FilterChain chain;
     Raster raster;
     std::shared_ptr<const void> keepAlive;
+    uint64_t drawnIn = 0;  // the screen that last drew it
+    uint64_t drawnAt = 0;  // and the frame
+    uint64_t aheadOf = 0;  // made ready while this screen showed, for the next; 0 when drawn since
   };
   using List = std::list<Entry>;
 
   void erase(List::iterator it);
+  void mark(Entry& e, Use use) const;
+  bool held(const Entry& e) const;
+  void trim();
+  uint64_t screen_ = 0;  // screens begun; 0 while nobody says screens change
+  uint64_t frame_ = 0;   // frames drawn
 
   size_t budget_;
   size_t bytes_ = 0;

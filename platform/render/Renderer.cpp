@@ -50,6 +50,7 @@ Renderer::~Renderer() = default;
 
 size_t Renderer::cachedBytes() const { return cache_->bytes(); }
 size_t Renderer::cachedRasters() const { return cache_->size(); }
+size_t Renderer::cachedBytesAhead() const { return cache_->bytesAhead(); }
 void Renderer::clearCache() { cache_->clear(); }
 void Renderer::setCacheBudget(size_t bytes) { cache_->setBudget(bytes); }
 int Renderer::textLines(const std::string& text, const TextStyle& style) const { return texts_->lineCount(text, style); }
@@ -71,6 +72,7 @@ void Renderer::render(const Clip& root, cairo_surface_t* target, Transform stage
 }
 
 void Renderer::afterFrame() {
+  cache_->frameDrawn();
   cache_->dropOrphans();
   if (prepareWhileRendering_ && framesRendered_++ > 0) prepareNext();
 }
@@ -168,11 +170,10 @@ const Clip* Renderer::findCover(const Clip& root, const Transform& stageToDevice
   gatherCovers(root, stageToDevice, target, candidates);
   // From the top down: each candidate is seen (nothing opaque above it covers it), so making its
   // raster to learn whether it is opaque is never wasted.
-  double deviceX = std::fabs(stageToDevice.sx), deviceY = std::fabs(stageToDevice.sy);
   for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
     const Transform& t = it->second;
-    const Raster* r = artRaster(*it->first->art(), deviceX * quantiseScale(std::fabs(t.sx) / deviceX),
-                                deviceY * quantiseScale(std::fabs(t.sy) / deviceY), FilterChain{});
+    const Point scale = rasterScales(stageToDevice, t);
+    const Raster* r = artRaster(*it->first->art(), scale.x, scale.y, FilterChain{});
     if (!r || !r->surface || cairo_image_surface_get_format(r->surface.get()) != CAIRO_FORMAT_RGB24) continue;
     // At whole pixels (as composite() places it) and over every pixel of the target.
     double ox = t.tx + t.sx * r->originX, oy = t.ty + t.sy * r->originY;
@@ -201,13 +202,47 @@ void Renderer::prepare(const Clip& clip, Transform stageToDevice, int width, int
 }
 
 void Renderer::prepareLater(std::weak_ptr<const Clip> clip, int width, int height) {
-  queued_.push_back({std::move(clip), width, height});
+  queued_.push_back({std::move(clip), width, height, {}, {}});
+}
+
+void Renderer::prepareLater(std::shared_ptr<const ScreenDrawings> drawings, Transform rootToStage, int width,
+                            int height, bool newScreen) {
+  if (newScreen) cache_->nextScreen();
+  std::erase_if(queued_, [](const Queued& q) { return q.drawings != nullptr; });
+  if (drawings && !drawings->items.empty()) queued_.push_back({{}, width, height, std::move(drawings), rootToStage});
+}
+
+void Renderer::prepareItems(Queued& q) {
+  const Transform stageToDevice = exactFit(q.width, q.height);
+  const Rect cull{0, 0, double(q.width), double(q.height)};
+  const FilterChain none;
+  const auto& items = q.drawings->items;
+  for (; q.next < items.size(); ++q.next) {
+    const ScreenDrawing& d = items[q.next];
+    Transform t = stageToDevice * q.rootToStage * d.toRoot;
+    if (!isFinite(t) || t.sx == 0 || t.sy == 0) continue;
+    Point scale = rasterScales(stageToDevice, t);
+    if (d.art && t.apply(d.art->bounds).overlaps(cull)) artRaster(*d.art, scale.x, scale.y, none);
+    if (!d.art && !d.text.empty()) textRaster(d.text, d.textStyle, scale.x, scale.y, none);
+    if (rasterLeft_) return;  // this item's raster is the next slice's
+  }
 }
 
 bool Renderer::prepareNext() {
   while (!queued_.empty()) {
     Queued q = std::move(queued_.front());
     queued_.pop_front();
+    if (q.drawings) {
+      if (q.width < 1 || q.height < 1) continue;
+      rasterBudget_ = 1;
+      rasterLeft_ = false;
+      use_ = render::RasterCache::Use::Ahead;
+      prepareItems(q);
+      use_ = render::RasterCache::Use::Draw;
+      rasterBudget_ = SIZE_MAX;
+      if (q.next < q.drawings->items.size()) queued_.push_front(std::move(q));
+      return true;
+    }
     if (auto clip = q.clip.lock()) {
       rasterBudget_ = 1;
       rasterLeft_ = false;
@@ -340,25 +375,27 @@ void Renderer::drawOwnContent(Frame& f, const Clip& c, const Transform& t, doubl
     if (&c != f.cover) return;
     f.beforeCover = false;
   }
-  // The clip's own scale within the stage (the device scale divided out) picks the raster step.
-  double deviceX = std::fabs(f.stageToDevice.sx), deviceY = std::fabs(f.stageToDevice.sy);
-  auto rasterScaleX = [&] { return deviceX * quantiseScale(std::fabs(t.sx) / deviceX); };
-  auto rasterScaleY = [&] { return deviceY * quantiseScale(std::fabs(t.sy) / deviceY); };
-
   if (const Art* art = c.art()) {
-    if (t.apply(art->bounds).overlaps(f.cull))
-      if (const Raster* r = artRaster(*art, rasterScaleX(), rasterScaleY(), chain))
-        composite(f, *r, t, alpha);
+    if (t.apply(art->bounds).overlaps(f.cull)) {
+      Point scale = rasterScales(f.stageToDevice, t);
+      if (const Raster* r = artRaster(*art, scale.x, scale.y, chain)) composite(f, *r, t, alpha);
+    }
   }
   if (c.kind() == Clip::Kind::Text && !c.text().empty()) {
-    if (const Raster* r = textRaster(c.text(), c.textStyle(), rasterScaleX(), rasterScaleY(), chain))
-      composite(f, *r, t, alpha);
+    Point scale = rasterScales(f.stageToDevice, t);
+    if (const Raster* r = textRaster(c.text(), c.textStyle(), scale.x, scale.y, chain)) composite(f, *r, t, alpha);
   }
   if (auto& picture = c.bitmap()) {
     Rect box{0, 0, double(picture->width), double(picture->height)};
     if (t.apply(box).overlaps(f.cull))
       if (const Raster* r = pictureRaster(picture, chain)) composite(f, *r, t, alpha);
   }
+}
+
+Point Renderer::rasterScales(const Transform& stageToDevice, const Transform& t) {
+  // The content's own scale within the stage (the device scale divided out) picks the step.
+  double deviceX = std::fabs(stageToDevice.sx), deviceY = std::fabs(stageToDevice.sy);
+  return {deviceX * quantiseScale(std::fabs(t.sx) / deviceX), deviceY * quantiseScale(std::fabs(t.sy) / deviceY)};
 }
 
 void Renderer::composite(Frame& f, const Raster& raster, const Transform& t, double alpha) {
@@ -422,7 +459,7 @@ const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
                                   const FilterChain& chain) {
   if (!(scaleX > 0) || !(scaleY > 0)) return nullptr;
   RasterKey key{RasterKey::Source::Art, &art, scaleX, scaleY, chain.hash(), {}};
-  if (const Raster* hit = cache_->find(key, chain)) {
+  if (const Raster* hit = cache_->find(key, chain, use_)) {
     ++stats_.cacheHits;
     return hit;
   }
@@ -431,7 +468,7 @@ const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
     ++stats_.drawingsRasterised;
     Raster made = arts_->rasterise(art, scaleX, scaleY);
     stats_.drawingsParsed = arts_->parses();
-    return cache_->insert(std::move(key), chain, std::move(made));
+    return cache_->insert(std::move(key), chain, std::move(made), {}, use_);
   }
   const Raster* base = artRaster(art, scaleX, scaleY, FilterChain{});
   if (!base) return nullptr;
@@ -440,7 +477,7 @@ const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
     filtered.surface = render::opaqueAsRgb24(render::filterSurface(filtered.surface.get(), chain));
     ++stats_.rastersFiltered;
   }
-  return cache_->insert(std::move(key), chain, std::move(filtered));
+  return cache_->insert(std::move(key), chain, std::move(filtered), {}, use_);
 }
 
 const Raster* Renderer::textRaster(const std::string& text, const TextStyle& style, double scaleX,
@@ -448,14 +485,14 @@ const Raster* Renderer::textRaster(const std::string& text, const TextStyle& sty
   if (!(scaleX > 0) || !(scaleY > 0)) return nullptr;
   RasterKey key{RasterKey::Source::Text, nullptr, scaleX, scaleY, chain.hash(),
                 render::textKey(text, style)};
-  if (const Raster* hit = cache_->find(key, chain)) {
+  if (const Raster* hit = cache_->find(key, chain, use_)) {
     ++stats_.cacheHits;
     return hit;
   }
   if (chain.empty()) {
     if (!mayRasterise()) return nullptr;
     ++stats_.textsRasterised;
-    return cache_->insert(std::move(key), chain, texts_->rasterise(text, style, scaleX, scaleY));
+    return cache_->insert(std::move(key), chain, texts_->rasterise(text, style, scaleX, scaleY), {}, use_);
   }
   const Raster* base = textRaster(text, style, scaleX, scaleY, FilterChain{});
   if (!base) return nullptr;
@@ -464,7 +501,7 @@ const Raster* Renderer::textRaster(const std::string& text, const TextStyle& sty
     filtered.surface = render::filterSurface(filtered.surface.get(), chain);
     ++stats_.rastersFiltered;
   }
-  return cache_->insert(std::move(key), chain, std::move(filtered));
+  return cache_->insert(std::move(key), chain, std::move(filtered), {}, use_);
 }
 
 const Raster* Renderer::pictureRaster(const std::shared_ptr<const Bitmap>& picture,
@@ -475,7 +512,7 @@ const Raster* Renderer::pictureRaster(const std::shared_ptr<const Bitmap>& pictu
     return nullptr;  // a malformed picture shows nothing
   // The entry holds the picture, so its address cannot be taken by another one while cached.
   RasterKey key{RasterKey::Source::Bitmap, &b, 1, 1, chain.hash(), {}};
-  if (const Raster* hit = cache_->find(key, chain)) {
+  if (const Raster* hit = cache_->find(key, chain, use_)) {
     ++stats_.cacheHits;
     return hit;
   }
@@ -495,7 +532,7 @@ const Raster* Renderer::pictureRaster(const std::shared_ptr<const Bitmap>& pictu
     r.surface = render::filterSurface(base->surface.get(), chain);
     ++stats_.rastersFiltered;
   }
-  return cache_->insert(std::move(key), chain, std::move(r), picture);
+  return cache_->insert(std::move(key), chain, std::move(r), picture, use_);
 }
 
 }  // namespace plum

@@ -33,14 +33,15 @@
 #include "platform/core/Clip.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/RasterScale.h"
+#include "platform/core/ScreenDrawings.h"
 #include "platform/render/Damage.h"
+#include "platform/render/RasterCache.h"
 
 namespace plum {
 
 namespace render {
 class ArtRasteriser;
 class TextRasteriser;
-class RasterCache;
 class FilterChain;
 struct Raster;
 }  // namespace render
@@ -106,11 +107,21 @@ class Renderer {
   /// Queues `clip` for prepare() at exactFit(width, height), to be done later, a slice at a
   /// time, with the clip as it is then; a clip gone by then is skipped.
   void prepareLater(std::weak_ptr<const Clip> clip, int width, int height);
-  /// One slice of the queue: prepares the oldest queued clip that still exists, making at most
-  /// one new drawing or text raster; a clip with more left to make stays first in the queue.
-  /// False when the queue had no clip.
+  /// `drawings` is what the screens that may come next show (the library's walk,
+  /// platform/core/ScreenDrawings.h): queued in place of any list still queued, to be rasterised
+  /// later, a slice at a time, as drawing would make them for a target of width x height at
+  /// exactFit, each item placed on the stage by `rootToStage * item.toRoot`, with no filter;
+  /// items outside the target are skipped. The cache keeps these rasters until they are drawn
+  /// (RasterCache.h). With `newScreen` a screen has just begun: the cache keeps what it draws and
+  /// drops what only the screens before it drew; without, the forecast of the same screen's next
+  /// ones is renewed (what was kept for the old one stays until the screen after next begins).
+  void prepareLater(std::shared_ptr<const ScreenDrawings> drawings, Transform rootToStage, int width, int height,
+                    bool newScreen = true);
+  /// One slice of the queue: prepares the oldest queued clip that still exists (or list), making
+  /// at most one new drawing or text raster; one with more left to make stays first in the queue.
+  /// False when the queue had nothing.
   bool prepareNext();
-  /// Clips queued by prepareLater and not yet prepared.
+  /// Clips and lists queued by prepareLater and not yet prepared.
   size_t preparesQueued() const { return queued_.size(); }
   /// Whether render() prepares one slice of the queue after each frame but the first (the
   /// default), so that queued work never delays the first frame. A loop that knows when it is
@@ -120,6 +131,8 @@ class Renderer {
   const RenderStats& stats() const { return stats_; }
   /// Bytes of pixels the cache holds now.
   size_t cachedBytes() const;
+  /// Of those, the bytes made ready for a screen to come and not drawn yet.
+  size_t cachedBytesAhead() const;
   /// Rasters the cache holds now.
   size_t cachedRasters() const;
   /// Drops every cached raster (the drawings kept parsed stay parsed).
@@ -146,6 +159,8 @@ class Renderer {
   // at this mapping, with nothing between it and the root that could let through what lies
   // beneath; null when there is none. Its raster is made to learn whether it is opaque.
   const Clip* findCover(const Clip& root, const Transform& stageToDevice, int width, int height);
+  /// The raster scales drawing uses for content placed on the device by `t`.
+  static Point rasterScales(const Transform& stageToDevice, const Transform& t);
 
   const render::Raster* artRaster(const Art& art, double scaleX, double scaleY,
                                   const render::FilterChain& chain);
@@ -161,12 +176,18 @@ class Renderer {
   struct Queued {
     std::weak_ptr<const Clip> clip;
     int width, height;
+    std::shared_ptr<const ScreenDrawings> drawings;  // a list instead of a clip
+    Transform rootToStage;
+    size_t next = 0;  // the list's first item not yet prepared
   };
+  void prepareItems(Queued& q);
   std::deque<Queued> queued_;
   bool prepareWhileRendering_ = true;
   // While a slice is prepared: how many new rasters it may still make, and whether it met one
   // more that it left for the next slice.
   size_t rasterBudget_ = SIZE_MAX;
+  // Who the cache is asked for: a frame, or a slice of a screen's list.
+  render::RasterCache::Use use_ = render::RasterCache::Use::Draw;
   bool rasterLeft_ = false;
   bool mayRasterise();
   size_t framesRendered_ = 0;

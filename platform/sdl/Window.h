@@ -52,11 +52,11 @@
 
 namespace plum {
 
-class GameWindow {
+class GameWindow final : public ArtPreparer {
  public:
   static constexpr double kMaxStepMs = FrameLoop::kMaxStepMs;
   /// The raster cache holds this many window-sized frames of pixels (at least kMinCacheBytes).
-  static constexpr size_t kCachedFrames = 8;
+  static constexpr size_t kCachedFrames = 2;
   static constexpr size_t kMinCacheBytes = size_t(16) << 20;
   static constexpr double kFallbackFrameMs = 1000.0 / 60;
 
@@ -75,7 +75,7 @@ class GameWindow {
   /// cache, for pictures it saves). `nowMs` is the loop's clock in milliseconds; without it,
   /// SDL's performance counter.
   explicit GameWindow(Renderer& renderer, std::function<double()> nowMs = {});
-  ~GameWindow();
+  ~GameWindow() override;
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
 
@@ -113,6 +113,12 @@ class GameWindow {
   const std::vector<PixelRect>& lastSent() const { return sent_; }
   /// Whether the frame is the window's own pixels rather than a texture's.
   bool drawsIntoWindowSurface() const { return surface_ != nullptr; }
+
+  /// Queues the drawings with the renderer at the window's size in pixels, made a slice at a time
+  /// in passes with time over (see above).
+  void prepareSoon(std::shared_ptr<const ScreenDrawings> drawings, Transform rootToStage, bool newScreen) override {
+    renderer_.prepareLater(std::move(drawings), rootToStage, pixelW_, pixelH_, newScreen);
+  }
 
   /// The size of the drawn image in pixels (the window's pixels; may exceed its size in points).
   int pixelWidth() const { return pixelW_; }

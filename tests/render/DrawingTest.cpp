@@ -245,6 +245,50 @@ TEST_F(DrawingTest, AQueuedClipIsPreparedOneNewRasterASlice) {
       << "its first showing makes nothing";
 }
 
+// A screen's list of drawings (as the library walk gives it), prepared for a 1920 x 1080 target
+// under a root that is scaled and moved: the drawings and the text its first showing draws.
+TEST_F(DrawingTest, AQueuedListIsPreparedOneNewRasterASliceAtTheScalesItsShowingUses) {
+  const Art* back = block("back.svg", {0, 0, 800, 600}, "#FFFFFF");
+  const Art* small = block("small.svg", {0, 0, 100, 100}, "#0000FF");
+  const Art* grown = block("grown.svg", {0, 0, 60, 60}, "#FF0000");
+  const Art* away = block("away.svg", {0, 0, 50, 50}, "#00FF00");
+  TextStyle style;
+  auto screen = group(40, 30);
+  screen->scaleX = screen->scaleY = 0.9;
+  screen->addChild(shape(back));
+  screen->addChild(shape(small, 100, 100));
+  auto big = shape(grown, 300, 200);
+  big->scaleX = 1.7;
+  big->scaleY = 0.6;
+  screen->addChild(big);
+  screen->addChild(shape(away, 2000, 0));  // off the stage: neither drawn nor prepared
+  screen->addChild(text("Wash her hair", style, 50, 500));
+  auto list = std::make_shared<ScreenDrawings>();
+  for (auto& c : screen->children())
+    list->items.push_back({c->art(), c->text(), c->textStyle(), c->localTransform()});
+
+  renderer_->prepare(*screen->children()[1], exactFit(1920, 1080), 1920, 1080);  // already cached
+  ASSERT_EQ(renderer_->stats().drawingsRasterised, 1u);
+  renderer_->prepareLater(list, screen->localTransform(), 1920, 1080);
+  size_t made = 1, slices = 0;
+  while (renderer_->prepareNext()) {
+    const RenderStats& s = renderer_->stats();
+    EXPECT_LE(s.drawingsRasterised + s.textsRasterised, made + 1) << "slice " << slices;
+    made = s.drawingsRasterised + s.textsRasterised;
+    ASSERT_LT(++slices, 10u);
+  }
+  EXPECT_EQ(slices, 3u) << "the backdrop, the scaled drawing and the text, a slice each";
+  EXPECT_EQ(renderer_->preparesQueued(), 0u);
+
+  auto root = group();
+  root->addChild(screen);
+  const RenderStats prepared = renderer_->stats();
+  draw(*root, 1920, 1080);
+  EXPECT_EQ(renderer_->stats().drawingsRasterised, prepared.drawingsRasterised) << "its first showing makes nothing";
+  EXPECT_EQ(renderer_->stats().textsRasterised, prepared.textsRasterised);
+  EXPECT_EQ(renderer_->stats().cacheHits - prepared.cacheHits, 4u);
+}
+
 // An overlay that will show later: a hidden group holding a drawing, a masked drawing with its
 // mask, and a hidden drawing of its own that showing the overlay would not draw either.
 TEST_F(DrawingTest, PreparingAHiddenClipMakesEveryRasterShowingItDrawsAndPaintsNothing) {

@@ -1,0 +1,68 @@
+// The cache once screens change: what a screen draws and what is made ahead for the next stay
+// whatever the budget; what no screen near draws goes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/render/RasterCache.h"
+
+namespace plum::render {
+namespace {
+
+using Use = RasterCache::Use;
+
+class RasterCacheScreensTest : public ::testing::Test {
+ protected:
+  RasterKey key(const std::string& name) const { return {RasterKey::Source::Text, nullptr, 1, 1, 0, name}; }
+  void put(const std::string& name, Use use) {
+    Raster r;
+    r.bytes = 1000;
+    cache_.insert(key(name), FilterChain{}, std::move(r), {}, use);
+  }
+  void draw(const std::string& name) { ASSERT_NE(cache_.find(key(name), FilterChain{}), nullptr) << name; }
+  RasterCache cache_{0};  // nothing loose is kept
+};
+
+TEST_F(RasterCacheScreensTest, WithoutScreensTheBudgetKeepsOnlyTheNewest) {
+  put("a", Use::Draw);
+  put("b", Use::Ahead);
+  EXPECT_EQ(cache_.size(), 1u) << "as before screens: least recently used goes";
+}
+
+TEST_F(RasterCacheScreensTest, TheScreenDrawsAndTheNextOnesArtStayWhateverTheBudget) {
+  cache_.nextScreen();  // screen 1
+  put("drawn", Use::Draw);
+  put("ahead", Use::Ahead);
+  put("more", Use::Draw);
+  EXPECT_EQ(cache_.size(), 3u) << "all held on screen 1";
+  EXPECT_EQ(cache_.bytesAhead(), 1000u);
+
+  cache_.nextScreen();  // screen 2 shows what was made ahead
+  draw("ahead");
+  put("new", Use::Draw);
+  EXPECT_EQ(cache_.size(), 2u) << "screen 1's own drawings go under the budget once screen 2 draws";
+  EXPECT_EQ(cache_.bytesAhead(), 0u) << "drawn, it is no longer ahead";
+
+  for (uint64_t i = 0; i < RasterCache::kHeldFrames; ++i) cache_.frameDrawn();
+  draw("new");
+  put("newest", Use::Draw);
+  EXPECT_EQ(cache_.size(), 2u) << "what screen 2 has not drawn for a while goes under the budget";
+  EXPECT_NE(cache_.find(key("new"), FilterChain{}), nullptr);
+}
+
+TEST_F(RasterCacheScreensTest, ArtMadeAheadForAScreenThatNeverCameIsGivenUp) {
+  cache_.setBudget(size_t(1) << 20);  // room for all: only the screen rule drops
+  cache_.nextScreen();                // screen 1
+  put("old", Use::Draw);
+  put("ahead", Use::Ahead);
+  cache_.nextScreen();  // screen 2 draws neither
+  put("two", Use::Draw);
+  EXPECT_EQ(cache_.size(), 3u) << "the screen before and the art ahead stay one screen more";
+  cache_.nextScreen();  // screen 3
+  EXPECT_EQ(cache_.size(), 1u) << "two screens on, what neither drew is gone, and the art ahead too";
+  EXPECT_NE(cache_.find(key("two"), FilterChain{}), nullptr);
+}
+
+}  // namespace
+}  // namespace plum::render
