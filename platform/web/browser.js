@@ -23,6 +23,30 @@ mergeInto(LibraryManager.library, {
       c.height = Math.max(1, h | 0);
       return c;
     },
+    // The canvases groups and masks are drawn on, one per nesting depth, kept from frame to
+    // frame: each only grows, so a frame makes no new canvas for them and leaves none behind.
+    scratch: [],
+    scratchCanvas: function(depth, w, h) {
+      var c = PW.scratch[depth];
+      if (!c) c = PW.scratch[depth] = PW.canvas(w, h);
+      if (c.width < w || c.height < h) {
+        c.width = Math.max(c.width, w);
+        c.height = Math.max(c.height, h);
+      }
+      var ctx = c.getContext('2d');
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.globalAlpha = 1;
+      ctx.globalCompositeOperation = 'source-over';
+      ctx.clearRect(0, 0, w, h);
+      return c;
+    },
+    // A group or mask target of w x h pixels at device point (left, top).
+    pushScratch: function(left, top, w, h) {
+      var t = PW.pushTarget(PW.scratchCanvas(PW.targets.length, w, h), left, top);
+      t.w = w;
+      t.h = h;
+      return t;
+    },
     top: function() { return PW.targets[PW.targets.length - 1]; },
     // Each target's context maps device pixels of the frame to its own pixels.
     place: function(t) { t.ctx.setTransform(1, 0, 0, 1, -t.left, -t.top); },
@@ -200,7 +224,18 @@ mergeInto(LibraryManager.library, {
       e.state = -1;
       return -1;
     }
+    // Reading a pixel makes the canvas rasterise the drawing now, in this call, rather than
+    // when it is first composited into a frame.
+    try { ctx.getImageData(0, 0, 1, 1); } catch (err) {}
     return PW.put(c);
+  },
+
+  pw_art_state__deps: ['$PW'],
+  pw_art_state: function(srcPtr, limit) {
+    var src = UTF8ToString(srcPtr);
+    var e = PW.images[src];
+    if (!e && limit > 0 && PW.loading >= limit) return 0;
+    return PW.image(src).state;
   },
 
   // Starts loading drawings ahead of need; true while any is still on its way.
@@ -330,7 +365,7 @@ mergeInto(LibraryManager.library, {
   // (left, top, w, h) and is then painted onto the target below as one picture.
   pw_group_begin__deps: ['$PW'],
   pw_group_begin: function(left, top, w, h) {
-    PW.pushTarget(PW.canvas(w, h), left, top);
+    PW.pushScratch(left, top, Math.max(1, w | 0), Math.max(1, h | 0));
   },
   // Mixes the group's colour toward white by `amount`, keeping its alpha.
   pw_group_brighten__deps: ['$PW'],
@@ -340,7 +375,7 @@ mergeInto(LibraryManager.library, {
     t.ctx.globalCompositeOperation = 'source-atop';
     t.ctx.globalAlpha = amount;
     t.ctx.fillStyle = '#fff';
-    t.ctx.fillRect(0, 0, t.canvas.width, t.canvas.height);
+    t.ctx.fillRect(0, 0, t.w, t.h);
     t.ctx.globalCompositeOperation = 'source-over';
     t.ctx.globalAlpha = 1;
   },
@@ -349,7 +384,7 @@ mergeInto(LibraryManager.library, {
   pw_mask_begin__deps: ['$PW'],
   pw_mask_begin: function() {
     var g = PW.top();
-    PW.pushTarget(PW.canvas(g.canvas.width, g.canvas.height), g.left, g.top);
+    PW.pushScratch(g.left, g.top, g.w, g.h);
   },
   pw_mask_end__deps: ['$PW'],
   pw_mask_end: function() {
@@ -358,9 +393,8 @@ mergeInto(LibraryManager.library, {
     g.ctx.setTransform(1, 0, 0, 1, 0, 0);
     g.ctx.globalAlpha = 1;
     g.ctx.globalCompositeOperation = 'destination-in';
-    g.ctx.drawImage(m.canvas, 0, 0);
+    g.ctx.drawImage(m.canvas, 0, 0, m.w, m.h, 0, 0, m.w, m.h);
     g.ctx.globalCompositeOperation = 'source-over';
-    m.canvas.width = 0;
   },
   pw_group_end__deps: ['$PW'],
   pw_group_end: function() {
@@ -369,8 +403,7 @@ mergeInto(LibraryManager.library, {
     t.ctx.setTransform(1, 0, 0, 1, -t.left, -t.top);
     t.ctx.globalAlpha = 1;
     t.ctx.imageSmoothingEnabled = false;
-    t.ctx.drawImage(g.canvas, g.left, g.top);
-    g.canvas.width = 0;
+    t.ctx.drawImage(g.canvas, 0, 0, g.w, g.h, g.left, g.top, g.w, g.h);
   },
 
   // --- Sound ----------------------------------------------------------------------------------
