@@ -30,8 +30,11 @@ namespace {
 
 using namespace plum;
 
-// The dialogs that may open over any screen, made ready at launch.
-constexpr const char* kDialogs[] = {"termMc", "privacyBtn", "xmlImageHolder", "alertMC", "ratePrompt"};
+// The dialogs that may open over any screen and the gate shown on the way between screens, made
+// ready at launch and kept ready with each screen's.
+constexpr const char* kDialogs[] = {"termMc", "privacyBtn", "xmlImageHolder", "alertMC", "ratePrompt", "progressBar"};
+// The wipe between screens: every frame of it is made ready.
+constexpr const char* kWipe = "maskani_mc";
 
 // The screens a screen can lead to, whose drawings are made ready while it is on show.
 std::vector<Screen> screensAfter(Screen s) {
@@ -88,15 +91,23 @@ struct WebGame {
         renderer.prepareLater(dialog->weak_from_this());
   }
 
+  using Queued = std::set<std::tuple<const Art*, double, double>>;
+
+  void queueDrawings(const Symbol& symbol, int frame, Queued& queued) {
+    for (const web::ScreenDrawing& d : web::drawingsOfFrame(game.library, symbol, frame))
+      if (queued.insert({d.art, d.scaleX, d.scaleY}).second) renderer.prepareLater(*d.art, d.scaleX, d.scaleY);
+  }
+
   void prepareScreensAfter(Screen s) {
     const Symbol* root = game.root.clip().symbol();
     if (!root) return;
     // What was made for this screen and not drawn by its first frame was guessed wrong.
     renderer.settlePrepared();
-    std::set<std::tuple<const Art*, double, double>> queued;
-    for (Screen next : screensAfter(s))
-      for (const web::ScreenDrawing& d : web::drawingsOfFrame(game.library, *root, frameOf(next)))
-        if (queued.insert({d.art, d.scaleX, d.scaleY}).second) renderer.prepareLater(*d.art, d.scaleX, d.scaleY);
+    prepareDialogs();
+    Queued queued;
+    if (Clip* wipe = game.root.find(kWipe); wipe && wipe->symbol())
+      for (int frame = 1; frame <= wipe->symbol()->frames; ++frame) queueDrawings(*wipe->symbol(), frame, queued);
+    for (Screen next : screensAfter(s)) queueDrawings(*root, frameOf(next), queued);
   }
 
   // Marks the first frame of each screen on the page ("frame:<label>"), for the browser tests.
@@ -128,7 +139,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int plum_web_start(unsigned seed) {
   }
   gGame->loop = std::make_unique<web::WebLoop>(gGame->renderer, gGame->game.stage);
   gGame->addBetweenFrames(gGame->loop->loop());
-  gGame->prepareDialogs();
   gGame->loop->start();
   return 1;
 }

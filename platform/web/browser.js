@@ -6,7 +6,9 @@ mergeInto(LibraryManager.library, {
   $PW: {
     canvases: [null],   // handle -> canvas (0 is never a handle)
     free: [],
-    images: {},         // drawing src -> {img, state: 0 loading, 1 ready, -1 failed}
+    images: {},         // drawing src -> {img, state: 0 loading, 1 ready, -1 failed, used: when last drawn}
+    imageKeepMs: 10000,  // a drawing's image is let go this long after it was last rasterised
+    swept: 0,
     loading: 0,
     targets: [],        // the drawing targets, innermost last: {canvas, ctx, left, top}
     screen: null,
@@ -98,6 +100,16 @@ mergeInto(LibraryManager.library, {
       }
       return {size: size, lines: lines};
     },
+    // Lets go of the images of drawings rasterised once and not drawn since imageKeepMs: their
+    // rasters are in the renderer's cache, and a drawing wanted again is loaded again.
+    sweepImages: function(now) {
+      if (now - PW.swept < 1000) return;
+      PW.swept = now;
+      for (var src in PW.images) {
+        var e = PW.images[src];
+        if (e.state === 1 && e.used !== undefined && now - e.used > PW.imageKeepMs) delete PW.images[src];
+      }
+    },
     // Starts loading a drawing; its state says when it can be drawn.
     image: function(src) {
       var e = PW.images[src];
@@ -160,6 +172,7 @@ mergeInto(LibraryManager.library, {
   pw_frame_begin__deps: ['$PW'],
   pw_frame_begin: function(width, height) {
     if (!PW.screen) PW.screen = document.getElementById('game');
+    PW.sweepImages(performance.now());
     var c = PW.screen;
     if (c.width !== width || c.height !== height) { c.width = width; c.height = height; }
     PW.targets = [];
@@ -215,6 +228,7 @@ mergeInto(LibraryManager.library, {
   pw_art: function(srcPtr, w, h, sx, sy) {
     var e = PW.image(UTF8ToString(srcPtr));
     if (e.state !== 1) return e.state;
+    e.used = performance.now();
     var pw = Math.max(1, Math.ceil(w * sx)), ph = Math.max(1, Math.ceil(h * sy));
     var c = PW.canvas(pw, ph);
     var ctx = c.getContext('2d');

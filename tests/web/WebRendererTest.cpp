@@ -185,6 +185,22 @@ TEST_F(WebRendererTest, TheLoopMakesQueuedArtOnlyAfterTheFirstFrame) {
   EXPECT_EQ(made(), 1u);
 }
 
+// A drawing's image goes once it has been rasterised and left undrawn for a while (here at
+// once); its raster stays in the cache, and a drawing wanted again is loaded again.
+TEST_F(WebRendererTest, ARasterisedDrawingsImageIsLetGoAndLoadedAgainWhenWanted) {
+  renderer_.renderFrame(*root_, 800, 600);
+  completeLoads();
+  renderer_.renderFrame(*root_, 800, 600);
+  ASSERT_EQ(made(), 1u);
+  EXPECT_EQ(loadsStarted(), 1);
+  EM_ASM({ PW.imageKeepMs = -1; PW.swept = -Infinity; });
+  renderer_.renderFrame(*root_, 800, 600);
+  EXPECT_EQ(made(), 1u) << "drawn from its raster";
+  renderer_.prefetch(*root_->children().front());  // the backdrop
+  EXPECT_EQ(loadsStarted(), 2) << "its image was let go";
+  EM_ASM({ PW.imageKeepMs = 10000; PW.swept = 0; });
+}
+
 TEST(WebCacheBudget, WhatTheScreenDrawsTwiceOverAndWhatIsMadeAheadAtLeastTheFloor) {
   const size_t mb = size_t(1) << 20;
   struct Case {
