@@ -152,7 +152,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* plum_web_stats() {
         ",\"cachedBytes\":" + std::to_string(gGame->renderer.cachedBytes()) +
         ",\"drawingsRasterised\":" + std::to_string(s.drawingsRasterised) +
         ",\"prepared\":" + std::to_string(s.prepared) + ",\"madeWhileDrawing\":" + std::to_string(s.madeWhileDrawing) +
-        ",\"preparesQueued\":" + std::to_string(gGame->renderer.preparesQueued()) +
+        ",\"preparesQueued\":" + std::to_string(gGame->renderer.preparesQueued()) + ",\"bands\":" + std::to_string(s.bands) +
         ",\"longestGapMs\":" + std::to_string(gGame->loop ? gGame->loop->longestGapMs() : 0) +
         ",\"preparingMs\":" + std::to_string(gGame->loop ? gGame->loop->preparingMs() : 0) +
         ",\"composited\":" + std::to_string(s.composited) +

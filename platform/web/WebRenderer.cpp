@@ -72,6 +72,7 @@ FilterChain FilterChain::inside(const std::vector<ColorMatrix>& own) const {
 
 WebRenderer::~WebRenderer() {
   for (auto& e : lru_) pw_release(e.raster.canvas);
+  pw_release(band_.canvas);
 }
 
 void WebRenderer::setCacheBudget(size_t bytes) {
@@ -222,12 +223,13 @@ bool WebRenderer::prepareNext() {
     loadsLeft_ = false;
     prepare(q);
     preparing_ = false;
+    bool worked = rasters_.left == 0;  // the slice made its raster, or a band of one
     rasters_.unlimited();
     if (rasters_.refused)
       queued_.push_front(std::move(q));
     else if (loadsLeft_)
       queued_.push_back(std::move(q));
-    if (stats_.prepared != before) return true;
+    if (worked || stats_.prepared != before) return true;
   }
   return false;
 }
@@ -374,7 +376,16 @@ const Raster* WebRenderer::artRaster(const Art& art, double sx, double sy, const
   }
   if (!rasters_.take()) return nullptr;
   fitScale(art.bounds.width, art.bounds.height, sx, sy);
-  int canvas = state > 0 ? pw_art(art.src.c_str(), art.bounds.width, art.bounds.height, sx, sy) : -1;
+  int canvas = -1;
+  if (state > 0 && preparing_ && std::ceil(art.bounds.width * sx) * std::ceil(art.bounds.height * sy) > kBandPixels) {
+    canvas = artBand(key, art, sx, sy);
+    if (canvas == 0) {
+      rasters_.refused = true;  // more bands to go
+      return nullptr;
+    }
+  } else if (state > 0) {
+    canvas = pw_art(art.src.c_str(), art.bounds.width, art.bounds.height, sx, sy);
+  }
   if (canvas == 0) return nullptr;
   made(stats_.drawingsRasterised);
   Raster r;
@@ -386,6 +397,28 @@ const Raster* WebRenderer::artRaster(const Art& art, double sx, double sy, const
   r.width = canvas > 0 ? int(std::ceil(art.bounds.width * sx)) : 0;
   r.height = canvas > 0 ? int(std::ceil(art.bounds.height * sy)) : 0;
   return insert(key, r);
+}
+
+int WebRenderer::artBand(const std::string& key, const Art& art, double sx, double sy) {
+  int width = int(std::ceil(art.bounds.width * sx)), height = int(std::ceil(art.bounds.height * sy));
+  if (band_.key != key) {
+    pw_release(band_.canvas);
+    band_ = Band{key, pw_art_begin(width, height), 0};
+  }
+  int rows = std::max(1, int(kBandPixels / std::max(width, 1)));
+  int top = band_.nextRow, bottom = std::min(height, top + rows);
+  if (band_.canvas <= 0 ||
+      !pw_art_band(band_.canvas, art.src.c_str(), art.bounds.width, art.bounds.height, sx, sy, top, bottom)) {
+    pw_release(band_.canvas);
+    band_ = Band{};
+    return -1;
+  }
+  ++stats_.bands;
+  band_.nextRow = bottom;
+  if (bottom < height) return 0;
+  int canvas = band_.canvas;
+  band_ = Band{};
+  return canvas;
 }
 
 const Raster* WebRenderer::textRaster(const std::string& text, const TextStyle& style, double sx, double sy,

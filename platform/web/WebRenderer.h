@@ -56,6 +56,8 @@ struct WebRenderStats {
   size_t madeWhileDrawing = 0;
   /// Rasters dropped to keep within the budget.
   size_t evicted = 0;
+  /// Bands of large drawings made ahead.
+  size_t bands = 0;
 };
 
 class WebRenderer {
@@ -89,6 +91,9 @@ class WebRenderer {
   bool prepareNext();
   size_t preparesQueued() const { return queued_.size(); }
   static constexpr int kPrepareLoads = 4;
+  /// A drawing made ahead with more pixels than this is made in bands of about this many pixels,
+  /// one band a slice, so that no slice is much longer than another.
+  static constexpr double kBandPixels = 256.0 * 1024;
 
   void setCacheBudget(size_t bytes);
   size_t cachedBytes() const { return bytes_; }
@@ -108,6 +113,11 @@ class WebRenderer {
     Rect cull;
     std::vector<const Clip*> maskedNow;
     bool paint = true;  // false: rasters are made, nothing is drawn
+  };
+  struct Band {
+    std::string key;  // the raster being made ahead a band at a time
+    int canvas = 0;
+    int nextRow = 0;
   };
   struct Queued {
     std::weak_ptr<const Clip> clip;
@@ -132,6 +142,9 @@ class WebRenderer {
   void composite(const Raster& r, const Transform& t, double alpha);
 
   const Raster* artRaster(const Art& art, double sx, double sy, const FilterChain& chain);
+  /// The next band of the drawing being made ahead under `key` (started if it is not that one):
+  /// its canvas once the last band is in, 0 while bands are left, -1 when it cannot be drawn.
+  int artBand(const std::string& key, const Art& art, double sx, double sy);
   const Raster* textRaster(const std::string& text, const TextStyle& style, double sx, double sy,
                            const FilterChain& chain);
   const Raster* pictureRaster(const std::shared_ptr<const Bitmap>& picture, const FilterChain& chain);
@@ -159,6 +172,7 @@ class WebRenderer {
   bool preparing_ = false;
   uint64_t frames_ = 0;
   size_t frameBytes_ = 0, unshownBytes_ = 0;
+  Band band_;
   RasterBudget rasters_;  // one new raster a slice, no limit while drawing
   bool loadsLeft_ = false;
 };

@@ -244,6 +244,30 @@ mergeInto(LibraryManager.library, {
     return PW.put(c);
   },
 
+  pw_art_begin__deps: ['$PW'],
+  pw_art_begin: function(w, h) { return PW.put(PW.canvas(w, h)); },
+  pw_art_band__deps: ['$PW'],
+  pw_art_band: function(h, srcPtr, w, vh, sx, sy, top, bottom) {
+    var c = PW.canvases[h];
+    var e = PW.images[UTF8ToString(srcPtr)];
+    if (!c || !e || e.state !== 1) return 0;
+    e.used = performance.now();
+    var ctx = c.getContext('2d');
+    try {
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(0, top, c.width, bottom - top);
+      ctx.clip();
+      ctx.drawImage(e.img, 0, 0, w * sx, vh * sy);
+      ctx.restore();
+    } catch (err) {
+      e.state = -1;
+      return 0;
+    }
+    try { ctx.getImageData(0, top, 1, 1); } catch (err) {}
+    return 1;
+  },
+
   pw_art_state__deps: ['$PW'],
   pw_art_state: function(srcPtr, limit) {
     var src = UTF8ToString(srcPtr);

@@ -25,6 +25,7 @@ void installFakePage() {
       drawImage: function() {}, getImageData: function() { return {data: new Uint8ClampedArray(4)}; },
       putImageData: function() {}, createImageData: function(w, h) { return {data: new Uint8ClampedArray(w * h * 4)}; },
       setTransform: function() {}, fillRect: function() {}, clearRect: function() {},
+      save: function() {}, restore: function() {}, beginPath: function() {}, rect: function() {}, clip: function() {},
       measureText: function(t) { return {width: 10 * t.length}; }, fillText: function() {}
     };
     var canvas = function() { return {width: 0, height: 0, getContext: function() { return ctx; }}; };
@@ -183,6 +184,38 @@ TEST_F(WebRendererTest, TheLoopMakesQueuedArtOnlyAfterTheFirstFrame) {
   loop.frame(1016);
   EXPECT_GT(renderer_.stats().prepared, 0u);
   EXPECT_EQ(made(), 1u);
+}
+
+// A large drawing made ahead takes a band a slice; a frame that wants it before the last band
+// makes it whole at once.
+TEST_F(WebRendererTest, ALargeDrawingMadeAheadTakesABandASlice) {
+  art("big.svg", "0 0 1000 1000");  // 1000 x 1000 pixels at 800 x 600: four bands of 262 rows
+  symbols(R"(<symbol name="Big" frames="1"><art src="big.svg"/></symbol>)");
+  auto big = library_.create("Big");
+  const Art* a = big->children().front()->art();
+  renderer_.prefetch(*big);
+  completeLoads();
+  renderer_.renderFrame(*root_, 800, 600);
+  struct Case {
+    size_t bandsFirst;  // slices before a frame shows it
+    size_t madeByTheFrame;
+  } cases[] = {{4, 0}, {2, 1}};
+  for (const auto& c : cases) {
+    WebRenderer renderer;
+    renderer.renderFrame(*root_, 800, 600);
+    renderer.prepareLater(*a, 1, 1);
+    for (size_t slice = 1; slice <= c.bandsFirst; ++slice) {
+      ASSERT_TRUE(renderer.prepareNext()) << slice;
+      EXPECT_EQ(renderer.stats().bands, slice);
+      EXPECT_EQ(renderer.stats().prepared, slice == 4 ? 1u : 0u);
+    }
+    EXPECT_EQ(renderer.preparesQueued(), c.bandsFirst == 4 ? 0u : 1u);
+    size_t before = renderer.stats().madeWhileDrawing;
+    renderer.renderFrame(*big, 800, 600);
+    EXPECT_EQ(renderer.stats().madeWhileDrawing - before, c.madeByTheFrame) << c.bandsFirst << " bands first";
+    EXPECT_FALSE(renderer.prepareNext()) << "found made: the rest of the bands are not drawn";
+    EXPECT_EQ(renderer.stats().bands, c.bandsFirst);
+  }
 }
 
 // A drawing's image goes once it has been rasterised and left undrawn for a while (here at
