@@ -84,10 +84,11 @@ class WebRenderer {
   /// Queues `art` as a clip at stage scale (stageScaleX, stageScaleY) draws it, unfiltered.
   /// The art is the library's record, which lives as long as the library.
   void prepareLater(const Art& art, double stageScaleX, double stageScaleY);
-  /// One slice of the queue: makes at most one raster for the oldest entry that can make one.
-  /// An entry with more to make stays first; one waiting only for drawings still on their way
-  /// goes last (the loads are started, at most kPrepareLoads at a time). False when no raster
-  /// was made: the queue is empty, waits for loads, or no frame has been drawn yet.
+  /// One slice of the queue: makes at most one raster (or one band of a large drawing, see
+  /// kBandPixels) for the oldest entry that can make one. An entry with more to make stays
+  /// first; one waiting only for drawings still on their way goes last (the loads are started,
+  /// at most kPrepareLoads at a time). False when nothing was made: the queue is empty, waits
+  /// for loads, or no frame has been drawn yet.
   bool prepareNext();
   size_t preparesQueued() const { return queued_.size(); }
   static constexpr int kPrepareLoads = 4;
