@@ -1,18 +1,24 @@
 // Plum Twist on a web page: the game on the browser's canvas, Web Audio, fetch and downloads.
 // The page (index.html) starts it once its font is ready; the symbol files come packaged with
-// the program, the drawings are fetched by the page as screens need them.
+// the program. The drawings are fetched and rasterised a screen ahead: while a screen is on show,
+// those of the screens it can lead to are queued for the renderer's idle slices, and the dialogs
+// that may open over any screen are queued at launch.
 
 #include <emscripten.h>
 
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/ads/ScriptedAdClient.h"
 #include "platform/image/PictureDecoder.h"
 #include "platform/web/Browser.h"
 #include "platform/web/FetchHttpClient.h"
+#include "platform/web/ScreenDrawings.h"
 #include "platform/web/WebAudio.h"
 #include "platform/web/WebLoop.h"
 #include "platform/web/WebRenderer.h"
@@ -24,9 +30,25 @@ namespace {
 
 using namespace plum;
 
-// Drawings fetched behind play, a few at a time, so that a screen's drawings are there before
-// its press: the ones on screen are asked for first by the renderer itself.
-constexpr int kPrefetchInFlight = 4;
+// The dialogs that may open over any screen and the gate shown on the way between screens, made
+// ready at launch and kept ready with each screen's.
+constexpr const char* kDialogs[] = {"termMc", "privacyBtn", "xmlImageHolder", "alertMC", "ratePrompt", "progressBar"};
+// The wipe between screens: every frame of it is made ready.
+constexpr const char* kWipe = "maskani_mc";
+
+// The screens a screen can lead to, whose drawings are made ready while it is on show.
+std::vector<Screen> screensAfter(Screen s) {
+  switch (s) {
+    case Screen::Title: return {Screen::Instructions};
+    case Screen::Instructions: return {Screen::Washing};
+    case Screen::Washing: return {Screen::Styling};
+    case Screen::Styling: return {Screen::Makeup, Screen::Colour};
+    case Screen::Colour: return {Screen::Makeup, Screen::Styling};
+    case Screen::Makeup: return {Screen::End, Screen::Styling};
+    case Screen::End: return {Screen::Title};
+  }
+  return {};
+}
 
 struct WebGame {
   explicit WebGame(uint32_t seed) : game(Devices{audio, links, saver, exit, painter, http, ads, pictures}, Settings{}, seed) {}
@@ -43,7 +65,6 @@ struct WebGame {
   ScriptedAdClient ads;
   Game game;
   std::unique_ptr<web::WebLoop> loop;
-  size_t prefetched = 0;
   int shownFrame = -1;
 
   // The work between frames, in this order: the network, the pictures, the ads' events, then
@@ -61,19 +82,43 @@ struct WebGame {
       audio.stopAll();
       game.root.moveTo(Screen::Title);
     }
-    markScreen();
-    const auto& arts = game.library.arts();
-    while (prefetched < arts.size() && pw_art_loading() < kPrefetchInFlight)
-      pw_art_prefetch(arts[prefetched++].src.c_str());
+    if (markScreen()) prepareScreensAfter(Screen(shownFrame));
+  }
+
+  void prepareDialogs() {
+    for (const char* path : kDialogs)
+      if (Clip* dialog = game.root.find(path); dialog && !dialog->visible)
+        renderer.prepareLater(dialog->weak_from_this());
+  }
+
+  using Queued = std::set<std::tuple<const Art*, double, double>>;
+
+  void queueDrawings(const Symbol& symbol, int frame, Queued& queued) {
+    for (const web::ScreenDrawing& d : web::drawingsOfFrame(game.library, symbol, frame))
+      if (queued.insert({d.art, d.scaleX, d.scaleY}).second) renderer.prepareLater(*d.art, d.scaleX, d.scaleY);
+  }
+
+  void prepareScreensAfter(Screen s) {
+    const Symbol* root = game.root.clip().symbol();
+    if (!root) return;
+    // What was made for this screen and not drawn by its first frame was guessed wrong.
+    renderer.settlePrepared();
+    prepareDialogs();
+    Queued queued;
+    if (Clip* wipe = game.root.find(kWipe); wipe && wipe->symbol())
+      for (int frame = 1; frame <= wipe->symbol()->frames; ++frame) queueDrawings(*wipe->symbol(), frame, queued);
+    for (Screen next : screensAfter(s)) queueDrawings(*root, frameOf(next), queued);
   }
 
   // Marks the first frame of each screen on the page ("frame:<label>"), for the browser tests.
-  void markScreen() {
+  // True when a screen has just come.
+  bool markScreen() {
     Clip& root = game.root.clip();
-    if (root.currentFrame() == shownFrame) return;
+    if (root.currentFrame() == shownFrame) return false;
     shownFrame = root.currentFrame();
-    if (shownFrame < 1 || shownFrame > kScreenCount) return;
+    if (shownFrame < 1 || shownFrame > kScreenCount) return false;
     if (const char* label = labelOf(Screen(shownFrame))) pw_mark((std::string("frame:") + label).c_str());
+    return true;
   }
 };
 
@@ -106,6 +151,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* plum_web_stats() {
   out = "{\"frames\":" + std::to_string(gGame->loop ? gGame->loop->frames() : 0) +
         ",\"cachedBytes\":" + std::to_string(gGame->renderer.cachedBytes()) +
         ",\"drawingsRasterised\":" + std::to_string(s.drawingsRasterised) +
+        ",\"prepared\":" + std::to_string(s.prepared) + ",\"madeWhileDrawing\":" + std::to_string(s.madeWhileDrawing) +
+        ",\"preparesQueued\":" + std::to_string(gGame->renderer.preparesQueued()) + ",\"bands\":" + std::to_string(s.bands) +
+        ",\"longestGapMs\":" + std::to_string(gGame->loop ? gGame->loop->longestGapMs() : 0) +
+        ",\"preparingMs\":" + std::to_string(gGame->loop ? gGame->loop->preparingMs() : 0) +
         ",\"composited\":" + std::to_string(s.composited) +
         ",\"busyMs\":" + std::to_string(gGame->loop ? gGame->loop->busyMs() : 0) +
         ",\"longestMs\":" + std::to_string(gGame->loop ? gGame->loop->longestMs() : 0) +

@@ -11,6 +11,14 @@ void pw_bitmap_begin(int width, int height, uint32_t argb);
 void pw_bitmap_end(uint32_t* out);
 void pw_release(int canvas);
 int pw_art(const char* src, double w, double h, double sx, double sy);
+// 1 when the drawing can be drawn, -1 when it cannot be read, 0 while it is on its way: its load
+// is started then, unless `limit` (0: none) loads are in flight already.
+int pw_art_state(const char* src, int limit);
+// A blank canvas of w x h pixels for a drawing made a band at a time.
+int pw_art_begin(int w, int h);
+// Draws rows top..bottom of the drawing's raster (viewBox w x h at sx, sy) into `canvas`; false
+// when the drawing cannot be drawn.
+int pw_art_band(int canvas, const char* src, double w, double h, double sx, double sy, int top, int bottom);
 void pw_art_prefetch(const char* src);
 int pw_art_loading();
 int pw_text(const char* text, double size, unsigned color, int align, int bold, double width, int shrink,

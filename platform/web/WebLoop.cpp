@@ -45,6 +45,7 @@ void WebLoop::frame(double nowMs) {
   double events[3 * 64];
   for (int n; (n = pw_input_take(events, 64)) > 0;)
     for (int i = 0; i < n; ++i) input(int(events[3 * i]), events[3 * i + 1], events[3 * i + 2]);
+  if (started_) longestGapMs_ = std::max(longestGapMs_, nowMs - frameTime_);
   frameTime_ = nowMs;
   if (!started_) {
     started_ = true;
@@ -53,12 +54,17 @@ void WebLoop::frame(double nowMs) {
   loop_.frame(stage_, loop_.step());
   int size[2] = {1, 1};
   pw_screen_size(size);
-  if (size[0] != width_ || size[1] != height_) {
-    width_ = size[0];
-    height_ = size[1];
-    renderer_.setCacheBudget(std::max(kMinCacheBytes, size_t(width_) * size_t(height_) * 4 * kCachedFrames));
-  }
+  width_ = size[0];
+  height_ = size[1];
+  auto fitCache = [this] { renderer_.setCacheBudget(cacheBudget(renderer_.frameBytes(), renderer_.unshownBytes())); };
   if (Clip* root = stage_.root()) renderer_.renderFrame(*root, width_, height_);
+  fitCache();
+  if (frames_ > 0) {
+    double drawn = emscripten_get_now();
+    while (renderer_.preparesQueued() > 0 && emscripten_get_now() - began < kPrepareWithinMs && renderer_.prepareNext())
+      fitCache();
+    preparingMs_ += emscripten_get_now() - drawn;
+  }
   ++frames_;
   double took = emscripten_get_now() - began;
   busyMs_ += took;

@@ -4,7 +4,10 @@
 // stage advanced by the time since the last frame, at most FrameLoop::kMaxStepMs, so a tab that
 // slept does not fast-forward the game), and draw the stage over the whole page (exact fit).
 // Steps are measured on the animation frames' own timestamps; the first frame is a step of 0.
-// The page lays no overlay over the game.
+// The page lays no overlay over the game. After each frame but the first, the renderer's queued
+// art (WebRenderer::prepareLater) is made a slice at a time while the frame has taken less than
+// kPrepareWithinMs, so that it never holds up the first frame and a slice starts only with time
+// left before the next.
 //
 //   web::WebLoop loop(renderer, game.stage);
 //   loop.loop().addBetweenFrames([&] { http.pump(); });
@@ -15,6 +18,8 @@
 // call stage.keyBack(); the page hidden or shown calls stage.setActive(false / true), each only
 // when the state really changes.
 
+#include <algorithm>
+
 #include "WebRenderer.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Stage.h"
@@ -24,8 +29,11 @@ namespace plum::web {
 class WebLoop {
  public:
   static constexpr double kMaxStepMs = FrameLoop::kMaxStepMs;
-  static constexpr int kCachedFrames = 8;
-  static constexpr size_t kMinCacheBytes = size_t(16) << 20;
+  // The raster cache holds what the screen draws twice over (room for what its animations bring
+  // in) and what is made ahead for the screens it leads to, at least kMinCacheBytes.
+  static constexpr size_t kWorkingSets = 2;
+  static constexpr size_t kMinCacheBytes = size_t(8) << 20;
+  static constexpr double kPrepareWithinMs = 6;
 
   WebLoop(WebRenderer& renderer, Stage& stage) : renderer_(renderer), stage_(stage) {}
 
@@ -37,10 +45,18 @@ class WebLoop {
   void frame(double nowMs);
   /// Hands one input event (kinds as the page queues them) to the stage.
   void input(int kind, double x, double y);
+  /// The raster cache's budget for what the renderer holds now (see kWorkingSets).
+  static size_t cacheBudget(size_t frameBytes, size_t unshownBytes) {
+    return std::max(kMinCacheBytes, kWorkingSets * frameBytes + unshownBytes);
+  }
   int frames() const { return frames_; }
   /// Milliseconds the frames took in this program (input, game, drawing), summed and at most.
   double busyMs() const { return busyMs_; }
   double longestMs() const { return longestMs_; }
+  /// The longest time between two animation frames' timestamps (what the page showed as a stall).
+  double longestGapMs() const { return longestGapMs_; }
+  /// Milliseconds of the frames spent making queued art, summed.
+  double preparingMs() const { return preparingMs_; }
 
  private:
   WebRenderer& renderer_;
@@ -51,7 +67,7 @@ class WebLoop {
   bool active_ = true;
   int width_ = 0, height_ = 0;
   int frames_ = 0;
-  double busyMs_ = 0, longestMs_ = 0;
+  double busyMs_ = 0, longestMs_ = 0, longestGapMs_ = 0, preparingMs_ = 0;
 };
 
 }  // namespace plum::web

@@ -72,6 +72,7 @@ FilterChain FilterChain::inside(const std::vector<ColorMatrix>& own) const {
 
 WebRenderer::~WebRenderer() {
   for (auto& e : lru_) pw_release(e.raster.canvas);
+  pw_release(band_.canvas);
 }
 
 void WebRenderer::setCacheBudget(size_t bytes) {
@@ -84,7 +85,27 @@ const Raster* WebRenderer::find(const std::string& key) {
   if (it == map_.end()) return nullptr;
   lru_.splice(lru_.begin(), lru_, it->second);
   ++stats_.cacheHits;
+  use(*it->second);
   return &it->second->raster;
+}
+
+void WebRenderer::use(Entry& e) {
+  if (preparing_) {
+    // Wanted ahead again: kept until shown, unless the frame drawing now shows it already.
+    if (!e.unshown && e.frame != frames_) {
+      e.unshown = true;
+      unshownBytes_ += e.bytes;
+    }
+    return;
+  }
+  if (e.unshown) {
+    e.unshown = false;
+    unshownBytes_ -= e.bytes;
+  }
+  if (e.frame != frames_) {
+    e.frame = frames_;
+    frameBytes_ += e.bytes;
+  }
 }
 
 const Raster* WebRenderer::insert(std::string key, Raster r, std::shared_ptr<const void> keepAlive) {
@@ -92,31 +113,43 @@ const Raster* WebRenderer::insert(std::string key, Raster r, std::shared_ptr<con
   lru_.push_front(Entry{key, r, bytes, std::move(keepAlive)});
   map_[std::move(key)] = lru_.begin();
   bytes_ += bytes;
-  trim();
+  use(lru_.front());
+  trim(&lru_.front());
   return &lru_.front().raster;
 }
 
-void WebRenderer::trim() {
-  // The newest entry stays even when it alone passes the budget: it is drawn this frame.
-  while (bytes_ > budget_ && lru_.size() > 1) {
-    auto last = std::prev(lru_.end());
-    bytes_ -= last->bytes;
-    pw_release(last->raster.canvas);
-    map_.erase(last->key);
-    lru_.erase(last);
+void WebRenderer::erase(std::list<Entry>::iterator it) {
+  bytes_ -= it->bytes;
+  if (it->unshown) unshownBytes_ -= it->bytes;
+  pw_release(it->raster.canvas);
+  map_.erase(it->key);
+  lru_.erase(it);
+}
+
+void WebRenderer::trim(const Entry* keep) {
+  // Least recently used first, rasters made ahead and not shown yet only when nothing else is
+  // left; `keep` (the raster just made, drawn now) stays even when it alone passes the budget.
+  for (bool unshownToo : {false, true}) {
+    for (auto it = lru_.end(); bytes_ > budget_ && it != lru_.begin();) {
+      --it;
+      if (&*it == keep || (it->unshown && !unshownToo)) continue;
+      ++stats_.evicted;
+      erase(it++);
+    }
   }
+}
+
+void WebRenderer::settlePrepared() {
+  for (auto& e : lru_) e.unshown = false;
+  unshownBytes_ = 0;
 }
 
 void WebRenderer::dropOrphans() {
   for (auto it = lru_.begin(); it != lru_.end();) {
-    if (it->keepAlive && it->keepAlive.use_count() == 1) {
-      bytes_ -= it->bytes;
-      pw_release(it->raster.canvas);
-      map_.erase(it->key);
-      it = lru_.erase(it);
-    } else {
+    if (it->keepAlive && it->keepAlive.use_count() == 1)
+      erase(it++);
+    else
       ++it;
-    }
   }
 }
 
@@ -133,6 +166,11 @@ void WebRenderer::renderFrame(const Clip& root, int width, int height) {
   Frame f;
   f.stageToDevice = exactFit(width, height);
   f.cull = {0, 0, double(width), double(height)};
+  lastFit_ = f.stageToDevice;
+  lastWidth_ = width;
+  lastHeight_ = height;
+  ++frames_;
+  frameBytes_ = 0;
   drawTree(root, f);
 }
 
@@ -157,6 +195,71 @@ int WebRenderer::textLines(const std::string& text, const TextStyle& style) cons
 void WebRenderer::prefetch(const Clip& clip) {
   if (const Art* art = clip.art()) pw_art_prefetch(art->src.c_str());
   for (auto& child : clip.children()) prefetch(*child);
+}
+
+void WebRenderer::prepareLater(std::weak_ptr<const Clip> clip) {
+  Queued q;
+  q.clip = std::move(clip);
+  queued_.push_back(std::move(q));
+}
+
+void WebRenderer::prepareLater(const Art& art, double stageScaleX, double stageScaleY) {
+  Queued q;
+  q.art = &art;
+  q.scaleX = std::fabs(stageScaleX);
+  q.scaleY = std::fabs(stageScaleY);
+  queued_.push_back(std::move(q));
+}
+
+bool WebRenderer::prepareNext() {
+  if (lastWidth_ < 1 || lastHeight_ < 1) return false;
+  for (size_t tries = queued_.size(); tries > 0 && !queued_.empty(); --tries) {
+    Queued q = std::move(queued_.front());
+    queued_.pop_front();
+    if (!q.art && q.clip.expired()) continue;
+    size_t before = stats_.prepared;
+    preparing_ = true;
+    rasters_.limitTo(1);
+    loadsLeft_ = false;
+    prepare(q);
+    preparing_ = false;
+    bool worked = rasters_.left == 0;  // the slice made its raster, or a band of one
+    rasters_.unlimited();
+    if (rasters_.refused)
+      queued_.push_front(std::move(q));
+    else if (loadsLeft_)
+      queued_.push_back(std::move(q));
+    if (worked || stats_.prepared != before) return true;
+  }
+  return false;
+}
+
+void WebRenderer::prepare(const Queued& q) {
+  Frame f;
+  f.paint = false;
+  f.stageToDevice = lastFit_;
+  f.cull = {0, 0, double(lastWidth_), double(lastHeight_)};
+  double deviceX = std::fabs(lastFit_.sx), deviceY = std::fabs(lastFit_.sy);
+  if (q.art) {
+    artRaster(*q.art, deviceX * quantiseScale(q.scaleX), deviceY * quantiseScale(q.scaleY), FilterChain{});
+    return;
+  }
+  auto clip = q.clip.lock();
+  if (!clip) return;
+  // The ancestors' filters, outermost last, as drawing down from the root gathers them.
+  std::vector<const Clip*> ancestors;
+  for (const Clip* a = clip->parent(); a; a = a->parent()) ancestors.push_back(a);
+  FilterChain chain;
+  for (auto a = ancestors.rbegin(); a != ancestors.rend(); ++a)
+    if (!(*a)->filters.empty()) chain = chain.inside((*a)->filters);
+  Transform parentToDevice = lastFit_ * (clip->parent() ? clip->parent()->stageTransform() : Transform{});
+  // Walked as a mask is: whether or not the clip itself is shown now.
+  drawClip(f, *clip, parentToDevice, 1, chain, true);
+}
+
+void WebRenderer::made(size_t& kind) {
+  ++kind;
+  ++(preparing_ ? stats_.prepared : stats_.madeWhileDrawing);
 }
 
 void WebRenderer::drawClip(Frame& f, const Clip& c, const Transform& parentToDevice, double alpha,
@@ -187,6 +290,17 @@ void WebRenderer::drawGroup(Frame& f, const Clip& c, const Transform& t, double 
                             double brightness, const Clip* mask) {
   Rect box = intersect(t.apply(c.localBounds()), f.cull);
   if (box.empty()) return;
+  if (!f.paint) {
+    drawOwnContent(f, c, t, alpha, chain);
+    for (auto& child : c.children()) drawClip(f, *child, t, alpha, chain, false);
+    if (mask) {
+      Transform maskParent = mask->parent() ? mask->parent()->stageTransform() : Transform{};
+      f.maskedNow.push_back(&c);
+      drawClip(f, *mask, t * inverse(c.stageTransform()) * maskParent, 1, FilterChain{}, true);
+      f.maskedNow.pop_back();
+    }
+    return;
+  }
   double l = std::floor(box.x), top = std::floor(box.y);
   int w = int(std::ceil(box.right()) - l), h = int(std::ceil(box.bottom()) - top);
   pw_group_begin(l, top, std::max(w, 1), std::max(h, 1));
@@ -210,18 +324,17 @@ void WebRenderer::drawOwnContent(Frame& f, const Clip& c, const Transform& t, do
   double deviceX = std::fabs(f.stageToDevice.sx), deviceY = std::fabs(f.stageToDevice.sy);
   auto rasterScaleX = [&] { return deviceX * quantiseScale(std::fabs(t.sx) / deviceX); };
   auto rasterScaleY = [&] { return deviceY * quantiseScale(std::fabs(t.sy) / deviceY); };
+  auto show = [&](const Raster* r) {
+    if (r && f.paint) composite(*r, t, alpha);
+  };
   if (const Art* art = c.art()) {
-    if (t.apply(art->bounds).overlaps(f.cull))
-      if (const Raster* r = artRaster(*art, rasterScaleX(), rasterScaleY(), chain)) composite(*r, t, alpha);
+    if (t.apply(art->bounds).overlaps(f.cull)) show(artRaster(*art, rasterScaleX(), rasterScaleY(), chain));
   }
-  if (c.kind() == Clip::Kind::Text && !c.text().empty()) {
-    if (const Raster* r = textRaster(c.text(), c.textStyle(), rasterScaleX(), rasterScaleY(), chain))
-      composite(*r, t, alpha);
-  }
+  if (c.kind() == Clip::Kind::Text && !c.text().empty())
+    show(textRaster(c.text(), c.textStyle(), rasterScaleX(), rasterScaleY(), chain));
   if (auto& picture = c.bitmap()) {
     Rect box{0, 0, double(picture->width), double(picture->height)};
-    if (t.apply(box).overlaps(f.cull))
-      if (const Raster* r = pictureRaster(picture, chain)) composite(*r, t, alpha);
+    if (t.apply(box).overlaps(f.cull)) show(pictureRaster(picture, chain));
   }
 }
 
@@ -240,10 +353,11 @@ const Raster* WebRenderer::filtered(const std::string& key, const Raster* base, 
   if (!base) return nullptr;
   Raster r = *base;
   if (r.canvas > 0) {
+    if (!rasters_.take()) return nullptr;
     std::vector<float> flat;
     for (auto& m : chain.matrices) flat.insert(flat.end(), m.begin(), m.end());
     r.canvas = pw_filter(base->canvas, flat.data(), int(chain.matrices.size()));
-    ++stats_.rastersFiltered;
+    made(stats_.rastersFiltered);
   }
   return insert(key, r, std::move(keepAlive));
 }
@@ -253,10 +367,27 @@ const Raster* WebRenderer::artRaster(const Art& art, double sx, double sy, const
   std::string key = keyOf('A', &art, sx, sy, chain.hash, {});
   if (const Raster* hit = find(key)) return hit;
   if (!chain.empty()) return filtered(key, artRaster(art, sx, sy, FilterChain{}), chain);
+  // A drawing still loading is asked for again next frame (or next slice); a slice starts
+  // only a few loads at a time, a frame every one it needs.
+  int state = pw_art_state(art.src.c_str(), preparing_ ? kPrepareLoads : 0);
+  if (state == 0) {
+    loadsLeft_ = true;
+    return nullptr;
+  }
+  if (!rasters_.take()) return nullptr;
   fitScale(art.bounds.width, art.bounds.height, sx, sy);
-  int canvas = pw_art(art.src.c_str(), art.bounds.width, art.bounds.height, sx, sy);
-  if (canvas == 0) return nullptr;  // still loading: asked again next frame
-  ++stats_.drawingsRasterised;
+  int canvas = -1;
+  if (state > 0 && preparing_ && std::ceil(art.bounds.width * sx) * std::ceil(art.bounds.height * sy) > kBandPixels) {
+    canvas = artBand(key, art, sx, sy);
+    if (canvas == 0) {
+      rasters_.refused = true;  // more bands to go
+      return nullptr;
+    }
+  } else if (state > 0) {
+    canvas = pw_art(art.src.c_str(), art.bounds.width, art.bounds.height, sx, sy);
+  }
+  if (canvas == 0) return nullptr;
+  made(stats_.drawingsRasterised);
   Raster r;
   r.canvas = std::max(canvas, 0);
   r.originX = art.bounds.x;
@@ -268,16 +399,39 @@ const Raster* WebRenderer::artRaster(const Art& art, double sx, double sy, const
   return insert(key, r);
 }
 
+int WebRenderer::artBand(const std::string& key, const Art& art, double sx, double sy) {
+  int width = int(std::ceil(art.bounds.width * sx)), height = int(std::ceil(art.bounds.height * sy));
+  if (band_.key != key) {
+    pw_release(band_.canvas);
+    band_ = Band{key, pw_art_begin(width, height), 0};
+  }
+  int rows = std::max(1, int(kBandPixels / std::max(width, 1)));
+  int top = band_.nextRow, bottom = std::min(height, top + rows);
+  if (band_.canvas <= 0 ||
+      !pw_art_band(band_.canvas, art.src.c_str(), art.bounds.width, art.bounds.height, sx, sy, top, bottom)) {
+    pw_release(band_.canvas);
+    band_ = Band{};
+    return -1;
+  }
+  ++stats_.bands;
+  band_.nextRow = bottom;
+  if (bottom < height) return 0;
+  int canvas = band_.canvas;
+  band_ = Band{};
+  return canvas;
+}
+
 const Raster* WebRenderer::textRaster(const std::string& text, const TextStyle& style, double sx, double sy,
                                       const FilterChain& chain) {
   if (!(sx > 0) || !(sy > 0)) return nullptr;
   std::string key = keyOf('T', nullptr, sx, sy, chain.hash, textDetail(text, style));
   if (const Raster* hit = find(key)) return hit;
   if (!chain.empty()) return filtered(key, textRaster(text, style, sx, sy, FilterChain{}), chain);
+  if (!rasters_.take()) return nullptr;
   double info[4] = {0, 0, 0, 0};
   int canvas = pw_text(text.c_str(), safeTextSize(style.size), style.color, int(style.align), style.bold ? 1 : 0,
                        safeWidth(style.width), style.shrink ? 1 : 0, sx, sy, info);
-  ++stats_.textsRasterised;
+  made(stats_.textsRasterised);
   Raster r;
   r.canvas = canvas;
   r.originX = info[0];
@@ -297,11 +451,12 @@ const Raster* WebRenderer::pictureRaster(const std::shared_ptr<const Bitmap>& pi
   std::string key = keyOf('B', &b, 1, 1, chain.hash, {});
   if (const Raster* hit = find(key)) return hit;
   if (!chain.empty()) return filtered(key, pictureRaster(picture, FilterChain{}), chain, picture);
+  if (!rasters_.take()) return nullptr;
   Raster r;
   r.canvas = pw_picture(b.pixels.data(), b.width, b.height);
   r.width = b.width;
   r.height = b.height;
-  ++stats_.picturesWrapped;
+  made(stats_.picturesWrapped);
   return insert(key, r, picture);
 }
 

@@ -9,9 +9,13 @@
 // - Brightness and masks draw the clip as a group on a canvas over the pixels it can cover, then
 //   mix it toward white (source-atop) or keep it where the mask drew (destination-in).
 // - Text is set by the page in the game's font, lines broken as the desktop breaks them.
+// - Art that will show soon (an overlay, the next screen's drawings) is queued with
+//   prepareLater and made by prepareNext, one raster a slice, in the time a frame leaves over,
+//   so that its first showing draws from rasters already made.
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <memory>
 #include <string>
@@ -22,6 +26,7 @@
 #include "platform/core/Clip.h"
 #include "platform/core/ColorMatrix.h"
 #include "platform/core/Geometry.h"
+#include "platform/core/RasterBudget.h"
 #include "platform/services/Services.h"
 
 namespace plum::web {
@@ -45,6 +50,14 @@ struct Raster {
 struct WebRenderStats {
   size_t drawingsRasterised = 0, textsRasterised = 0, picturesWrapped = 0, rastersFiltered = 0;
   size_t cacheHits = 0, composited = 0, fastPath = 0;
+  /// Rasters made by prepareNext (counted in the kinds above as well).
+  size_t prepared = 0;
+  /// Rasters made while drawing a frame: what a first showing had to wait for.
+  size_t madeWhileDrawing = 0;
+  /// Rasters dropped to keep within the budget.
+  size_t evicted = 0;
+  /// Bands of large drawings made ahead.
+  size_t bands = 0;
 };
 
 class WebRenderer {
@@ -64,8 +77,35 @@ class WebRenderer {
   /// Starts loading every drawing below `clip` that is not loaded yet.
   void prefetch(const Clip& clip);
 
+  /// Queues what `clip` and its subtree would draw if the clip were shown (placed by its
+  /// parent's stage transform, under its ancestors' filters; hidden clips inside it skipped), to
+  /// be made by prepareNext at the size of the frames then. A clip gone by then is skipped.
+  void prepareLater(std::weak_ptr<const Clip> clip);
+  /// Queues `art` as a clip at stage scale (stageScaleX, stageScaleY) draws it, unfiltered.
+  /// The art is the library's record, which lives as long as the library.
+  void prepareLater(const Art& art, double stageScaleX, double stageScaleY);
+  /// One slice of the queue: makes at most one raster (or one band of a large drawing, see
+  /// kBandPixels) for the oldest entry that can make one. An entry with more to make stays
+  /// first; one waiting only for drawings still on their way goes last (the loads are started,
+  /// at most kPrepareLoads at a time). False when nothing was made: the queue is empty, waits
+  /// for loads, or no frame has been drawn yet.
+  bool prepareNext();
+  size_t preparesQueued() const { return queued_.size(); }
+  static constexpr int kPrepareLoads = 4;
+  /// A drawing made ahead with more pixels than this is made in bands of about this many pixels,
+  /// one band a slice, so that no slice is much longer than another.
+  static constexpr double kBandPixels = 256.0 * 1024;
+
   void setCacheBudget(size_t bytes);
   size_t cachedBytes() const { return bytes_; }
+  /// Bytes of the rasters the last renderFrame drew (each once).
+  size_t frameBytes() const { return frameBytes_; }
+  /// Bytes of the rasters prepareNext made (or found wanted ahead) that no frame has drawn since.
+  /// The cache drops them only when nothing else is left to drop.
+  size_t unshownBytes() const { return unshownBytes_; }
+  /// Rasters made ahead and not shown become ordinary cache entries (a screen came and did not
+  /// draw them: they were guessed wrong).
+  void settlePrepared();
   const WebRenderStats& stats() const { return stats_; }
 
  private:
@@ -73,12 +113,25 @@ class WebRenderer {
     Transform stageToDevice;
     Rect cull;
     std::vector<const Clip*> maskedNow;
+    bool paint = true;  // false: rasters are made, nothing is drawn
+  };
+  struct Band {
+    std::string key;  // the raster being made ahead a band at a time
+    int canvas = 0;
+    int nextRow = 0;
+  };
+  struct Queued {
+    std::weak_ptr<const Clip> clip;
+    const Art* art = nullptr;  // set: a drawing at a stage scale instead of a clip
+    double scaleX = 1, scaleY = 1;
   };
   struct Entry {
     std::string key;
     Raster raster;
     size_t bytes = 0;
     std::shared_ptr<const void> keepAlive;
+    bool unshown = false;  // made or wanted ahead, not drawn since
+    uint64_t frame = 0;    // the last renderFrame that drew it
   };
 
   void drawTree(const Clip& root, Frame& f);
@@ -90,15 +143,23 @@ class WebRenderer {
   void composite(const Raster& r, const Transform& t, double alpha);
 
   const Raster* artRaster(const Art& art, double sx, double sy, const FilterChain& chain);
+  /// The next band of the drawing being made ahead under `key` (started if it is not that one):
+  /// its canvas once the last band is in, 0 while bands are left, -1 when it cannot be drawn.
+  int artBand(const std::string& key, const Art& art, double sx, double sy);
   const Raster* textRaster(const std::string& text, const TextStyle& style, double sx, double sy,
                            const FilterChain& chain);
   const Raster* pictureRaster(const std::shared_ptr<const Bitmap>& picture, const FilterChain& chain);
   const Raster* filtered(const std::string& key, const Raster* base, const FilterChain& chain,
                          std::shared_ptr<const void> keepAlive = {});
 
+  void prepare(const Queued& q);
+  void made(size_t& kind);
+
   const Raster* find(const std::string& key);
+  void use(Entry& e);
+  void erase(std::list<Entry>::iterator it);
   const Raster* insert(std::string key, Raster r, std::shared_ptr<const void> keepAlive = {});
-  void trim();
+  void trim(const Entry* keep = nullptr);
   void dropOrphans();
 
   size_t budget_;
@@ -106,6 +167,15 @@ class WebRenderer {
   std::list<Entry> lru_;  // most recently used first
   std::unordered_map<std::string, std::list<Entry>::iterator> map_;
   WebRenderStats stats_;
+  std::deque<Queued> queued_;
+  Transform lastFit_{0, 0, 0, 0};  // the last frame's stage-to-device mapping
+  int lastWidth_ = 0, lastHeight_ = 0;
+  bool preparing_ = false;
+  uint64_t frames_ = 0;
+  size_t frameBytes_ = 0, unshownBytes_ = 0;
+  Band band_;
+  RasterBudget rasters_;  // one new raster a slice, no limit while drawing
+  bool loadsLeft_ = false;
 };
 
 /// The web renderer as the game's painter of single clips (the saved picture).

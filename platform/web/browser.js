@@ -6,7 +6,9 @@ mergeInto(LibraryManager.library, {
   $PW: {
     canvases: [null],   // handle -> canvas (0 is never a handle)
     free: [],
-    images: {},         // drawing src -> {img, state: 0 loading, 1 ready, -1 failed}
+    images: {},         // drawing src -> {img, state: 0 loading, 1 ready, -1 failed, used: when last drawn}
+    imageKeepMs: 10000,  // a drawing's image is let go this long after it was last rasterised
+    swept: 0,
     loading: 0,
     targets: [],        // the drawing targets, innermost last: {canvas, ctx, left, top}
     screen: null,
@@ -22,6 +24,30 @@ mergeInto(LibraryManager.library, {
       c.width = Math.max(1, w | 0);
       c.height = Math.max(1, h | 0);
       return c;
+    },
+    // The canvases groups and masks are drawn on, one per nesting depth, kept from frame to
+    // frame: each only grows, so a frame makes no new canvas for them and leaves none behind.
+    scratch: [],
+    scratchCanvas: function(depth, w, h) {
+      var c = PW.scratch[depth];
+      if (!c) c = PW.scratch[depth] = PW.canvas(w, h);
+      if (c.width < w || c.height < h) {
+        c.width = Math.max(c.width, w);
+        c.height = Math.max(c.height, h);
+      }
+      var ctx = c.getContext('2d');
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.globalAlpha = 1;
+      ctx.globalCompositeOperation = 'source-over';
+      ctx.clearRect(0, 0, w, h);
+      return c;
+    },
+    // A group or mask target of w x h pixels at device point (left, top).
+    pushScratch: function(left, top, w, h) {
+      var t = PW.pushTarget(PW.scratchCanvas(PW.targets.length, w, h), left, top);
+      t.w = w;
+      t.h = h;
+      return t;
     },
     top: function() { return PW.targets[PW.targets.length - 1]; },
     // Each target's context maps device pixels of the frame to its own pixels.
@@ -73,6 +99,16 @@ mergeInto(LibraryManager.library, {
         lines.push(line.replace(/ +$/, ''));
       }
       return {size: size, lines: lines};
+    },
+    // Lets go of the images of drawings rasterised once and not drawn since imageKeepMs: their
+    // rasters are in the renderer's cache, and a drawing wanted again is loaded again.
+    sweepImages: function(now) {
+      if (now - PW.swept < 1000) return;
+      PW.swept = now;
+      for (var src in PW.images) {
+        var e = PW.images[src];
+        if (e.state === 1 && e.used !== undefined && now - e.used > PW.imageKeepMs) delete PW.images[src];
+      }
     },
     // Starts loading a drawing; its state says when it can be drawn.
     image: function(src) {
@@ -136,6 +172,7 @@ mergeInto(LibraryManager.library, {
   pw_frame_begin__deps: ['$PW'],
   pw_frame_begin: function(width, height) {
     if (!PW.screen) PW.screen = document.getElementById('game');
+    PW.sweepImages(performance.now());
     var c = PW.screen;
     if (c.width !== width || c.height !== height) { c.width = width; c.height = height; }
     PW.targets = [];
@@ -191,6 +228,7 @@ mergeInto(LibraryManager.library, {
   pw_art: function(srcPtr, w, h, sx, sy) {
     var e = PW.image(UTF8ToString(srcPtr));
     if (e.state !== 1) return e.state;
+    e.used = performance.now();
     var pw = Math.max(1, Math.ceil(w * sx)), ph = Math.max(1, Math.ceil(h * sy));
     var c = PW.canvas(pw, ph);
     var ctx = c.getContext('2d');
@@ -200,7 +238,42 @@ mergeInto(LibraryManager.library, {
       e.state = -1;
       return -1;
     }
+    // Reading a pixel makes the canvas rasterise the drawing now, in this call, rather than
+    // when it is first composited into a frame.
+    try { ctx.getImageData(0, 0, 1, 1); } catch (err) {}
     return PW.put(c);
+  },
+
+  pw_art_begin__deps: ['$PW'],
+  pw_art_begin: function(w, h) { return PW.put(PW.canvas(w, h)); },
+  pw_art_band__deps: ['$PW'],
+  pw_art_band: function(h, srcPtr, w, vh, sx, sy, top, bottom) {
+    var c = PW.canvases[h];
+    var e = PW.images[UTF8ToString(srcPtr)];
+    if (!c || !e || e.state !== 1) return 0;
+    e.used = performance.now();
+    var ctx = c.getContext('2d');
+    try {
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(0, top, c.width, bottom - top);
+      ctx.clip();
+      ctx.drawImage(e.img, 0, 0, w * sx, vh * sy);
+      ctx.restore();
+    } catch (err) {
+      e.state = -1;
+      return 0;
+    }
+    try { ctx.getImageData(0, top, 1, 1); } catch (err) {}
+    return 1;
+  },
+
+  pw_art_state__deps: ['$PW'],
+  pw_art_state: function(srcPtr, limit) {
+    var src = UTF8ToString(srcPtr);
+    var e = PW.images[src];
+    if (!e && limit > 0 && PW.loading >= limit) return 0;
+    return PW.image(src).state;
   },
 
   // Starts loading drawings ahead of need; true while any is still on its way.
@@ -330,7 +403,7 @@ mergeInto(LibraryManager.library, {
   // (left, top, w, h) and is then painted onto the target below as one picture.
   pw_group_begin__deps: ['$PW'],
   pw_group_begin: function(left, top, w, h) {
-    PW.pushTarget(PW.canvas(w, h), left, top);
+    PW.pushScratch(left, top, Math.max(1, w | 0), Math.max(1, h | 0));
   },
   // Mixes the group's colour toward white by `amount`, keeping its alpha.
   pw_group_brighten__deps: ['$PW'],
@@ -340,7 +413,7 @@ mergeInto(LibraryManager.library, {
     t.ctx.globalCompositeOperation = 'source-atop';
     t.ctx.globalAlpha = amount;
     t.ctx.fillStyle = '#fff';
-    t.ctx.fillRect(0, 0, t.canvas.width, t.canvas.height);
+    t.ctx.fillRect(0, 0, t.w, t.h);
     t.ctx.globalCompositeOperation = 'source-over';
     t.ctx.globalAlpha = 1;
   },
@@ -349,7 +422,7 @@ mergeInto(LibraryManager.library, {
   pw_mask_begin__deps: ['$PW'],
   pw_mask_begin: function() {
     var g = PW.top();
-    PW.pushTarget(PW.canvas(g.canvas.width, g.canvas.height), g.left, g.top);
+    PW.pushScratch(g.left, g.top, g.w, g.h);
   },
   pw_mask_end__deps: ['$PW'],
   pw_mask_end: function() {
@@ -358,9 +431,8 @@ mergeInto(LibraryManager.library, {
     g.ctx.setTransform(1, 0, 0, 1, 0, 0);
     g.ctx.globalAlpha = 1;
     g.ctx.globalCompositeOperation = 'destination-in';
-    g.ctx.drawImage(m.canvas, 0, 0);
+    g.ctx.drawImage(m.canvas, 0, 0, m.w, m.h, 0, 0, m.w, m.h);
     g.ctx.globalCompositeOperation = 'source-over';
-    m.canvas.width = 0;
   },
   pw_group_end__deps: ['$PW'],
   pw_group_end: function() {
@@ -369,8 +441,7 @@ mergeInto(LibraryManager.library, {
     t.ctx.setTransform(1, 0, 0, 1, -t.left, -t.top);
     t.ctx.globalAlpha = 1;
     t.ctx.imageSmoothingEnabled = false;
-    t.ctx.drawImage(g.canvas, g.left, g.top);
-    g.canvas.width = 0;
+    t.ctx.drawImage(g.canvas, 0, 0, g.w, g.h, g.left, g.top, g.w, g.h);
   },
 
   // --- Sound ----------------------------------------------------------------------------------

@@ -1,0 +1,297 @@
+// The web renderer's work ahead of need, its cache and the page's list of a screen's drawings,
+// under node. A small stand-in for the page (canvases that record nothing, drawings whose loads
+// the test completes) is put in place of the browser's document before each test.
+
+#include <emscripten.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../core/CoreFixture.h"
+#include "platform/web/ScreenDrawings.h"
+#include "platform/web/WebLoop.h"
+#include "platform/web/WebRenderer.h"
+
+namespace plum::web {
+namespace {
+
+// Canvases, a 2D context that does nothing, and drawings that stay loading until
+// fakePage.loadAll(); fakePage.started counts the loads begun.
+void installFakePage() {
+  emscripten_run_script(R"JS(
+    var ctx = {
+      drawImage: function() {}, getImageData: function() { return {data: new Uint8ClampedArray(4)}; },
+      putImageData: function() {}, createImageData: function(w, h) { return {data: new Uint8ClampedArray(w * h * 4)}; },
+      setTransform: function() {}, fillRect: function() {}, clearRect: function() {},
+      save: function() {}, restore: function() {}, beginPath: function() {}, rect: function() {}, clip: function() {},
+      measureText: function(t) { return {width: 10 * t.length}; }, fillText: function() {}
+    };
+    var canvas = function() { return {width: 0, height: 0, getContext: function() { return ctx; }}; };
+    var screen = canvas();
+    globalThis.fakePage = {
+      images: [], started: 0,
+      loadAll: function() {
+        var pending = fakePage.images;
+        fakePage.images = [];
+        pending.forEach(function(img) { img.onload(); });
+      }
+    };
+    globalThis.document = {
+      createElement: canvas, getElementById: function() { return screen; }
+    };
+    globalThis.Image = function() { fakePage.started++; fakePage.images.push(this); };
+    globalThis.window = {innerWidth: 800, innerHeight: 600, devicePixelRatio: 1};
+    // The bindings keep each drawing's load between tests: every test starts with none.
+    if (typeof PW !== 'undefined') { PW.images = {}; PW.loading = 0; }
+  )JS");
+}
+
+int loadsStarted() { return EM_ASM_INT({ return fakePage.started; }); }
+void completeLoads() { EM_ASM({ fakePage.loadAll(); }); }
+
+class WebRendererTest : public test::CoreFixture {
+ protected:
+  void SetUp() override {
+    CoreFixture::SetUp();
+    installFakePage();
+    for (const char* name : {"a.svg", "b.svg", "c.svg", "d.svg", "e.svg", "f.svg"}) art(name, "0 0 100 100");
+    symbols(R"(<symbol name="Dialog" frames="1">
+                 <art src="a.svg"/><art src="b.svg"/><art src="c.svg"/><art src="d.svg"/><art src="e.svg"/>
+               </symbol>
+               <symbol name="Root" frames="1">
+                 <art src="f.svg"/>
+                 <child symbol="Dialog" name="dialog" visible="false"/>
+               </symbol>)");
+    root_ = library_.create("Root");
+  }
+  Clip& dialog() { return *root_->child("dialog"); }
+  size_t made() const { return renderer_.stats().madeWhileDrawing; }
+
+  WebRenderer renderer_;
+  std::shared_ptr<Clip> root_;
+};
+
+// A hidden dialog queued ahead is made one drawing a slice, its loads started a few at a time,
+// and its first showing draws from the rasters made: nothing is made while drawing it.
+TEST_F(WebRendererTest, AQueuedDialogIsMadeASliceAtATimeAndItsFirstShowingMakesNothing) {
+  renderer_.prepareLater(dialog().weak_from_this());
+  EXPECT_FALSE(renderer_.prepareNext()) << "no frame drawn yet: no size to make rasters at";
+  renderer_.renderFrame(*root_, 800, 600);
+  completeLoads();  // the backdrop
+  renderer_.renderFrame(*root_, 800, 600);
+  ASSERT_EQ(made(), 1u);
+
+  EXPECT_FALSE(renderer_.prepareNext()) << "the dialog's drawings are still on their way";
+  EXPECT_EQ(loadsStarted(), 1 + WebRenderer::kPrepareLoads);
+  completeLoads();
+  for (size_t slice = 1; slice <= 4; ++slice) {
+    ASSERT_TRUE(renderer_.prepareNext()) << slice;
+    EXPECT_EQ(renderer_.stats().prepared, slice);
+  }
+  EXPECT_EQ(loadsStarted(), 6) << "the fifth load began as the first four ended";
+  EXPECT_FALSE(renderer_.prepareNext()) << "the fifth is on its way";
+  EXPECT_EQ(renderer_.preparesQueued(), 1u);
+  completeLoads();
+  ASSERT_TRUE(renderer_.prepareNext());
+  EXPECT_FALSE(renderer_.prepareNext());
+  EXPECT_EQ(renderer_.preparesQueued(), 0u);
+  EXPECT_EQ(renderer_.unshownBytes(), size_t(5) * 100 * 100 * 4);
+
+  dialog().visible = true;
+  size_t composited = renderer_.stats().composited;
+  renderer_.renderFrame(*root_, 800, 600);
+  EXPECT_EQ(made(), 1u);
+  EXPECT_EQ(renderer_.stats().composited - composited, 6u);
+  EXPECT_EQ(renderer_.unshownBytes(), 0u) << "shown now";
+  EXPECT_EQ(renderer_.frameBytes(), size_t(6) * 100 * 100 * 4);
+}
+
+TEST_F(WebRendererTest, AQueuedClipGoneByItsSliceIsSkipped) {
+  auto lone = library_.create("Dialog");
+  renderer_.renderFrame(*root_, 800, 600);
+  renderer_.prepareLater(lone->weak_from_this());
+  lone.reset();
+  EXPECT_FALSE(renderer_.prepareNext());
+  EXPECT_EQ(renderer_.preparesQueued(), 0u);
+  EXPECT_EQ(renderer_.stats().prepared, 0u);
+}
+
+// A drawing queued at a stage scale is made at that scale's raster step: a clip drawn at a scale
+// in the same step finds it, one in another step makes its own.
+TEST_F(WebRendererTest, ADrawingQueuedAtAScaleServesTheClipsDrawnInItsScaleStep) {
+  const Art* a = dialog().children().front()->art();
+  ASSERT_NE(a, nullptr);
+  renderer_.renderFrame(*root_, 800, 600);
+  completeLoads();
+  renderer_.renderFrame(*root_, 800, 600);  // the backdrop
+  renderer_.prepareLater(*a, 1.45, 1.45);  // made at the step of 1.5
+  EXPECT_FALSE(renderer_.prepareNext());
+  completeLoads();
+  ASSERT_TRUE(renderer_.prepareNext());
+  struct Case {
+    double scale;
+    size_t newRasters;
+  } cases[] = {{1.5, 0}, {1.4, 0}, {-1.5, 0}, {1.0, 1}, {2.0, 1}};
+  for (const auto& c : cases) {
+    dialog().visible = true;
+    auto only = dialog().children().front();
+    for (auto& child : dialog().children()) child->visible = child == only;
+    dialog().scaleX = dialog().scaleY = c.scale;
+    size_t before = made();
+    renderer_.renderFrame(*root_, 800, 600);
+    EXPECT_EQ(made() - before, c.newRasters) << "scale " << c.scale;
+  }
+}
+
+// Rasters made ahead outlast the ones shown before them when the budget is short, until the
+// screen they were made for has come (settlePrepared): then they go first as the least used.
+TEST_F(WebRendererTest, RastersMadeAheadOutlastShownOnesUntilSettled) {
+  auto artAt = [&](size_t i) { return dialog().children()[i]->art(); };
+  renderer_.prefetch(*root_);
+  completeLoads();
+  renderer_.renderFrame(*root_, 800, 600);  // the backdrop, shown
+  for (size_t i : {0, 1}) renderer_.prepareLater(*artAt(i), 1, 1);
+  ASSERT_TRUE(renderer_.prepareNext());
+  ASSERT_TRUE(renderer_.prepareNext());
+  renderer_.renderFrame(*root_, 800, 600);  // the backdrop is now the most recently used
+  const size_t one = 100 * 100 * 4;
+  renderer_.setCacheBudget(2 * one);
+  EXPECT_EQ(renderer_.cachedBytes(), 2 * one);
+  EXPECT_EQ(renderer_.unshownBytes(), 2 * one) << "the backdrop went, not the two made ahead";
+
+  renderer_.settlePrepared();
+  EXPECT_EQ(renderer_.unshownBytes(), 0u);
+  renderer_.prepareLater(*artAt(2), 1, 1);
+  ASSERT_TRUE(renderer_.prepareNext());  // the least used of the first two goes for it
+  EXPECT_EQ(renderer_.cachedBytes(), 2 * one);
+  EXPECT_EQ(renderer_.unshownBytes(), one);
+  EXPECT_EQ(renderer_.stats().evicted, 2u);
+}
+
+// The loop makes queued art only after its first frame, in the time the frame leaves.
+TEST_F(WebRendererTest, TheLoopMakesQueuedArtOnlyAfterTheFirstFrame) {
+  Stage stage;
+  stage.setRoot(root_);
+  WebLoop loop(renderer_, stage);
+  renderer_.prefetch(*root_);
+  completeLoads();
+  renderer_.prepareLater(dialog().weak_from_this());
+  loop.frame(1000);
+  EXPECT_EQ(made(), 1u) << "the backdrop";
+  EXPECT_EQ(renderer_.stats().prepared, 0u) << "the first frame makes nothing ahead";
+  loop.frame(1016);
+  EXPECT_GT(renderer_.stats().prepared, 0u);
+  EXPECT_EQ(made(), 1u);
+}
+
+// A large drawing made ahead takes a band a slice; a frame that wants it before the last band
+// makes it whole at once.
+TEST_F(WebRendererTest, ALargeDrawingMadeAheadTakesABandASlice) {
+  art("big.svg", "0 0 1000 1000");  // 1000 x 1000 pixels at 800 x 600: four bands of 262 rows
+  symbols(R"(<symbol name="Big" frames="1"><art src="big.svg"/></symbol>)");
+  auto big = library_.create("Big");
+  const Art* a = big->children().front()->art();
+  renderer_.prefetch(*big);
+  completeLoads();
+  renderer_.renderFrame(*root_, 800, 600);
+  struct Case {
+    size_t bandsFirst;  // slices before a frame shows it
+    size_t madeByTheFrame;
+  } cases[] = {{4, 0}, {2, 1}};
+  for (const auto& c : cases) {
+    WebRenderer renderer;
+    renderer.renderFrame(*root_, 800, 600);
+    renderer.prepareLater(*a, 1, 1);
+    for (size_t slice = 1; slice <= c.bandsFirst; ++slice) {
+      ASSERT_TRUE(renderer.prepareNext()) << slice;
+      EXPECT_EQ(renderer.stats().bands, slice);
+      EXPECT_EQ(renderer.stats().prepared, slice == 4 ? 1u : 0u);
+    }
+    EXPECT_EQ(renderer.preparesQueued(), c.bandsFirst == 4 ? 0u : 1u);
+    size_t before = renderer.stats().madeWhileDrawing;
+    renderer.renderFrame(*big, 800, 600);
+    EXPECT_EQ(renderer.stats().madeWhileDrawing - before, c.madeByTheFrame) << c.bandsFirst << " bands first";
+    EXPECT_FALSE(renderer.prepareNext()) << "found made: the rest of the bands are not drawn";
+    EXPECT_EQ(renderer.stats().bands, c.bandsFirst);
+  }
+}
+
+// A drawing's image goes once it has been rasterised and left undrawn for a while (here at
+// once); its raster stays in the cache, and a drawing wanted again is loaded again.
+TEST_F(WebRendererTest, ARasterisedDrawingsImageIsLetGoAndLoadedAgainWhenWanted) {
+  renderer_.renderFrame(*root_, 800, 600);
+  completeLoads();
+  renderer_.renderFrame(*root_, 800, 600);
+  ASSERT_EQ(made(), 1u);
+  EXPECT_EQ(loadsStarted(), 1);
+  EM_ASM({ PW.imageKeepMs = -1; PW.swept = -Infinity; });
+  renderer_.renderFrame(*root_, 800, 600);
+  EXPECT_EQ(made(), 1u) << "drawn from its raster";
+  renderer_.prefetch(*root_->children().front());  // the backdrop
+  EXPECT_EQ(loadsStarted(), 2) << "its image was let go";
+  EM_ASM({ PW.imageKeepMs = 10000; PW.swept = 0; });
+}
+
+TEST(WebCacheBudget, WhatTheScreenDrawsTwiceOverAndWhatIsMadeAheadAtLeastTheFloor) {
+  const size_t mb = size_t(1) << 20;
+  struct Case {
+    size_t frame, unshown, budget;
+  } cases[] = {
+      {0, 0, WebLoop::kMinCacheBytes},
+      {mb, mb, WebLoop::kMinCacheBytes},
+      {20 * mb, 0, 40 * mb},
+      {20 * mb, 30 * mb, 70 * mb},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WebLoop::cacheBudget(c.frame, c.unshown), c.budget) << c.frame << " " << c.unshown;
+}
+
+class ScreenDrawingsTest : public test::CoreFixture {
+ protected:
+  std::vector<std::string> on(const char* symbol, int frame) {
+    std::vector<std::string> out;
+    for (const ScreenDrawing& d : drawingsOfFrame(library_, *library_.symbol(symbol), frame)) {
+      char scale[48];
+      std::snprintf(scale, sizeof scale, "@%g,%g", d.scaleX, d.scaleY);
+      out.push_back(d.art->src + scale);
+    }
+    return out;
+  }
+};
+
+// The drawings a frame shows on entry: placed on that frame, down the tree on each child's first
+// frame (a follower on its holder's), with the placements' scales stacked, hidden and
+// transparent placements left out, each (drawing, scale) once, a loop in the symbols cut.
+TEST_F(ScreenDrawingsTest, AFramesDrawingsOnEntryWithTheirStackedScales) {
+  for (const char* name : {"back.svg", "one.svg", "two.svg", "fig1.svg", "fig2.svg", "hid.svg", "loop.svg"})
+    art(name, "0 0 10 10");
+  symbols(R"(<symbol name="Figure" frames="2">
+               <art src="fig1.svg" frames="1"/><art src="fig2.svg" frames="2"/>
+             </symbol>
+             <symbol name="Loop" frames="1"><art src="loop.svg"/><child symbol="Loop"/></symbol>
+             <symbol name="Screens" frames="2">
+               <art src="back.svg" frames="1-2"/>
+               <art src="one.svg" frames="1"/>
+               <art src="two.svg" frames="2" scaleX="-2" scaleY="3"/>
+               <child symbol="Figure" frames="1-2" scaleX="1.5" scaleY="1.5"/>
+               <child symbol="Figure" frames="2" follow="true"/>
+               <child symbol="Figure" frames="2" scaleX="1.5" scaleY="1.5"/>
+               <art src="hid.svg" frames="1-2" visible="false"/>
+               <art src="hid.svg" frames="1-2" alpha="0"/>
+               <child symbol="Loop" frames="2" scaleX="0.5" scaleY="0.5"/>
+             </symbol>)");
+  struct Case {
+    int frame;
+    std::vector<std::string> drawings;
+  } cases[] = {
+      {1, {"back.svg@1,1", "one.svg@1,1", "fig1.svg@1.5,1.5"}},
+      {2, {"back.svg@1,1", "two.svg@2,3", "fig1.svg@1.5,1.5", "fig2.svg@1,1", "loop.svg@0.5,0.5"}},
+      {0, {}},
+      {3, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(on("Screens", c.frame), c.drawings) << "frame " << c.frame;
+}
+
+}  // namespace
+}  // namespace plum::web
