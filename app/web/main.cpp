@@ -7,18 +7,21 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/ads/ScriptedAdClient.h"
 #include "platform/image/PictureDecoder.h"
 #include "platform/web/Browser.h"
 #include "platform/web/FetchHttpClient.h"
-#include "platform/web/ScreenDrawings.h"
+#include "platform/core/ScreenDrawings.h"
 #include "platform/web/WebAudio.h"
 #include "platform/web/WebLoop.h"
 #include "platform/web/WebRenderer.h"
@@ -36,21 +39,7 @@ constexpr const char* kDialogs[] = {"termMc", "privacyBtn", "xmlImageHolder", "a
 // The wipe between screens: every frame of it is made ready.
 constexpr const char* kWipe = "maskani_mc";
 
-// The screens a screen can lead to, whose drawings are made ready while it is on show.
-std::vector<Screen> screensAfter(Screen s) {
-  switch (s) {
-    case Screen::Title: return {Screen::Instructions};
-    case Screen::Instructions: return {Screen::Washing};
-    case Screen::Washing: return {Screen::Styling};
-    case Screen::Styling: return {Screen::Makeup, Screen::Colour};
-    case Screen::Colour: return {Screen::Makeup, Screen::Styling};
-    case Screen::Makeup: return {Screen::End, Screen::Styling};
-    case Screen::End: return {Screen::Title};
-  }
-  return {};
-}
-
-struct WebGame {
+struct WebGame final : ArtPreparer {
   explicit WebGame(uint32_t seed) : game(Devices{audio, links, saver, exit, painter, http, ads, pictures}, Settings{}, seed) {}
 
   web::WebRenderer renderer;
@@ -82,7 +71,39 @@ struct WebGame {
       audio.stopAll();
       game.root.moveTo(Screen::Title);
     }
-    if (markScreen()) prepareScreensAfter(Screen(shownFrame));
+    markScreen();
+    if (pending) queueAhead(*std::exchange(pending, std::nullopt));
+  }
+
+  // The game hands over what the screens that may come next will show first, during each
+  // screen's entry (and again when a screen changes what comes next). It is queued between
+  // frames, once the screen's first frame has drawn from what was made for it.
+  void prepareSoon(std::shared_ptr<const ScreenDrawings> drawings, Transform rootToStage, bool newScreen) override {
+    bool anyNewScreen = newScreen || (pending && pending->newScreen);
+    pending = Ahead{std::move(drawings), rootToStage, anyNewScreen};
+  }
+
+  struct Ahead {
+    std::shared_ptr<const ScreenDrawings> drawings;
+    Transform rootToStage;
+    bool newScreen = false;
+  };
+  std::optional<Ahead> pending;
+
+  void queueAhead(const Ahead& ahead) {
+    // The list replaces the one before it.
+    renderer.dropQueuedDrawings();
+    Queued queued;
+    if (ahead.newScreen) {
+      // What was made for this screen and not drawn by its first frame was guessed wrong. The
+      // dialogs, the gate and every frame of the wipe are queued again with each screen.
+      renderer.settlePrepared();
+      prepareDialogs();
+      if (Clip* wipe = game.root.find(kWipe); wipe && wipe->symbol())
+        for (int frame = 1; frame <= wipe->symbol()->frames; ++frame)
+          queueDrawings(screenDrawings(game.library, wipe->symbol()->name, frame), wipe->stageTransform(), queued);
+    }
+    if (ahead.drawings) queueDrawings(*ahead.drawings, ahead.rootToStage, queued);
   }
 
   void prepareDialogs() {
@@ -93,21 +114,15 @@ struct WebGame {
 
   using Queued = std::set<std::tuple<const Art*, double, double>>;
 
-  void queueDrawings(const Symbol& symbol, int frame, Queued& queued) {
-    for (const web::ScreenDrawing& d : web::drawingsOfFrame(game.library, symbol, frame))
-      if (queued.insert({d.art, d.scaleX, d.scaleY}).second) renderer.prepareLater(*d.art, d.scaleX, d.scaleY);
-  }
-
-  void prepareScreensAfter(Screen s) {
-    const Symbol* root = game.root.clip().symbol();
-    if (!root) return;
-    // What was made for this screen and not drawn by its first frame was guessed wrong.
-    renderer.settlePrepared();
-    prepareDialogs();
-    Queued queued;
-    if (Clip* wipe = game.root.find(kWipe); wipe && wipe->symbol())
-      for (int frame = 1; frame <= wipe->symbol()->frames; ++frame) queueDrawings(*wipe->symbol(), frame, queued);
-    for (Screen next : screensAfter(s)) queueDrawings(*root, frameOf(next), queued);
+  // Each drawing once per scale; the page makes text as it draws it.
+  void queueDrawings(const ScreenDrawings& drawings, const Transform& toStage, Queued& queued) {
+    for (const ScreenDrawing& d : drawings.items) {
+      if (!d.art) continue;
+      const Transform t = toStage * d.toRoot;
+      const double sx = std::fabs(t.sx), sy = std::fabs(t.sy);
+      if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) continue;
+      if (queued.insert({d.art, sx, sy}).second) renderer.prepareLater(*d.art, sx, sy);
+    }
   }
 
   // Marks the first frame of each screen on the page ("frame:<label>"), for the browser tests.
@@ -133,6 +148,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int plum_web_start(unsigned seed) {
   LoadReport report = loadLibrary(gGame->game.library, "/content/library", "/content/art");
   for (const auto& e : report.errors) std::fprintf(stderr, "plum-twist: content: %s\n", e.c_str());
   loadSounds(gGame->audio);
+  gGame->game.root.setArtPreparer(gGame);
   if (!gGame->game.root.launch()) {
     std::fprintf(stderr, "plum-twist: the content has no GameRoot\n");
     return 0;

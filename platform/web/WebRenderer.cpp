@@ -211,6 +211,10 @@ void WebRenderer::prepareLater(const Art& art, double stageScaleX, double stageS
   queued_.push_back(std::move(q));
 }
 
+void WebRenderer::dropQueuedDrawings() {
+  std::erase_if(queued_, [](const Queued& q) { return q.art != nullptr; });
+}
+
 bool WebRenderer::prepareNext() {
   if (lastWidth_ < 1 || lastHeight_ < 1) return false;
   for (size_t tries = queued_.size(); tries > 0 && !queued_.empty(); --tries) {

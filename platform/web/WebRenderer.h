@@ -84,6 +84,8 @@ class WebRenderer {
   /// Queues `art` as a clip at stage scale (stageScaleX, stageScaleY) draws it, unfiltered.
   /// The art is the library's record, which lives as long as the library.
   void prepareLater(const Art& art, double stageScaleX, double stageScaleY);
+  /// Takes back every drawing queued by the call above and not made yet (queued clips stay).
+  void dropQueuedDrawings();
   /// One slice of the queue: makes at most one raster (or one band of a large drawing, see
   /// kBandPixels) for the oldest entry that can make one. An entry with more to make stays
   /// first; one waiting only for drawings still on their way goes last (the loads are started,

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "../core/CoreFixture.h"
-#include "platform/web/ScreenDrawings.h"
 #include "platform/web/WebLoop.h"
 #include "platform/web/WebRenderer.h"
 
@@ -245,52 +244,6 @@ TEST(WebCacheBudget, WhatTheScreenDrawsTwiceOverAndWhatIsMadeAheadAtLeastTheFloo
       {20 * mb, 30 * mb, 70 * mb},
   };
   for (const auto& c : cases) EXPECT_EQ(WebLoop::cacheBudget(c.frame, c.unshown), c.budget) << c.frame << " " << c.unshown;
-}
-
-class ScreenDrawingsTest : public test::CoreFixture {
- protected:
-  std::vector<std::string> on(const char* symbol, int frame) {
-    std::vector<std::string> out;
-    for (const ScreenDrawing& d : drawingsOfFrame(library_, *library_.symbol(symbol), frame)) {
-      char scale[48];
-      std::snprintf(scale, sizeof scale, "@%g,%g", d.scaleX, d.scaleY);
-      out.push_back(d.art->src + scale);
-    }
-    return out;
-  }
-};
-
-// The drawings a frame shows on entry: placed on that frame, down the tree on each child's first
-// frame (a follower on its holder's), with the placements' scales stacked, hidden and
-// transparent placements left out, each (drawing, scale) once, a loop in the symbols cut.
-TEST_F(ScreenDrawingsTest, AFramesDrawingsOnEntryWithTheirStackedScales) {
-  for (const char* name : {"back.svg", "one.svg", "two.svg", "fig1.svg", "fig2.svg", "hid.svg", "loop.svg"})
-    art(name, "0 0 10 10");
-  symbols(R"(<symbol name="Figure" frames="2">
-               <art src="fig1.svg" frames="1"/><art src="fig2.svg" frames="2"/>
-             </symbol>
-             <symbol name="Loop" frames="1"><art src="loop.svg"/><child symbol="Loop"/></symbol>
-             <symbol name="Screens" frames="2">
-               <art src="back.svg" frames="1-2"/>
-               <art src="one.svg" frames="1"/>
-               <art src="two.svg" frames="2" scaleX="-2" scaleY="3"/>
-               <child symbol="Figure" frames="1-2" scaleX="1.5" scaleY="1.5"/>
-               <child symbol="Figure" frames="2" follow="true"/>
-               <child symbol="Figure" frames="2" scaleX="1.5" scaleY="1.5"/>
-               <art src="hid.svg" frames="1-2" visible="false"/>
-               <art src="hid.svg" frames="1-2" alpha="0"/>
-               <child symbol="Loop" frames="2" scaleX="0.5" scaleY="0.5"/>
-             </symbol>)");
-  struct Case {
-    int frame;
-    std::vector<std::string> drawings;
-  } cases[] = {
-      {1, {"back.svg@1,1", "one.svg@1,1", "fig1.svg@1.5,1.5"}},
-      {2, {"back.svg@1,1", "two.svg@2,3", "fig1.svg@1.5,1.5", "fig2.svg@1,1", "loop.svg@0.5,0.5"}},
-      {0, {}},
-      {3, {}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(on("Screens", c.frame), c.drawings) << "frame " << c.frame;
 }
 
 }  // namespace
