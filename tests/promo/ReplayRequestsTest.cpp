@@ -3,13 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "promo/Promo.h"
-#include "platform/render/Png.h"
+#include "platform/image/TestPictures.h"
 #include "scenario/ScenarioContext.h"
 
 namespace plum {
@@ -61,14 +58,8 @@ class HeldHttpClient : public HttpClient {
   RequestId last_ = 0;
 };
 
-std::string pngBytes() {
-  auto path = std::filesystem::temp_directory_path() / "plum-replay-sheet.png";
-  EXPECT_TRUE(writePng(path.string(), Bitmap(400, 400, 0xFF336699)));
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(in), {}};
-  std::filesystem::remove(path);
-  return bytes;
-}
+// A 400 x 400 sheet, made in memory: tests of this file run side by side in other processes.
+std::string pngBytes() { return makeOpaquePng(400, 400); }
 
 constexpr const char* kFeedPath = "/vta/r/vt_app_settings";
 const std::string kOldFeed = "<games><ids>com.old.one,com.old.two</ids><img>http://127.0.0.1/old.png</img></games>";
