@@ -455,6 +455,10 @@ void memoryChild(int w, int h) {
     for (const Step& s : playthrough()) {
       g.press(s.press);
       s.after(g);
+      // What the cache holds once each screen has settled, and how much of it waits for a screen to come.
+      if (round == 0)
+        std::printf("memory %dx%d cache after %-20s %.1f MB, ahead %.1f MB\n", w, h, s.press,
+                    mb(g.renderer.cachedBytes()), mb(g.renderer.cachedBytesAhead()));
     }
     g.passes(300);
   }
