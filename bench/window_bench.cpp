@@ -439,12 +439,14 @@ void memoryChild(int w, int h) {
   long fullest = 0;
   Resident atFullest;
   size_t cacheAtFullest = 0;
+  std::vector<Renderer::CachedRaster> heldAtFullest;
   gAfterPass = [&](WindowGame& g) {
     long rss = statusKb("VmRSS");
     if (rss <= fullest) return;
     fullest = rss;
     atFullest = residentNow();
     cacheAtFullest = g.renderer.cachedBytes();
+    heldAtFullest = g.renderer.cacheContents();
   };
   WindowGame g(w, h);
   if (!g.ok) std::exit(1);
@@ -453,6 +455,10 @@ void memoryChild(int w, int h) {
     for (const Step& s : playthrough()) {
       g.press(s.press);
       s.after(g);
+      // What the cache holds once each screen has settled, and how much of it waits for a screen to come.
+      if (round == 0)
+        std::printf("memory %dx%d cache after %-20s %.1f MB, ahead %.1f MB\n", w, h, s.press,
+                    mb(g.renderer.cachedBytes()), mb(g.renderer.cachedBytesAhead()));
     }
     g.passes(300);
   }
@@ -466,6 +472,13 @@ void memoryChild(int w, int h) {
               "malloc free %.1f; peak within a pass %.1f\n",
               w, h, mb(r.total), mb(r.libraries), mb(r.heap), mb(r.anonymous), mb(r.shared), mb(r.otherFiles),
               mb(r.mallocInUse), mb(cacheAtFullest), mb(r.mallocFree), mb(statusKb("VmHWM")));
+  // The largest rasters then: what a cut of the cache would have to take.
+  for (size_t i = 0; i < heldAtFullest.size() && i < 12; ++i) {
+    const Renderer::CachedRaster& c = heldAtFullest[i];
+    std::printf("memory %dx%d held %5.1f MB %s%s at %.2f x %.2f, %d x %d", w, h, mb(c.bytes), c.what.c_str(),
+                c.ahead ? " (ahead)" : "", c.scaleX, c.scaleY, c.width, c.height);
+    std::printf("\n");
+  }
   std::fflush(stdout);
 }
 

@@ -17,6 +17,7 @@ size_t RasterKeyHash::operator()(const RasterKey& k) const {
 }
 
 void RasterCache::mark(Entry& e, Use use) const {
+  e.renewing = false;
   if (use == Use::Draw) {
     e.drawnIn = screen_;
     e.drawnAt = frame_;
@@ -65,10 +66,28 @@ void RasterCache::trim() {
   }
 }
 
+void RasterCache::beginRenewal() {
+  if (screen_ == 0) return;
+  for (Entry& e : lru_)
+    if (e.aheadOf == screen_) e.renewing = true;
+}
+
+void RasterCache::endRenewal() {
+  bool released = false;
+  for (Entry& e : lru_)
+    if (e.renewing) {
+      e.renewing = false;
+      e.aheadOf = 0;
+      released = true;
+    }
+  if (released) trim();
+}
+
 void RasterCache::nextScreen() {
   ++screen_;
   for (auto it = lru_.begin(); it != lru_.end();) {
     auto next = std::next(it);
+    it->renewing = false;  // a renewal left unfinished: what it held stays held for this screen
     // Made ready for a screen that has not come: given up.
     if (it->aheadOf != 0 && it->aheadOf + 1 < screen_) it->aheadOf = 0;
     // Neither the screen that just ended nor any to come drew it or will.

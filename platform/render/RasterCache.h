@@ -57,10 +57,22 @@ class RasterCache {
   static constexpr uint64_t kHeldFrames = 120;
   /// A new screen has begun (see above).
   void nextScreen();
+  /// The forecast of the screens to come is being made again while the same screen shows: what
+  /// was made ahead during this screen stays held until endRenewal(), and then only what the new
+  /// forecast asked for (found or made with Use::Ahead since) is still held for a screen to come.
+  void beginRenewal();
+  /// The renewed forecast has all been asked for: the rest of the old one is let go (see above).
+  void endRenewal();
   /// A frame has been drawn.
   void frameDrawn() { ++frame_; }
   /// Bytes of the rasters held for a screen to come and not drawn yet.
   size_t bytesAhead() const;
+  /// Calls `each(key, raster, ahead)` for every entry, most recently used first (`ahead`: made
+  /// ready for a screen to come and not drawn yet).
+  template <class F>
+  void forEach(F&& each) const {
+    for (const Entry& e : lru_) each(e.key, e.raster, e.aheadOf != 0);
+  }
   /// Drops every entry whose `keepAlive` only the cache still holds (pictures nobody shows).
   void dropOrphans();
   void clear();
@@ -80,6 +92,7 @@ class RasterCache {
     uint64_t drawnIn = 0;  // the screen that last drew it
     uint64_t drawnAt = 0;  // and the frame
     uint64_t aheadOf = 0;  // made ready while this screen showed, for the next; 0 when drawn since
+    bool renewing = false;  // of the forecast being made again, and not asked for by the new one yet
   };
   using List = std::list<Entry>;
 

@@ -50,6 +50,18 @@ Renderer::~Renderer() = default;
 
 size_t Renderer::cachedBytes() const { return cache_->bytes(); }
 size_t Renderer::cachedRasters() const { return cache_->size(); }
+std::vector<Renderer::CachedRaster> Renderer::cacheContents() const {
+  std::vector<CachedRaster> out;
+  cache_->forEach([&](const RasterKey& k, const Raster& r, bool ahead) {
+    std::string what = k.source == RasterKey::Source::Art    ? static_cast<const Art*>(k.object)->src
+                       : k.source == RasterKey::Source::Text ? k.detail
+                                                             : std::string("picture");
+    out.push_back({std::move(what), k.scaleX, k.scaleY, r.width, r.height, r.bytes, ahead});
+  });
+  std::sort(out.begin(), out.end(), [](const CachedRaster& a, const CachedRaster& b) { return a.bytes > b.bytes; });
+  return out;
+}
+
 size_t Renderer::cachedBytesAhead() const { return cache_->bytesAhead(); }
 void Renderer::clearCache() { cache_->clear(); }
 void Renderer::setCacheBudget(size_t bytes) { cache_->setBudget(bytes); }
@@ -207,9 +219,15 @@ void Renderer::prepareLater(std::weak_ptr<const Clip> clip, int width, int heigh
 
 void Renderer::prepareLater(std::shared_ptr<const ScreenDrawings> drawings, Transform rootToStage, int width,
                             int height, bool newScreen) {
-  if (newScreen) cache_->nextScreen();
+  if (newScreen)
+    cache_->nextScreen();
+  else
+    cache_->beginRenewal();
   std::erase_if(queued_, [](const Queued& q) { return q.drawings != nullptr; });
-  if (drawings && !drawings->items.empty()) queued_.push_back({{}, width, height, std::move(drawings), rootToStage});
+  if (drawings && !drawings->items.empty() && width >= 1 && height >= 1)
+    queued_.push_back({{}, width, height, std::move(drawings), rootToStage});
+  else if (!newScreen)
+    cache_->endRenewal();
 }
 
 void Renderer::prepareItems(Queued& q) {
@@ -240,7 +258,10 @@ bool Renderer::prepareNext() {
       prepareItems(q);
       use_ = render::RasterCache::Use::Draw;
       rasterBudget_ = SIZE_MAX;
-      if (q.next < q.drawings->items.size()) queued_.push_front(std::move(q));
+      if (q.next < q.drawings->items.size())
+        queued_.push_front(std::move(q));
+      else
+        cache_->endRenewal();  // what the old forecast held and the new one did not ask for goes
       return true;
     }
     if (auto clip = q.clip.lock()) {

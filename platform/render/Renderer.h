@@ -114,7 +114,8 @@ class Renderer {
   /// items outside the target are skipped. The cache keeps these rasters until they are drawn
   /// (RasterCache.h). With `newScreen` a screen has just begun: the cache keeps what it draws and
   /// drops what only the screens before it drew; without, the forecast of the same screen's next
-  /// ones is renewed (what was kept for the old one stays until the screen after next begins).
+  /// ones is renewed: what was made for the old one stays held until the new list has all been
+  /// prepared, and then only what the new list holds (RasterCache::beginRenewal).
   void prepareLater(std::shared_ptr<const ScreenDrawings> drawings, Transform rootToStage, int width, int height,
                     bool newScreen = true);
   /// One slice of the queue: prepares the oldest queued clip that still exists (or list), making
@@ -135,6 +136,16 @@ class Renderer {
   size_t cachedBytesAhead() const;
   /// Rasters the cache holds now.
   size_t cachedRasters() const;
+  /// One cached raster, as a benchmark tells where the cache's bytes are.
+  struct CachedRaster {
+    std::string what;  // the drawing's src, the text, or "picture"
+    double scaleX, scaleY;
+    int width, height;  // pixels held
+    size_t bytes;
+    bool ahead;         // made ready for a screen to come and not drawn yet
+  };
+  /// Every raster the cache holds, largest first.
+  std::vector<CachedRaster> cacheContents() const;
   /// Drops every cached raster (the drawings kept parsed stay parsed).
   void clearCache();
   /// How many lines `text` takes in a field of `style` (its size and wrap width).

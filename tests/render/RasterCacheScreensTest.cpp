@@ -51,6 +51,30 @@ TEST_F(RasterCacheScreensTest, TheScreenDrawsAndTheNextOnesArtStayWhateverTheBud
   EXPECT_NE(cache_.find(key("new"), FilterChain{}), nullptr);
 }
 
+// The same screen forecasts again (the hair dried): what only the old forecast asked for goes
+// once the new one has all been asked for, not before, and not what the screen shows itself.
+TEST_F(RasterCacheScreensTest, ARenewedForecastLetsGoWhatOnlyTheOldOneAskedFor) {
+  cache_.nextScreen();  // screen 1
+  put("shown", Use::Draw);
+  put("wet", Use::Ahead);
+  put("both", Use::Ahead);
+  cache_.beginRenewal();
+  put("dry", Use::Ahead);
+  EXPECT_EQ(cache_.size(), 4u) << "the old forecast stays held while the new one is made";
+  ASSERT_NE(cache_.find(key("both"), FilterChain{}, Use::Ahead), nullptr);
+  cache_.endRenewal();
+  EXPECT_EQ(cache_.find(key("wet"), FilterChain{}), nullptr) << "only the old forecast had it";
+  EXPECT_EQ(cache_.bytesAhead(), 2000u) << "both and dry";
+  draw("shown");
+
+  // A renewal left unfinished when the next screen begins lets nothing go.
+  put("again", Use::Ahead);
+  cache_.beginRenewal();
+  cache_.nextScreen();  // screen 2
+  cache_.endRenewal();
+  EXPECT_NE(cache_.find(key("again"), FilterChain{}, Use::Ahead), nullptr);
+}
+
 TEST_F(RasterCacheScreensTest, ArtMadeAheadForAScreenThatNeverCameIsGivenUp) {
   cache_.setBudget(size_t(1) << 20);  // room for all: only the screen rule drops
   cache_.nextScreen();                // screen 1
