@@ -242,7 +242,7 @@ void Renderer::prepareItems(Queued& q) {
     Point scale = rasterScales(stageToDevice, t);
     if (d.art && t.apply(d.art->bounds).overlaps(cull)) artRaster(*d.art, scale.x, scale.y, none);
     if (!d.art && !d.text.empty()) textRaster(d.text, d.textStyle, scale.x, scale.y, none);
-    if (rasterLeft_) return;  // this item's raster is the next slice's
+    if (rasters_.refused) return;  // this item's raster is the next slice's
   }
 }
 
@@ -252,12 +252,11 @@ bool Renderer::prepareNext() {
     queued_.pop_front();
     if (q.drawings) {
       if (q.width < 1 || q.height < 1) continue;
-      rasterBudget_ = 1;
-      rasterLeft_ = false;
+      rasters_.limitTo(1);
       use_ = render::RasterCache::Use::Ahead;
       prepareItems(q);
       use_ = render::RasterCache::Use::Draw;
-      rasterBudget_ = SIZE_MAX;
+      rasters_.unlimited();
       if (q.next < q.drawings->items.size())
         queued_.push_front(std::move(q));
       else
@@ -265,25 +264,14 @@ bool Renderer::prepareNext() {
       return true;
     }
     if (auto clip = q.clip.lock()) {
-      rasterBudget_ = 1;
-      rasterLeft_ = false;
+      rasters_.limitTo(1);
       prepare(*clip, exactFit(q.width, q.height), q.width, q.height);
-      rasterBudget_ = SIZE_MAX;
-      if (rasterLeft_) queued_.push_front(std::move(q));
+      rasters_.unlimited();
+      if (rasters_.refused) queued_.push_front(std::move(q));
       return true;
     }
   }
   return false;
-}
-
-bool Renderer::mayRasterise() {
-  if (rasterBudget_ == SIZE_MAX) return true;
-  if (rasterBudget_ == 0) {
-    rasterLeft_ = true;
-    return false;
-  }
-  --rasterBudget_;
-  return true;
 }
 
 Bitmap Renderer::renderToBitmap(const Clip& root, int width, int height, Transform stageToDevice,
@@ -485,7 +473,7 @@ const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
     return hit;
   }
   if (chain.empty()) {
-    if (!mayRasterise()) return nullptr;
+    if (!rasters_.take()) return nullptr;
     ++stats_.drawingsRasterised;
     Raster made = arts_->rasterise(art, scaleX, scaleY);
     stats_.drawingsParsed = arts_->parses();
@@ -511,7 +499,7 @@ const Raster* Renderer::textRaster(const std::string& text, const TextStyle& sty
     return hit;
   }
   if (chain.empty()) {
-    if (!mayRasterise()) return nullptr;
+    if (!rasters_.take()) return nullptr;
     ++stats_.textsRasterised;
     return cache_->insert(std::move(key), chain, texts_->rasterise(text, style, scaleX, scaleY), {}, use_);
   }

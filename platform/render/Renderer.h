@@ -32,6 +32,7 @@
 #include "platform/core/Bitmap.h"
 #include "platform/core/Clip.h"
 #include "platform/core/Geometry.h"
+#include "platform/core/RasterBudget.h"
 #include "platform/core/RasterScale.h"
 #include "platform/core/ScreenDrawings.h"
 #include "platform/render/Damage.h"
@@ -194,13 +195,10 @@ class Renderer {
   void prepareItems(Queued& q);
   std::deque<Queued> queued_;
   bool prepareWhileRendering_ = true;
-  // While a slice is prepared: how many new rasters it may still make, and whether it met one
-  // more that it left for the next slice.
-  size_t rasterBudget_ = SIZE_MAX;
+  // One new raster a slice, no limit while drawing.
+  RasterBudget rasters_;
   // Who the cache is asked for: a frame, or a slice of a screen's list.
   render::RasterCache::Use use_ = render::RasterCache::Use::Draw;
-  bool rasterLeft_ = false;
-  bool mayRasterise();
   size_t framesRendered_ = 0;
   // The last renderFrame: its target, size, mapping and paints, and the damage it returned.
   const cairo_surface_t* lastTarget_ = nullptr;
