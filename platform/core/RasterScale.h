@@ -57,4 +57,12 @@ inline double quantiseScale(double s) {
   return std::exp2(std::ceil(std::log2(s) - kUnitScaleSlack));
 }
 
+/// The raster scales for content placed on the device by `t` when the stage is mapped onto the
+/// device by `stageToDevice`: the content's own scale within the stage (the device scale divided
+/// out) picks the step, so a window of any size reuses the same few steps.
+inline Point rasterScales(const Transform& stageToDevice, const Transform& t) {
+  double deviceX = std::fabs(stageToDevice.sx), deviceY = std::fabs(stageToDevice.sy);
+  return {deviceX * quantiseScale(std::fabs(t.sx) / deviceX), deviceY * quantiseScale(std::fabs(t.sy) / deviceY)};
+}
+
 }  // namespace plum

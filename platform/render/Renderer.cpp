@@ -401,12 +401,6 @@ void Renderer::drawOwnContent(Frame& f, const Clip& c, const Transform& t, doubl
   }
 }
 
-Point Renderer::rasterScales(const Transform& stageToDevice, const Transform& t) {
-  // The content's own scale within the stage (the device scale divided out) picks the step.
-  double deviceX = std::fabs(stageToDevice.sx), deviceY = std::fabs(stageToDevice.sy);
-  return {deviceX * quantiseScale(std::fabs(t.sx) / deviceX), deviceY * quantiseScale(std::fabs(t.sy) / deviceY)};
-}
-
 void Renderer::composite(Frame& f, const Raster& raster, const Transform& t, double alpha) {
   if (!raster.surface) return;
   // Device position of the raster's top-left corner, and the scale left after the raster's own.

@@ -171,8 +171,6 @@ class Renderer {
   // at this mapping, with nothing between it and the root that could let through what lies
   // beneath; null when there is none. Its raster is made to learn whether it is opaque.
   const Clip* findCover(const Clip& root, const Transform& stageToDevice, int width, int height);
-  /// The raster scales drawing uses for content placed on the device by `t`.
-  static Point rasterScales(const Transform& stageToDevice, const Transform& t);
 
   const render::Raster* artRaster(const Art& art, double scaleX, double scaleY,
                                   const render::FilterChain& chain);

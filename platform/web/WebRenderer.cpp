@@ -243,9 +243,10 @@ void WebRenderer::prepare(const Queued& q) {
   f.paint = false;
   f.stageToDevice = lastFit_;
   f.cull = {0, 0, double(lastWidth_), double(lastHeight_)};
-  double deviceX = std::fabs(lastFit_.sx), deviceY = std::fabs(lastFit_.sy);
   if (q.art) {
-    artRaster(*q.art, deviceX * quantiseScale(q.scaleX), deviceY * quantiseScale(q.scaleY), FilterChain{});
+    // The scales drawing will ask for, worked out the way drawing works them out.
+    Point scale = rasterScales(lastFit_, lastFit_ * Transform{q.scaleX, q.scaleY, 0, 0});
+    artRaster(*q.art, scale.x, scale.y, FilterChain{});
     return;
   }
   auto clip = q.clip.lock();
@@ -325,17 +326,19 @@ void WebRenderer::drawGroup(Frame& f, const Clip& c, const Transform& t, double 
 
 void WebRenderer::drawOwnContent(Frame& f, const Clip& c, const Transform& t, double alpha,
                                  const FilterChain& chain) {
-  double deviceX = std::fabs(f.stageToDevice.sx), deviceY = std::fabs(f.stageToDevice.sy);
-  auto rasterScaleX = [&] { return deviceX * quantiseScale(std::fabs(t.sx) / deviceX); };
-  auto rasterScaleY = [&] { return deviceY * quantiseScale(std::fabs(t.sy) / deviceY); };
   auto show = [&](const Raster* r) {
     if (r && f.paint) composite(*r, t, alpha);
   };
   if (const Art* art = c.art()) {
-    if (t.apply(art->bounds).overlaps(f.cull)) show(artRaster(*art, rasterScaleX(), rasterScaleY(), chain));
+    if (t.apply(art->bounds).overlaps(f.cull)) {
+      Point scale = rasterScales(f.stageToDevice, t);
+      show(artRaster(*art, scale.x, scale.y, chain));
+    }
   }
-  if (c.kind() == Clip::Kind::Text && !c.text().empty())
-    show(textRaster(c.text(), c.textStyle(), rasterScaleX(), rasterScaleY(), chain));
+  if (c.kind() == Clip::Kind::Text && !c.text().empty()) {
+    Point scale = rasterScales(f.stageToDevice, t);
+    show(textRaster(c.text(), c.textStyle(), scale.x, scale.y, chain));
+  }
   if (auto& picture = c.bitmap()) {
     Rect box{0, 0, double(picture->width), double(picture->height)};
     if (t.apply(box).overlaps(f.cull)) show(pictureRaster(picture, chain));
