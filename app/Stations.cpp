@@ -28,6 +28,7 @@ const StationList& gameStations() {
     set(Screen::End, endEntry);
     auto forecast = [&l](Screen s, ScreenForecast f) { l.forecasts[size_t(frameOf(s) - 1)] = f; };
     forecast(Screen::Styling, stylingForecast);
+    forecast(Screen::Colour, colourForecast);
     forecast(Screen::Makeup, makeupForecast);
     forecast(Screen::End, endForecast);
     return l;

@@ -340,6 +340,35 @@ void latency(int w, int h) {
   }
 }
 
+// The colour screen's way in and out, which the playthrough above passes by: from the styling
+// screen after its first visit to colour, a swatch, back to styling, to colour again and on to
+// make-up.
+void colourLatency(int w, int h) {
+  WindowGame g(w, h);
+  if (!g.ok) return;
+  g.passes(300);
+  g.press("playBut");
+  g.passes(60);
+  g.press("goBut");
+  g.washHair();
+  g.press("nextBut");
+  g.firstStylingVisit();
+  g.passes(60);
+  std::vector<double> all;
+  for (const char* press : {"colourBut", "coloropt3_mc", "backBut", "colourBut", "nextBut1"}) {
+    double ms = g.press(press);
+    if (ms >= 0) {
+      all.push_back(ms);
+      std::printf("latency %dx%d colour %-20s %.1f ms (rasters made %zu, found cached %zu)\n", w, h, press, ms,
+                  g.lastMade, g.lastHits);
+    } else {
+      std::printf("latency %dx%d colour %-20s not found\n", w, h, press);
+    }
+    g.passes(300);  // the wipe, and the colour screen's figure settling
+  }
+  std::printf("latency %dx%d colour worst_ms: %.1f\n", w, h, maxOf(all));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Frames
 
@@ -556,7 +585,10 @@ int main(int argc, char** argv) {
   // `startup BINARY` times another build of the game, to compare two builds turn about.
   if (part == "all" || part == "startup") startup(part == "startup" && argc > 2 ? argv[2] : PLUM_GAME_BINARY);
   if (part == "all" || part == "latency")
-    for (Size s : sizes) latency(s.w, s.h);
+    for (Size s : sizes) {
+      latency(s.w, s.h);
+      colourLatency(s.w, s.h);
+    }
   if (part == "all" || part == "frames")
     for (Size s : sizes) frames(s.w, s.h);
   if (part == "all" || part == "memory")

@@ -97,10 +97,14 @@ void removeColour(GameRoot& root) {
   markChosen(root, 0);
 }
 
+ScreenChanges colourForecast(GameRoot&) {
+  return {frameChange(kFigureHead, 1), frameChange(kFigureHand, 2), frameChange(kFigureCloth, 1),
+          figurePlaceChange(kColourPlacement)};
+}
+
 void colourEntry(GameRoot& root) {
   root.enterStation(Screen::Colour);
-  root.showFrame(kFigureHead, 1);
-  root.showFrame(kFigureHand, 2);
+  applyScreenChanges(root.clip(), colourForecast(root));
   for (int n = 1; n <= 6; ++n) {
     if (Clip* swatch = root.find(kOptions[n - 1].swatch)) {
       swatch->buttonMode = true;
@@ -110,8 +114,6 @@ void colourEntry(GameRoot& root) {
     }
   }
   markChosen(root, optionOnHair(root));
-  root.showFrame(kFigureCloth, 1);
-  placeFigure(root, kColourPlacement);
   root.wireMoreGames();
   for (const char* b : {"backBut", "resetBut", "nextBut1"}) root.wireRollOver(b);
   // A press on the hair reports the hair piece itself.

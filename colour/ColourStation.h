@@ -2,6 +2,7 @@
 // The colour station's operations that other screens and tests use.
 
 #include "platform/core/ColorMatrix.h"
+#include "platform/core/ScreenDrawings.h"
 
 namespace plum {
 
@@ -21,5 +22,8 @@ void removeColour(GameRoot& root);
 
 /// The colour screen's entry action.
 void colourEntry(GameRoot& root);
+/// What the colour screen's entry changes of the figure (its head, hand, cloth and place), as
+/// its entry makes the changes, so that its drawings can be made before it shows.
+ScreenChanges colourForecast(GameRoot& root);
 
 }  // namespace plum

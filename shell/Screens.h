@@ -37,17 +37,16 @@ constexpr const char* labelOf(Screen s) {
 }
 
 /// The screens a press on `s` leads on to whose art is worth making ahead, the likeliest first.
-/// Not listed: the way back to a screen the player has just left (its art was shown a moment
-/// ago), and the colour screen beside make-up (its figure is the styling screen's, as it stands
-/// and where it stands, already drawn; its own drawings are few, and holding them too would add
-/// to the styling screen's memory, the game's largest).
+/// The colour screen comes beside make-up from styling, and styling beside make-up from colour:
+/// at a large window their backdrops and the figure's other head and hand take well over 100 ms
+/// to make on the press. Not listed: the way back from make-up (its press plays the wipe).
 inline std::vector<Screen> screensAfter(Screen s) {
   switch (s) {
     case Screen::Title: return {Screen::Instructions};
     case Screen::Instructions: return {Screen::Washing};
     case Screen::Washing: return {Screen::Styling};
-    case Screen::Styling: return {Screen::Makeup};
-    case Screen::Colour: return {Screen::Makeup};
+    case Screen::Styling: return {Screen::Makeup, Screen::Colour};
+    case Screen::Colour: return {Screen::Makeup, Screen::Styling};
     case Screen::Makeup: return {Screen::End};
     case Screen::End: return {Screen::Title};
   }
