@@ -271,6 +271,16 @@ struct WindowGame {
     rub(kTowelProgress, kProgressEnd);
     passes(6);
   }
+  // From launch through the wash to the styling screen, its first visit done.
+  void playToStyling() {
+    passes(300);
+    press("playBut");
+    passes(30);
+    press("goBut");
+    washHair();
+    press("nextBut");
+    firstStylingVisit();
+  }
   void firstStylingVisit() {
     passes(60);  // the wipe
     press("icons0_mc");
@@ -346,13 +356,7 @@ void latency(int w, int h) {
 void colourLatency(int w, int h) {
   WindowGame g(w, h);
   if (!g.ok) return;
-  g.passes(300);
-  g.press("playBut");
-  g.passes(60);
-  g.press("goBut");
-  g.washHair();
-  g.press("nextBut");
-  g.firstStylingVisit();
+  g.playToStyling();
   g.passes(60);
   std::vector<double> all;
   for (const char* press : {"colourBut", "coloropt3_mc", "backBut", "colourBut", "nextBut1"}) {
@@ -395,13 +399,7 @@ void printFrames(const char* what, int w, int h, FrameFigures f) {
 void frames(int w, int h) {
   WindowGame g(w, h);
   if (!g.ok) return;
-  g.passes(300);
-  g.press("playBut");
-  g.passes(30);
-  g.press("goBut");
-  g.washHair();
-  g.press("nextBut");
-  g.firstStylingVisit();
+  g.playToStyling();
   g.passes(120);
   constexpr int kFrames = 600;
 
