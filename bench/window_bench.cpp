@@ -351,15 +351,15 @@ void latency(int w, int h) {
 }
 
 // The colour screen's way in and out, which the playthrough above passes by: from the styling
-// screen after its first visit to colour, a swatch, back to styling, to colour again and on to
-// make-up.
+// screen after its first visit to colour, a swatch, back to styling, to colour again, on to
+// make-up and back from make-up to styling.
 void colourLatency(int w, int h) {
   WindowGame g(w, h);
   if (!g.ok) return;
   g.playToStyling();
   g.passes(60);
   std::vector<double> all;
-  for (const char* press : {"colourBut", "coloropt3_mc", "backBut", "colourBut", "nextBut1"}) {
+  for (const char* press : {"colourBut", "coloropt3_mc", "backBut", "colourBut", "nextBut1", "backBut11"}) {
     double ms = g.press(press);
     if (ms >= 0) {
       all.push_back(ms);

@@ -37,9 +37,11 @@ constexpr const char* labelOf(Screen s) {
 }
 
 /// The screens a press on `s` leads on to whose art is worth making ahead, the likeliest first.
-/// The colour screen comes beside make-up from styling, and styling beside make-up from colour:
-/// at a large window their backdrops and the figure's other head and hand take well over 100 ms
-/// to make on the press. Not listed: the way back from make-up (its press plays the wipe).
+/// Beside the way on, the ways aside that a press takes at once: colour from styling and
+/// styling from colour (at a large window their backdrops and the figure's other head and hand
+/// take well over 100 ms to make on the press). Not listed: the way back from make-up to
+/// styling, whose art held beside make-up's would lift the make-up screen's memory past what a
+/// small window may use.
 inline std::vector<Screen> screensAfter(Screen s) {
   switch (s) {
     case Screen::Title: return {Screen::Instructions};
