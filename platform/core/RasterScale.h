@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "Geometry.h"
+#include "Clip.h"
 #include "Stage.h"
 
 namespace plum {
@@ -55,6 +57,43 @@ inline double quantiseScale(double s) {
   if (s >= 1 / kSteps) return std::ceil(s * kSteps - kUnitScaleSlack) / kSteps;
   if (s <= kSmallest) return kSmallest;
   return std::exp2(std::ceil(std::log2(s) - kUnitScaleSlack));
+}
+
+/// The largest raster side and area made; content asked for at a larger scale is made at the
+/// largest scale that fits and stretched when drawn.
+inline constexpr int kMaxRasterSide = 8192;
+inline constexpr double kMaxRasterPixels = 4096.0 * 4096.0;
+
+/// Fits a raster of `unitsX` x `unitsY` content units at (scaleX, scaleY) pixels per unit into
+/// the limits above, lowering both scales by the same factor when needed.
+inline void fitRasterScale(double unitsX, double unitsY, double& scaleX, double& scaleY) {
+  double w = unitsX * scaleX, h = unitsY * scaleY;
+  double k = 1;
+  if (w > kMaxRasterSide) k = std::min(k, kMaxRasterSide / w);
+  if (h > kMaxRasterSide) k = std::min(k, kMaxRasterSide / h);
+  if (w * h * k * k > kMaxRasterPixels) k = std::min(k, std::sqrt(kMaxRasterPixels / (w * h)));
+  scaleX *= k;
+  scaleY *= k;
+}
+
+/// How a clip stands on the device as a renderer walks down to it.
+struct ClipOnDevice {
+  Transform toDevice;  // the clip's own coordinates to device pixels
+  double alpha;        // its alpha times its ancestors', in (0, 1]
+  double brightness;   // its mix toward white, in [0, 1]
+};
+
+/// Where and how `c` shows under a parent placed by `parentToDevice` with `parentAlpha`; nothing
+/// when it draws nothing: hidden or a mask (unless walked as a mask), no alpha left (a NaN alpha
+/// too), or a transform that is not finite or has a zero scale.
+inline std::optional<ClipOnDevice> clipOnDevice(const Clip& c, const Transform& parentToDevice, double parentAlpha,
+                                                bool asMask) {
+  if (!asMask && (!c.visible || c.isMask())) return std::nullopt;
+  double alpha = parentAlpha * std::min(c.alpha, 1.0);
+  if (!(alpha > 0)) return std::nullopt;
+  Transform t = parentToDevice * c.localTransform();
+  if (!isFinite(t) || t.sx == 0 || t.sy == 0) return std::nullopt;
+  return ClipOnDevice{t, alpha, c.brightness > 0 ? std::min(c.brightness, 1.0) : 0};
 }
 
 /// The raster scales for content placed on the device by `t` when the stage is mapped onto the

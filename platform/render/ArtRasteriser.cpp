@@ -14,15 +14,6 @@
 
 namespace plum::render {
 
-void fitRasterScale(double unitsX, double unitsY, double& scaleX, double& scaleY) {
-  double w = unitsX * scaleX, h = unitsY * scaleY;
-  double k = 1;
-  if (w > kMaxRasterSide) k = std::min(k, kMaxRasterSide / w);
-  if (h > kMaxRasterSide) k = std::min(k, kMaxRasterSide / h);
-  if (w * h * k * k > kMaxRasterPixels) k = std::min(k, std::sqrt(kMaxRasterPixels / (w * h)));
-  scaleX *= k;
-  scaleY *= k;
-}
 
 namespace {
 

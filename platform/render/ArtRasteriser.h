@@ -14,20 +14,12 @@
 #include <vector>
 
 #include "Raster.h"
+#include "platform/core/RasterScale.h"  // the raster limits, fitRasterScale
 #include "platform/core/Symbol.h"
 
 typedef struct _RsvgHandle RsvgHandle;
 
 namespace plum::render {
-
-/// The largest raster side and area made; content asked for at a larger scale is made at the
-/// largest scale that fits and stretched when drawn.
-inline constexpr int kMaxRasterSide = 8192;
-inline constexpr double kMaxRasterPixels = 4096.0 * 4096.0;
-
-/// Fits a raster of `units` x `unitsY` content units at (scaleX, scaleY) pixels per unit into the
-/// limits above, lowering both scales by the same factor when needed.
-void fitRasterScale(double unitsX, double unitsY, double& scaleX, double& scaleY);
 
 /// The files' bytes of the drawings kept parsed: a screen's drawings, about a tenth of the game's.
 inline constexpr size_t kDefaultParsedSourceBytes = size_t(192) << 10;

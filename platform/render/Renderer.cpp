@@ -288,11 +288,10 @@ Bitmap Renderer::renderToBitmap(const Clip& root, int width, int height, Transfo
 
 void Renderer::drawClip(Frame& f, const Clip& c, const Transform& parentToDevice, double alpha,
                         const FilterChain& chain, bool asMask) {
-  if (!asMask && (!c.visible || c.isMask())) return;
-  double a = alpha * std::min(c.alpha, 1.0);
-  if (!(a > 0)) return;  // also drops a NaN alpha
-  Transform t = parentToDevice * c.localTransform();
-  if (!isFinite(t) || t.sx == 0 || t.sy == 0) return;
+  const std::optional<ClipOnDevice> on = clipOnDevice(c, parentToDevice, alpha, asMask);
+  if (!on) return;
+  const Transform& t = on->toDevice;
+  const double a = on->alpha, brightness = on->brightness;
 
   FilterChain own;
   const FilterChain* ch = &chain;
@@ -303,7 +302,6 @@ void Renderer::drawClip(Frame& f, const Clip& c, const Transform& parentToDevice
   const Clip* mask = c.mask();
   if (mask && std::find(f.maskedNow.begin(), f.maskedNow.end(), &c) != f.maskedNow.end())
     mask = nullptr;  // this clip lies inside its own mask: draw it plainly there
-  double brightness = c.brightness > 0 ? std::min(c.brightness, 1.0) : 0;
   if (mask || brightness > 0) {
     if (f.beforeCover) return;  // the cover never lies inside a group
     drawGroup(f, c, t, a, *ch, brightness, mask);

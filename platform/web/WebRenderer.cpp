@@ -14,23 +14,11 @@ namespace plum::web {
 namespace {
 
 constexpr int kMaxTargetSide = 16384;
-// The largest raster side and area made; content asked for larger is made at the largest scale
-// that fits and stretched when drawn.
-constexpr double kMaxRasterSide = 8192, kMaxRasterPixels = 4096.0 * 4096.0;
 
 constexpr uint64_t kFnvOffset = 1469598103934665603ull;
 constexpr uint64_t kFnvPrime = 1099511628211ull;
 
 
-void fitScale(double unitsX, double unitsY, double& sx, double& sy) {
-  double w = unitsX * sx, h = unitsY * sy;
-  double f = 1;
-  if (w > kMaxRasterSide) f = std::min(f, kMaxRasterSide / w);
-  if (h > kMaxRasterSide) f = std::min(f, kMaxRasterSide / h);
-  if (w * h * f * f > kMaxRasterPixels) f = std::min(f, std::sqrt(kMaxRasterPixels / (w * h)));
-  sx *= f;
-  sy *= f;
-}
 
 std::string keyOf(char kind, const void* object, double sx, double sy, uint64_t filters, const std::string& detail) {
   char head[96];
@@ -269,11 +257,10 @@ void WebRenderer::made(size_t& kind) {
 
 void WebRenderer::drawClip(Frame& f, const Clip& c, const Transform& parentToDevice, double alpha,
                            const FilterChain& chain, bool asMask) {
-  if (!asMask && (!c.visible || c.isMask())) return;
-  double a = alpha * std::min(c.alpha, 1.0);
-  if (!(a > 0)) return;
-  Transform t = parentToDevice * c.localTransform();
-  if (!isFinite(t) || t.sx == 0 || t.sy == 0) return;
+  const std::optional<ClipOnDevice> on = clipOnDevice(c, parentToDevice, alpha, asMask);
+  if (!on) return;
+  const Transform& t = on->toDevice;
+  const double a = on->alpha, brightness = on->brightness;
   FilterChain own;
   const FilterChain* ch = &chain;
   if (!c.filters.empty()) {
@@ -282,7 +269,6 @@ void WebRenderer::drawClip(Frame& f, const Clip& c, const Transform& parentToDev
   }
   const Clip* mask = c.mask();
   if (mask && std::find(f.maskedNow.begin(), f.maskedNow.end(), &c) != f.maskedNow.end()) mask = nullptr;
-  double brightness = c.brightness > 0 ? std::min(c.brightness, 1.0) : 0;
   if (mask || brightness > 0) {
     drawGroup(f, c, t, a, *ch, brightness, mask);
     return;
@@ -382,7 +368,7 @@ const Raster* WebRenderer::artRaster(const Art& art, double sx, double sy, const
     return nullptr;
   }
   if (!rasters_.take()) return nullptr;
-  fitScale(art.bounds.width, art.bounds.height, sx, sy);
+  fitRasterScale(art.bounds.width, art.bounds.height, sx, sy);
   int canvas = -1;
   if (state > 0 && preparing_ && std::ceil(art.bounds.width * sx) * std::ceil(art.bounds.height * sy) > kBandPixels) {
     canvas = artBand(key, art, sx, sy);
