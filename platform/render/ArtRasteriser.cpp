@@ -11,9 +11,9 @@
 
 #include "ColorFilter.h"
 #include "LeafOpacity.h"
+#include "RasterMemory.h"
 
 namespace plum::render {
-
 
 namespace {
 
@@ -219,7 +219,7 @@ Raster ArtRasteriser::rasterise(const Art& art, double scaleX, double scaleY) {
   fitRasterScale(art.bounds.width, art.bounds.height, scaleX, scaleY);
   int w = std::max(1, int(std::ceil(art.bounds.width * scaleX - 1e-6)));
   int hgt = std::max(1, int(std::ceil(art.bounds.height * scaleY - 1e-6)));
-  SurfaceRef surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, hgt));
+  SurfaceRef surface = newRasterSurface(CAIRO_FORMAT_ARGB32, w, hgt);
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
     report(art, "no memory for a raster");
     return r;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "RasterMemory.h"
+
 namespace plum::render {
 
 namespace {
@@ -54,7 +56,7 @@ SurfaceRef filterSurface(cairo_surface_t* source, const FilterChain& chain) {
   cairo_surface_flush(source);
   int w = cairo_image_surface_get_width(source), h = cairo_image_surface_get_height(source);
   bool opaque = cairo_image_surface_get_format(source) == CAIRO_FORMAT_RGB24;
-  SurfaceRef out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  SurfaceRef out = newRasterSurface(CAIRO_FORMAT_ARGB32, w, h);
   if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS) return {};
   const unsigned char* src = cairo_image_surface_get_data(source);
   unsigned char* dst = cairo_image_surface_get_data(out.get());

@@ -113,6 +113,7 @@ void RasterCache::dropOrphans() {
 }
 
 void RasterCache::clear() {
+  dropped_ += map_.size();
   map_.clear();
   lru_.clear();
   bytes_ = 0;
@@ -121,6 +122,7 @@ void RasterCache::clear() {
 
 void RasterCache::erase(List::iterator it) {
   bytes_ -= it->raster.bytes;
+  ++dropped_;
   if (it->keepAlive) --kept_;
   map_.erase(it->key);
   lru_.erase(it);

@@ -78,6 +78,8 @@ class RasterCache {
   void clear();
 
   size_t bytes() const { return bytes_; }
+  /// Entries let go since the cache was made (dropped, replaced or cleared).
+  uint64_t dropped() const { return dropped_; }
   size_t size() const { return map_.size(); }
   size_t budget() const { return budget_; }
   /// A new budget; entries past it are dropped at once, least recently used first.
@@ -106,6 +108,7 @@ class RasterCache {
   size_t budget_;
   size_t bytes_ = 0;
   uint64_t nextId_ = 0;
+  uint64_t dropped_ = 0;
   size_t kept_ = 0;  // entries with keepAlive, so dropOrphans can skip its walk when there are none
   List lru_;  // most recently used first
   std::unordered_map<RasterKey, List::iterator, RasterKeyHash> map_;

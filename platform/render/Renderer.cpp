@@ -6,6 +6,7 @@
 #include "ArtRasteriser.h"
 #include "ColorFilter.h"
 #include "RasterCache.h"
+#include "RasterMemory.h"
 #include "TextRasteriser.h"
 #include "platform/core/Stage.h"
 
@@ -87,6 +88,17 @@ void Renderer::afterFrame() {
   cache_->frameDrawn();
   cache_->dropOrphans();
   if (prepareWhileRendering_ && framesRendered_++ > 0) prepareNext();
+  returnScratchMemory();
+}
+
+void Renderer::returnScratchMemory() {
+  render::releaseFreedRasters();
+  const size_t made = stats_.drawingsRasterised + stats_.textsRasterised + stats_.rastersFiltered;
+  const uint64_t dropped = cache_->dropped();
+  if (made == madeWhenTrimmed_ && dropped == droppedWhenTrimmed_) return;
+  madeWhenTrimmed_ = made;
+  droppedWhenTrimmed_ = dropped;
+  render::returnFreeHeap();
 }
 
 const std::vector<PixelRect>& Renderer::renderFrame(const Clip& root, cairo_surface_t* target,
@@ -261,6 +273,7 @@ bool Renderer::prepareNext() {
         queued_.push_front(std::move(q));
       else
         cache_->endRenewal();  // what the old forecast held and the new one did not ask for goes
+      returnScratchMemory();
       return true;
     }
     if (auto clip = q.clip.lock()) {
@@ -268,6 +281,7 @@ bool Renderer::prepareNext() {
       prepare(*clip, exactFit(q.width, q.height), q.width, q.height);
       rasters_.unlimited();
       if (rasters_.refused) queued_.push_front(std::move(q));
+      returnScratchMemory();
       return true;
     }
   }

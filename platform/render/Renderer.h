@@ -206,6 +206,10 @@ class Renderer {
   std::vector<PixelRect> damage_;
 
   void afterFrame();
+  // Once rasters have been made or let go, the heap's free pages go back to the system.
+  size_t madeWhenTrimmed_ = 0;
+  uint64_t droppedWhenTrimmed_ = 0;
+  void returnScratchMemory();
 };
 
 }  // namespace plum

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "ArtRasteriser.h"
+#include "RasterMemory.h"
 
 namespace plum::render {
 
@@ -111,7 +112,6 @@ PangoLayout* TextRasteriser::makeLayout(const std::string& text, const TextStyle
   return layout;
 }
 
-
 int TextRasteriser::lineCount(const std::string& text, const TextStyle& style) const {
   PangoLayout* layout = makeLayout(text, style);
   int lines = pango_layout_get_line_count(layout);
@@ -145,7 +145,7 @@ Raster TextRasteriser::rasterise(const std::string& text, const TextStyle& style
   int w = std::max(1, int(std::ceil(x1 * sx) + 1 - px0));
   int h = std::max(1, int(std::ceil(y1 * sy) + 1 - py0));
 
-  SurfaceRef surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  SurfaceRef surface = newRasterSurface(CAIRO_FORMAT_ARGB32, w, h);
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
     g_object_unref(layout);
     return r;

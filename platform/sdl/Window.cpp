@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/render/RasterMemory.h"
+
 namespace plum {
 
 namespace {
@@ -194,7 +196,8 @@ bool GameWindow::fitToOutput() {
   if (frame_) cairo_surface_destroy(frame_);
   // RGB888 is 0x00RRGGBB in native byte order, the same layout as cairo's RGB24.
   texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
-  frame_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  // The window's pixels, like a raster, lie out of the heap.
+  frame_ = cairo_surface_reference(render::newRasterSurface(CAIRO_FORMAT_RGB24, w, h).get());
   if (!texture_ || cairo_surface_status(frame_) != CAIRO_STATUS_SUCCESS) {
     error_ = std::string("no frame of ") + std::to_string(w) + " x " + std::to_string(h) +
              " pixels: " + SDL_GetError();

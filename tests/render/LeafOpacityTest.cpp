@@ -1,5 +1,6 @@
-// Lone filled shapes read with `fill-opacity` in place of `opacity`: which shapes are turned, and
-// that every drawing of the game looks the same either way.
+// Lone filled shapes read with `fill-opacity`, and lone stroked ones with `stroke-opacity`, in
+// place of `opacity`: which shapes are turned, and that every drawing of the game looks the same
+// either way.
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@
 namespace plum::render {
 namespace {
 
-TEST(LeafOpacity, TurnsOnlyShapesThatAreFilledAlone) {
+TEST(LeafOpacity, TurnsOnlyShapesThatAreFilledOrStrokedAlone) {
   struct Case {
     const char* what;
     const char* in;
@@ -51,6 +52,24 @@ TEST(LeafOpacity, TurnsOnlyShapesThatAreFilledAlone) {
       {"a comment", R"(<svg><!-- <g stroke="red"> --><rect opacity="0.5"/></svg>)",
        R"(<svg><!-- <g stroke="red"> --><rect fill-opacity="0.5"/></svg>)"},
       {"cut short", R"(<svg><rect opacity="0.5")", R"(<svg><rect opacity="0.5")"},
+      {"a line stroked alone", R"(<svg><path d="M0 0L9 9" fill="none" stroke="#000" opacity="0.5"/></svg>)",
+       R"(<svg><path d="M0 0L9 9" fill="none" stroke="#000" stroke-opacity="0.5"/></svg>)"},
+      {"stroked alone inside a stroked group", R"(<svg><g stroke="red"><path fill="none" stroke="#000" opacity="0.5"/></g></svg>)",
+       R"(<svg><g stroke="red"><path fill="none" stroke="#000" stroke-opacity="0.5"/></g></svg>)"},
+      {"stroked and filled", R"(<svg><path fill="#fff" stroke="#000" opacity="0.5"/></svg>)",
+       R"(<svg><path fill="#fff" stroke="#000" opacity="0.5"/></svg>)"},
+      {"stroked, its fill left black", R"(<svg><path d="M0 0L9 0L9 9Z" stroke="#000" opacity="0.5"/></svg>)",
+       R"(<svg><path d="M0 0L9 0L9 9Z" stroke="#000" opacity="0.5"/></svg>)"},
+      {"its stroke only from its group", R"(<svg><g stroke="red"><path fill="none" opacity="0.5"/></g></svg>)",
+       R"(<svg><g stroke="red"><path fill="none" opacity="0.5"/></g></svg>)"},
+      {"a stroke opacity of its own", R"(<svg><path fill="none" stroke="#000" stroke-opacity="0.5" opacity="0.5"/></svg>)",
+       R"(<svg><path fill="none" stroke="#000" stroke-opacity="0.5" opacity="0.5"/></svg>)"},
+      {"a stroke opacity from its group", R"(<svg><g stroke-opacity="0.5"><path fill="none" stroke="#000" opacity="0.5"/></g></svg>)",
+       R"(<svg><g stroke-opacity="0.5"><path fill="none" stroke="#000" opacity="0.5"/></g></svg>)"},
+      {"a marker on it", R"s(<svg><path fill="none" stroke="#000" marker-end="url(#m)" opacity="0.5"/></svg>)s",
+       R"s(<svg><path fill="none" stroke="#000" marker-end="url(#m)" opacity="0.5"/></svg>)s"},
+      {"stroke none, fill none", R"(<svg><path fill="none" stroke="none" opacity="0.5"/></svg>)",
+       R"(<svg><path fill="none" stroke="none" opacity="0.5"/></svg>)"},
   };
   for (const Case& c : kCases) EXPECT_EQ(foldLeafOpacity(c.in), c.out) << c.what;
 }

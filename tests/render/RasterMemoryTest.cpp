@@ -1,10 +1,12 @@
-// What the renderer keeps in memory: an opaque raster held once, parsed drawings bounded and
-// parsed again on need with the same pixels, large drawings made in bands with the pixels of the
-// whole.
+// What the renderer keeps in memory: an opaque raster held once, a raster let go taken by the
+// next one or given back, parsed drawings bounded and parsed again on need with the same pixels,
+// large drawings made in bands with the pixels of the whole.
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "RenderFixture.h"
 #include "platform/render/ArtRasteriser.h"
 #include "platform/render/ColorFilter.h"
+#include "platform/render/RasterMemory.h"
 
 namespace plum::test {
 namespace {
@@ -263,6 +266,56 @@ TEST_F(BandTest, ADrawingDrawnInBandsGivesThePixelsOfTheWholeDrawing) {
     EXPECT_LE(worstChannel(a, b), c.slack);
     EXPECT_GE(worstChannel(a, b), 0) << "the same size";
   }
+}
+
+// Whether the byte at `p` lies in one of the process's mappings.
+bool mapped(const void* p) {
+  std::ifstream maps("/proc/self/maps");
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  unsigned long start = 0, end = 0;
+  std::string rest;
+  while (maps >> std::hex >> start) {
+    maps.ignore(1);
+    maps >> std::hex >> end;
+    std::getline(maps, rest);
+    if (at >= start && at < end) return true;
+  }
+  return false;
+}
+
+TEST(RasterMappingTest, ARasterLetGoIsTakenClearedByTheNextOrGivenBackOnceAFrame) {
+  render::releaseFreedRasters();
+  const int w = 256, h = 256;  // 256 KiB: a mapping of its own
+  render::SurfaceRef first = render::newRasterSurface(CAIRO_FORMAT_ARGB32, w, h);
+  ASSERT_EQ(cairo_surface_status(first.get()), CAIRO_STATUS_SUCCESS);
+  unsigned char* pixels = cairo_image_surface_get_data(first.get());
+  const int stride = cairo_image_surface_get_stride(first.get());
+  for (size_t i = 0; i < size_t(stride) * h; ++i) ASSERT_EQ(pixels[i], 0) << "a new raster is clear";
+  std::memset(pixels, 0xAB, size_t(stride) * h);
+  cairo_surface_mark_dirty(first.get());
+  first = render::SurfaceRef();
+  EXPECT_TRUE(mapped(pixels)) << "let go, it waits for the frame's next raster";
+
+  // A smaller raster takes it, clear again, in the format and size asked for.
+  render::SurfaceRef second = render::newRasterSurface(CAIRO_FORMAT_RGB24, w, h / 2);
+  ASSERT_EQ(cairo_surface_status(second.get()), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_data(second.get()), pixels);
+  EXPECT_EQ(cairo_image_surface_get_format(second.get()), CAIRO_FORMAT_RGB24);
+  EXPECT_EQ(cairo_image_surface_get_height(second.get()), h / 2);
+  int dirty = 0;
+  for (size_t i = 0; i < size_t(stride) * (h / 2); ++i) dirty += pixels[i] != 0;
+  EXPECT_EQ(dirty, 0) << "the last raster's pixels showed through";
+
+  // Let go with no raster to take it, it goes back to the system.
+  second = render::SurfaceRef();
+  render::releaseFreedRasters();
+  EXPECT_FALSE(mapped(pixels));
+
+  // A small raster, and sizes cairo refuses, come as cairo makes them.
+  render::SurfaceRef small = render::newRasterSurface(CAIRO_FORMAT_ARGB32, 16, 16);
+  EXPECT_EQ(cairo_surface_status(small.get()), CAIRO_STATUS_SUCCESS);
+  render::SurfaceRef refused = render::newRasterSurface(CAIRO_FORMAT_ARGB32, -4, 16);
+  EXPECT_NE(cairo_surface_status(refused.get()), CAIRO_STATUS_SUCCESS);
 }
 
 }  // namespace
