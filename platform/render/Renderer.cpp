@@ -82,13 +82,13 @@ void Renderer::render(const Clip& root, cairo_surface_t* target, Transform stage
   cairo_destroy(f.cr);
   cairo_surface_flush(target);
   afterFrame();
+  returnScratchMemory();
 }
 
 void Renderer::afterFrame() {
   cache_->frameDrawn();
   cache_->dropOrphans();
   if (prepareWhileRendering_ && framesRendered_++ > 0) prepareNext();
-  returnScratchMemory();
 }
 
 void Renderer::returnScratchMemory() {

@@ -129,6 +129,11 @@ class Renderer {
   /// default), so that queued work never delays the first frame. A loop that knows when it is
   /// idle turns this off and calls prepareNext() itself.
   void setPrepareWhileRendering(bool on) { prepareWhileRendering_ = on; }
+  /// Gives the system back, once rasters have been made or let go since the last call, the
+  /// mappings of rasters no new one took and the heap's free pages (see RasterMemory.h). render()
+  /// and prepareNext() do it themselves; renderFrame() leaves it to the loop, for a pass with
+  /// time over, since it can take milliseconds after a large frame.
+  void returnScratchMemory();
 
   const RenderStats& stats() const { return stats_; }
   /// Bytes of pixels the cache holds now.
@@ -206,10 +211,9 @@ class Renderer {
   std::vector<PixelRect> damage_;
 
   void afterFrame();
-  // Once rasters have been made or let go, the heap's free pages go back to the system.
+  // What had been made and let go when the memory was last given back.
   size_t madeWhenTrimmed_ = 0;
   uint64_t droppedWhenTrimmed_ = 0;
-  void returnScratchMemory();
 };
 
 }  // namespace plum

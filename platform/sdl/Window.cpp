@@ -382,6 +382,7 @@ bool GameWindow::passOver(Stage& game, Stage& display, double elapsedMs) {
   // in a pass that left time over.
   if (renderer_.preparesQueued() > 0 && loop_.now() - start < kPrepareWithinMs) renderer_.prepareNext();
   else if (idleWork_ && loop_.now() - start < kPrepareWithinMs) idleWork_();
+  if (loop_.now() - start < kPrepareWithinMs) renderer_.returnScratchMemory();
   return !closed_;
 }
 
