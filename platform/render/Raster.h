@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace plum::render {
 
@@ -32,14 +34,25 @@ class SurfaceRef {
   cairo_surface_t* s_ = nullptr;
 };
 
+/// Part of a raster kept on its own: the surface holds the raster's pixels from (x, y) on.
+struct RasterPiece {
+  SurfaceRef surface;
+  int x = 0, y = 0;
+};
+
 /// Raster pixel (u, v) shows the content point (originX + u / scaleX, originY + v / scaleY).
 struct Raster {
-  SurfaceRef surface;  // null for content that draws nothing (empty text, unreadable drawing)
+  // Null for content that draws nothing (empty text, unreadable drawing), and for a raster kept
+  // in pieces (RasterPieces.h): only its parts that are not clear, every other pixel clear.
+  SurfaceRef surface;
+  std::shared_ptr<const std::vector<RasterPiece>> pieces;
   double originX = 0, originY = 0;
   double scaleX = 1, scaleY = 1;  // raster pixels per content unit
   int width = 0, height = 0;      // pixels
   size_t bytes = 0;               // memory the surface holds, as the cache counts it
   uint64_t id = 0;                // set by the cache: unique to each raster it took in, never reused
+
+  bool drawsNothing() const { return !surface && !pieces; }
 };
 
 }  // namespace plum::render

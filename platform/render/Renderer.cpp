@@ -7,6 +7,7 @@
 #include "ColorFilter.h"
 #include "RasterCache.h"
 #include "RasterMemory.h"
+#include "RasterPieces.h"
 #include "TextRasteriser.h"
 #include "platform/core/Stage.h"
 
@@ -414,7 +415,7 @@ void Renderer::drawOwnContent(Frame& f, const Clip& c, const Transform& t, doubl
 }
 
 void Renderer::composite(Frame& f, const Raster& raster, const Transform& t, double alpha) {
-  if (!raster.surface) return;
+  if (raster.drawsNothing()) return;
   // Device position of the raster's top-left corner, and the scale left after the raster's own.
   double ox = t.tx + t.sx * raster.originX, oy = t.ty + t.sy * raster.originY;
   double rx = t.sx / raster.scaleX, ry = t.sy / raster.scaleY;
@@ -424,7 +425,7 @@ void Renderer::composite(Frame& f, const Raster& raster, const Transform& t, dou
     render::Paint p;
     p.raster = raster.id;
     p.alpha = alpha;
-    p.opaque = cairo_image_surface_get_format(raster.surface.get()) == CAIRO_FORMAT_RGB24;
+    p.opaque = raster.surface && cairo_image_surface_get_format(raster.surface.get()) == CAIRO_FORMAT_RGB24;
     p.wholePixels = unit;
     Rect covered;
     if (unit) {
@@ -442,31 +443,45 @@ void Renderer::composite(Frame& f, const Raster& raster, const Transform& t, dou
     f.paints->push_back(p);
   }
   if (!f.cr) return;
-  cairo_pattern_t* p = cairo_pattern_create_for_surface(raster.surface.get());
+  // A raster in pieces is copied piece by piece at whole pixels, and put together to be filtered.
+  const bool byPieces = raster.pieces && unit;
+  const render::SurfaceRef whole = byPieces ? render::SurfaceRef() : render::wholeSurface(raster);
+  if (!byPieces && !whole) return;
   cairo_matrix_t m;
   if (unit) {
     double sx = rx > 0 ? 1 : -1, sy = ry > 0 ? 1 : -1;
     double dx = std::round(ox), dy = std::round(oy);
     cairo_matrix_init(&m, sx, 0, 0, sy, -dx * sx, -dy * sy);
-    cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
     ++stats_.fastPath;
   } else {
-    // Set explicitly: cairo's default filter for scaled patterns is several times slower.
     cairo_matrix_init(&m, 1 / rx, 0, 0, 1 / ry, -ox / rx, -oy / ry);
-    cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
   }
-  cairo_pattern_set_matrix(p, &m);
-  cairo_set_source(f.cr, p);
-  // An opaque backdrop over the whole target replaces what lay there: no clear beneath it.
-  bool replace = f.firstAsSource && f.painted == 0;
-  if (replace) cairo_set_operator(f.cr, CAIRO_OPERATOR_SOURCE);
-  if (alpha < 1)
-    cairo_paint_with_alpha(f.cr, alpha);
-  else
-    cairo_paint(f.cr);
-  if (replace) cairo_set_operator(f.cr, CAIRO_OPERATOR_OVER);
+  // One paint of a surface that shows the raster's pixels from (x, y) on.
+  auto paintFrom = [&](cairo_surface_t* surface, int x, int y) {
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(surface);
+    cairo_matrix_t at;
+    cairo_matrix_init_translate(&at, -x, -y);
+    cairo_matrix_multiply(&at, &m, &at);
+    cairo_pattern_set_matrix(p, &at);
+    // Set explicitly: cairo's default filter for scaled patterns is several times slower.
+    cairo_pattern_set_filter(p, unit ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    cairo_set_source(f.cr, p);
+    if (alpha < 1)
+      cairo_paint_with_alpha(f.cr, alpha);
+    else
+      cairo_paint(f.cr);
+    cairo_pattern_destroy(p);
+  };
+  if (byPieces) {
+    for (const render::RasterPiece& piece : *raster.pieces) paintFrom(piece.surface.get(), piece.x, piece.y);
+  } else {
+    // An opaque backdrop over the whole target replaces what lay there: no clear beneath it.
+    bool replace = f.firstAsSource && f.painted == 0;
+    if (replace) cairo_set_operator(f.cr, CAIRO_OPERATOR_SOURCE);
+    paintFrom(whole.get(), 0, 0);
+    if (replace) cairo_set_operator(f.cr, CAIRO_OPERATOR_OVER);
+  }
   ++f.painted;
-  cairo_pattern_destroy(p);
   ++stats_.composited;
 }
 
@@ -482,14 +497,21 @@ const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
     if (!rasters_.take()) return nullptr;
     ++stats_.drawingsRasterised;
     Raster made = arts_->rasterise(art, scaleX, scaleY);
+    if (keepInPieces_) render::keepInPieces(made);
     stats_.drawingsParsed = arts_->parses();
     return cache_->insert(std::move(key), chain, std::move(made), {}, use_);
   }
   const Raster* base = artRaster(art, scaleX, scaleY, FilterChain{});
   if (!base) return nullptr;
-  Raster filtered = *base;  // shares the surface until the filter replaces it
-  if (filtered.surface) {
-    filtered.surface = render::opaqueAsRgb24(render::filterSurface(filtered.surface.get(), chain));
+  Raster filtered = *base;  // shares the pixels until the filter replaces them
+  if (!base->drawsNothing()) {
+    filtered.pieces.reset();
+    const render::SurfaceRef source = render::wholeSurface(*base);
+    filtered.surface = source ? render::opaqueAsRgb24(render::filterSurface(source.get(), chain)) : render::SurfaceRef();
+    if (filtered.surface) {
+      filtered.bytes = size_t(cairo_image_surface_get_stride(filtered.surface.get())) * size_t(filtered.height);
+      if (keepInPieces_) render::keepInPieces(filtered);
+    }
     ++stats_.rastersFiltered;
   }
   return cache_->insert(std::move(key), chain, std::move(filtered), {}, use_);

@@ -129,6 +129,9 @@ class Renderer {
   /// default), so that queued work never delays the first frame. A loop that knows when it is
   /// idle turns this off and calls prepareNext() itself.
   void setPrepareWhileRendering(bool on) { prepareWhileRendering_ = on; }
+  /// Whether large drawings' rasters are kept without their clear tiles (RasterPieces.h; the
+  /// default). The pixels drawn are the same either way.
+  void setKeepInPieces(bool on) { keepInPieces_ = on; }
   /// Gives the system back, once rasters have been made or let go since the last call, the
   /// mappings of rasters no new one took and the heap's free pages (see RasterMemory.h). render()
   /// and prepareNext() do it themselves; renderFrame() leaves it to the loop, for a pass with
@@ -198,6 +201,7 @@ class Renderer {
   void prepareItems(Queued& q);
   std::deque<Queued> queued_;
   bool prepareWhileRendering_ = true;
+  bool keepInPieces_ = true;
   // One new raster a slice, no limit while drawing.
   RasterBudget rasters_;
   // Who the cache is asked for: a frame, or a slice of a screen's list.

@@ -1,0 +1,100 @@
+#include "RasterPieces.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "RasterMemory.h"
+
+namespace plum::render {
+
+namespace {
+
+struct Run {
+  int x, y, width, height;  // in raster pixels
+};
+
+// Whether any pixel of the tile at column `c`, row `r` is not clear.
+bool tileHasInk(const unsigned char* data, int stride, int w, int h, int c, int r) {
+  const int x0 = c * kPieceTile, x1 = std::min(w, x0 + kPieceTile);
+  const int y0 = r * kPieceTile, y1 = std::min(h, y0 + kPieceTile);
+  for (int y = y0; y < y1; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+    for (int x = x0; x < x1; ++x)
+      if (row[x] != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void keepInPieces(Raster& r) {
+  cairo_surface_t* s = r.surface.get();
+  if (!s || r.bytes < kPiecesFromBytes || cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) return;
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  if (!data || w < 1 || h < 1) return;
+
+  const int cols = (w + kPieceTile - 1) / kPieceTile, rows = (h + kPieceTile - 1) / kPieceTile;
+  std::vector<Run> runs;
+  size_t kept = 0;
+  for (int row = 0; row < rows; ++row) {
+    const int y = row * kPieceTile, height = std::min(kPieceTile, h - y);
+    for (int c = 0; c < cols;) {
+      if (!tileHasInk(data, stride, w, h, c, row)) {
+        ++c;
+        continue;
+      }
+      int end = c + 1;
+      while (end < cols && tileHasInk(data, stride, w, h, end, row)) ++end;
+      const int x = c * kPieceTile, width = std::min(w, end * kPieceTile) - x;
+      runs.push_back({x, y, width, height});
+      kept += size_t(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width)) * size_t(height);
+      c = end;
+    }
+  }
+  if (runs.empty() || kept * 4 > r.bytes * 3) return;  // saves less than a quarter
+
+  auto pieces = std::make_shared<std::vector<RasterPiece>>();
+  pieces->reserve(runs.size());
+  for (const Run& run : runs) {
+    SurfaceRef piece = newRasterSurface(CAIRO_FORMAT_ARGB32, run.width, run.height);
+    if (cairo_surface_status(piece.get()) != CAIRO_STATUS_SUCCESS) return;  // kept whole
+    unsigned char* out = cairo_image_surface_get_data(piece.get());
+    const int outStride = cairo_image_surface_get_stride(piece.get());
+    for (int y = 0; y < run.height; ++y)
+      std::memcpy(out + size_t(y) * size_t(outStride), data + size_t(run.y + y) * size_t(stride) + size_t(run.x) * 4,
+                  size_t(run.width) * 4);
+    cairo_surface_mark_dirty(piece.get());
+    pieces->push_back({std::move(piece), run.x, run.y});
+  }
+  r.surface = SurfaceRef();
+  r.pieces = std::move(pieces);
+  r.bytes = kept;
+}
+
+SurfaceRef wholeSurface(const Raster& r) {
+  if (r.surface || !r.pieces) return r.surface;
+  SurfaceRef whole = newRasterSurface(CAIRO_FORMAT_ARGB32, r.width, r.height);
+  if (cairo_surface_status(whole.get()) != CAIRO_STATUS_SUCCESS) return {};
+  cairo_surface_flush(whole.get());
+  unsigned char* out = cairo_image_surface_get_data(whole.get());
+  const int outStride = cairo_image_surface_get_stride(whole.get());
+  for (const RasterPiece& p : *r.pieces) {
+    cairo_surface_t* in = p.surface.get();
+    cairo_surface_flush(in);
+    const unsigned char* data = cairo_image_surface_get_data(in);
+    const int stride = cairo_image_surface_get_stride(in);
+    const int w = cairo_image_surface_get_width(in), h = cairo_image_surface_get_height(in);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(out + size_t(p.y + y) * size_t(outStride) + size_t(p.x) * 4, data + size_t(y) * size_t(stride),
+                  size_t(w) * 4);
+  }
+  cairo_surface_mark_dirty(whole.get());
+  return whole;
+}
+
+}  // namespace plum::render

@@ -1,0 +1,83 @@
+// A large drawing with clear space in it is kept without its clear tiles, and every way a frame
+// paints it (at whole pixels, mirrored, translucent, at a scale, through a colour filter) gives
+// the very pixels of the whole raster.
+
+#include <cstring>
+#include <string>
+
+#include "RenderFixture.h"
+
+namespace plum::test {
+namespace {
+
+class RasterPiecesTest : public RenderFixture {};
+
+TEST_F(RasterPiecesTest, EveryPaintOfARasterInPiecesShowsThePixelsOfTheWhole) {
+  // Two blobs at opposite corners and a thin stroke between them: most tiles are clear, some are
+  // cut by an antialiased edge, and a row of tiles holds two runs.
+  const Art* art = drawing("sparse.svg", {0, 0, 400, 300},
+                           "<circle cx=\"40\" cy=\"40\" r=\"30\" fill=\"#c03070\"/>"
+                           "<circle cx=\"360\" cy=\"260\" r=\"35\" fill=\"#3070c0\" fill-opacity=\"0.6\"/>"
+                           "<circle cx=\"360\" cy=\"40\" r=\"12\" fill=\"#30c070\"/>"
+                           "<path d=\"M60,60 L340,240\" fill=\"none\" stroke=\"#202020\" stroke-width=\"1.3\"/>");
+  struct Case {
+    const char* what;
+    double x, y, scaleX, scaleY, alpha;
+    bool filtered;
+  };
+  const Case cases[] = {
+      {"at whole pixels", 100, 80, 1, 1, 1, false},
+      {"mirrored", 500, 80, -1, 1, 1, false},
+      {"upside down", 100, 380, 1, -1, 1, false},
+      {"translucent", 100, 80, 1, 1, 0.45, false},
+      {"at a fractional place", 100.37, 80.61, 1, 1, 1, false},
+      {"scaled down", 90, 70, 0.93, 0.91, 1, false},
+      {"scaled up and mirrored", 600, 50, -1.17, 1.05, 0.8, false},
+      {"through a colour filter", 100, 80, 1, 1, 1, true},
+  };
+  Renderer whole(artDir_);
+  whole.setKeepInPieces(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto root = group();
+    auto s = shape(art, c.x, c.y);
+    s->scaleX = c.scaleX;
+    s->scaleY = c.scaleY;
+    s->alpha = c.alpha;
+    if (c.filtered) s->filters.push_back({0.2f, 0.7f, 0.1f, 0, 0, 0.3f, 0.5f, 0.2f, 0, 0, 0.1f, 0.2f, 0.7f, 0, 0.1f, 0, 0, 0, 1, 0});
+    root->addChild(s);
+    // 1600 x 1200 pixels: the drawing's raster is 800 x 600, over a large raster's threshold.
+    renderer_->clearCache();
+    whole.clearCache();
+    const Bitmap a = renderer_->renderToBitmap(*root, 1600, 1200, exactFit(1600, 1200), kWhiteBackground);
+    const Bitmap b = whole.renderToBitmap(*root, 1600, 1200, exactFit(1600, 1200), kWhiteBackground);
+    keep(a, "pieces");
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) differing += a.pixels[i] != b.pixels[i];
+    EXPECT_EQ(differing, 0u);
+    // Kept in pieces, it holds well under the whole raster's bytes.
+    EXPECT_LT(renderer_->cachedBytes() * 2, whole.cachedBytes());
+    EXPECT_GT(renderer_->cachedBytes(), 0u);
+  }
+}
+
+TEST_F(RasterPiecesTest, SmallOrFullRastersStayWhole) {
+  const Art* small = drawing("small.svg", {0, 0, 60, 40}, "<circle cx=\"10\" cy=\"10\" r=\"5\" fill=\"#f00\"/>");
+  const Art* full = block("full.svg", {0, 0, 400, 300}, "#336699");
+  Renderer whole(artDir_);
+  whole.setKeepInPieces(false);
+  for (const Art* art : {small, full}) {
+    SCOPED_TRACE(art->src);
+    auto root = group();
+    root->addChild(shape(art, 10, 10));
+    renderer_->clearCache();
+    whole.clearCache();
+    renderer_->renderToBitmap(*root, 1600, 1200, exactFit(1600, 1200), kWhiteBackground);
+    whole.renderToBitmap(*root, 1600, 1200, exactFit(1600, 1200), kWhiteBackground);
+    EXPECT_EQ(renderer_->cachedBytes(), whole.cachedBytes());
+  }
+}
+
+}  // namespace
+}  // namespace plum::test
