@@ -37,11 +37,9 @@ constexpr const char* labelOf(Screen s) {
 }
 
 /// The screens a press on `s` leads on to whose art is worth making ahead, the likeliest first.
-/// Beside the way on, the ways aside that a press takes at once: colour from styling and
-/// styling from colour (at a large window their backdrops and the figure's other head and hand
-/// take well over 100 ms to make on the press). Not listed: the way back from make-up to
-/// styling, whose art held beside make-up's would lift the make-up screen's memory past what a
-/// small window may use.
+/// Beside the way on, the ways aside and back that a press takes at once: colour from styling,
+/// styling from colour and from make-up (at a large window their backdrops and the figure at
+/// the other screen's scale take well over 100 ms to make on the press).
 inline std::vector<Screen> screensAfter(Screen s) {
   switch (s) {
     case Screen::Title: return {Screen::Instructions};
@@ -49,7 +47,7 @@ inline std::vector<Screen> screensAfter(Screen s) {
     case Screen::Washing: return {Screen::Styling};
     case Screen::Styling: return {Screen::Makeup, Screen::Colour};
     case Screen::Colour: return {Screen::Makeup, Screen::Styling};
-    case Screen::Makeup: return {Screen::End};
+    case Screen::Makeup: return {Screen::End, Screen::Styling};
     case Screen::End: return {Screen::Title};
   }
   return {};

@@ -90,6 +90,27 @@ TEST_F(ArtAheadTest, TheMakeupScreenIsForecastAsTheFirstStylingVisitLeavesTheHai
   EXPECT_LE(made() - before.drawingsRasterised - before.textsRasterised, 2u);
 }
 
+TEST_F(ArtAheadTest, TheWayBackFromMakeupFindsTheStylingScreenReady) {
+  click("playBut");
+  click("goBut");
+  drawFrame();
+  washHair();
+  click("nextBut");
+  drawFrame();
+  finishFirstStylingVisit();
+  drawFrame();
+  prepareAll();
+  click("nextBut1");
+  drawFrame();
+  prepareAll();  // the end screen's art, and the styling screen's for the way back
+  click("backBut11");
+  ASSERT_EQ(root().clip().currentFrame(), frameOf(Screen::Styling));
+  const RenderStats before = renderer_.stats();
+  drawFrame();
+  // Without it the way back made 42 rasters, over 100 ms of work in a 1080p window.
+  EXPECT_LE(made() - before.drawingsRasterised - before.textsRasterised, 2u);
+}
+
 TEST_F(ArtAheadTest, RastersMadeAheadStayUntilTheyShowWhateverTheBudget) {
   renderer_.setCacheBudget(1);  // every raster nobody holds goes at once
   click("playBut");
