@@ -49,6 +49,16 @@ class ArtAheadTest : public GameFixture {
     EXPECT_GT(slices, 0) << "nothing was queued";
   }
 
+  // From the title through the wash to the styling screen's first frame.
+  void toStylingDrawn() {
+    click("playBut");
+    click("goBut");
+    drawFrame();
+    washHair();
+    click("nextBut");
+    drawFrame();
+  }
+
   Renderer renderer_{contentDir() / "art"};
   RendererAhead ahead_{renderer_};
   cairo_surface_t* frame_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
@@ -71,12 +81,7 @@ TEST_F(ArtAheadTest, TheStylingScreensFirstFrameAt1080pFindsEveryRasterReady) {
 }
 
 TEST_F(ArtAheadTest, TheMakeupScreenIsForecastAsTheFirstStylingVisitLeavesTheHair) {
-  click("playBut");
-  click("goBut");
-  drawFrame();
-  washHair();
-  click("nextBut");
-  drawFrame();
+  toStylingDrawn();
   prepareAll();  // what the make-up screen would show with the hair still wet
   finishFirstStylingVisit();
   drawFrame();
@@ -91,12 +96,7 @@ TEST_F(ArtAheadTest, TheMakeupScreenIsForecastAsTheFirstStylingVisitLeavesTheHai
 }
 
 TEST_F(ArtAheadTest, TheWayBackFromMakeupFindsTheStylingScreenReady) {
-  click("playBut");
-  click("goBut");
-  drawFrame();
-  washHair();
-  click("nextBut");
-  drawFrame();
+  toStylingDrawn();
   finishFirstStylingVisit();
   drawFrame();
   prepareAll();
