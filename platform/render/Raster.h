@@ -43,16 +43,18 @@ struct RasterPiece {
 /// Raster pixel (u, v) shows the content point (originX + u / scaleX, originY + v / scaleY).
 struct Raster {
   // Null for content that draws nothing (empty text, unreadable drawing), and for a raster kept
-  // in pieces (RasterPieces.h): only its parts that are not clear, every other pixel clear.
+  // otherwise (RasterPieces.h): in pieces, only its parts that are not clear, every other pixel
+  // clear; or packed, an opaque raster made ahead as runs of one colour, opened when first drawn.
   SurfaceRef surface;
   std::shared_ptr<const std::vector<RasterPiece>> pieces;
+  std::shared_ptr<const std::vector<uint32_t>> packed;
   double originX = 0, originY = 0;
   double scaleX = 1, scaleY = 1;  // raster pixels per content unit
   int width = 0, height = 0;      // pixels
   size_t bytes = 0;               // memory the surface holds, as the cache counts it
   uint64_t id = 0;                // set by the cache: unique to each raster it took in, never reused
 
-  bool drawsNothing() const { return !surface && !pieces; }
+  bool drawsNothing() const { return !surface && !pieces && !packed; }
 };
 
 }  // namespace plum::render

@@ -54,6 +54,16 @@ const Raster* RasterCache::insert(RasterKey key, const FilterChain& chain, Raste
   return &lru_.front().raster;
 }
 
+const Raster* RasterCache::keepOtherwise(const RasterKey& key, Raster raster) {
+  auto found = map_.find(key);
+  if (found == map_.end()) return nullptr;
+  Entry& e = *found->second;
+  bytes_ = bytes_ - e.raster.bytes + raster.bytes;
+  raster.id = e.raster.id;
+  e.raster = std::move(raster);
+  return &e.raster;
+}
+
 void RasterCache::trim() {
   // The newest entry stays even when it alone is over budget: it is about to be drawn. Held
   // entries stay too; the least recently used of the others go first.

@@ -53,6 +53,10 @@ class RasterCache {
   /// surface borrows). The returned pointer stays valid until the next insert.
   const Raster* insert(RasterKey key, const FilterChain& chain, Raster raster,
                        std::shared_ptr<const void> keepAlive = {}, Use use = Use::Draw);
+  /// The entry found under `key` takes `raster` in place of its own, the same pixels kept another
+  /// way (a packed raster opened): its id, use and place stay, and nothing is dropped for it.
+  /// Null when there is no such entry.
+  const Raster* keepOtherwise(const RasterKey& key, Raster raster);
   /// Frames for which a raster the current screen drew is held (two seconds at 60 a second).
   static constexpr uint64_t kHeldFrames = 120;
   /// A new screen has begun (see above).

@@ -76,7 +76,68 @@ void keepInPieces(Raster& r) {
   r.bytes = kept;
 }
 
+void pack(Raster& r) {
+  cairo_surface_t* s = r.surface.get();
+  if (!s || r.bytes < kPackFromBytes || cairo_image_surface_get_format(s) != CAIRO_FORMAT_RGB24) return;
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  if (!data || w < 1 || h < 1) return;
+  // Each row on its own: a count and the colour, runs never crossing into the next row.
+  auto runs = std::make_shared<std::vector<uint32_t>>();
+  const size_t most = r.bytes / 2 / sizeof(uint32_t);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+    for (int x = 0; x < w;) {
+      int end = x + 1;
+      while (end < w && row[end] == row[x]) ++end;
+      runs->push_back(uint32_t(end - x));
+      runs->push_back(row[x]);
+      if (runs->size() > most) return;  // saves less than half: kept open
+      x = end;
+    }
+  }
+  runs->shrink_to_fit();
+  r.surface = SurfaceRef();
+  r.bytes = runs->size() * sizeof(uint32_t);
+  r.packed = std::move(runs);
+}
+
+namespace {
+
+// The runs of a packed raster written out into a surface of its own; null when it cannot be made.
+SurfaceRef opened(const Raster& r) {
+  SurfaceRef s = newRasterSurface(CAIRO_FORMAT_RGB24, r.width, r.height);
+  if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return {};
+  cairo_surface_flush(s.get());
+  unsigned char* data = cairo_image_surface_get_data(s.get());
+  const int stride = cairo_image_surface_get_stride(s.get());
+  const std::vector<uint32_t>& runs = *r.packed;
+  size_t at = 0;
+  for (int y = 0; y < r.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+    for (int x = 0; x < r.width && at + 1 < runs.size(); at += 2) {
+      const int count = std::min(int(runs[at]), r.width - x);
+      std::fill_n(row + x, count, runs[at + 1]);
+      x += count;
+    }
+  }
+  cairo_surface_mark_dirty(s.get());
+  return s;
+}
+
+}  // namespace
+
+void unpack(Raster& r) {
+  if (!r.packed) return;
+  r.surface = opened(r);
+  r.packed.reset();
+  r.bytes = r.surface ? size_t(cairo_image_surface_get_stride(r.surface.get())) * size_t(r.height) : 0;
+}
+
 SurfaceRef wholeSurface(const Raster& r) {
+  if (r.packed) return opened(r);
   if (r.surface || !r.pieces) return r.surface;
   SurfaceRef whole = newRasterSurface(CAIRO_FORMAT_ARGB32, r.width, r.height);
   if (cairo_surface_status(whole.get()) != CAIRO_STATUS_SUCCESS) return {};

@@ -9,6 +9,10 @@
 // exactly those of the whole. Painted at a scale (filtered), the raster is put together for the
 // paint, so that each pixel is filtered from its true neighbours; so is a raster to be passed
 // through a colour filter.
+//
+// An opaque raster made ahead for a screen to come (a backdrop: 7.9 MB at 1920 x 1080, several
+// held at once) waits packed, each row as runs of one colour: a tenth to a thirtieth of its
+// bytes. It is opened, in a few milliseconds, when its screen first draws it.
 
 #include <cairo.h>
 
@@ -27,8 +31,18 @@ inline constexpr size_t kPiecesFromBytes = size_t(256) << 10;
 /// of its pixels; otherwise leaves it whole. `bytes` becomes what the pieces hold.
 void keepInPieces(Raster& r);
 
+/// Rasters of an opaque drawing smaller than this are kept open.
+inline constexpr size_t kPackFromBytes = size_t(1) << 20;
+
+/// Packs `r` when it is an opaque (RGB24) raster of kPackFromBytes or more whose runs take at most
+/// half its bytes; otherwise leaves it as it is. `bytes` becomes what the runs hold.
+void pack(Raster& r);
+
+/// A packed raster opened again into a surface of its own; any other is left as it is.
+void unpack(Raster& r);
+
 /// The raster's pixels as one surface: its own when it is whole, else put together from its
-/// pieces (clear elsewhere). Null for a raster that draws nothing.
+/// pieces (clear elsewhere) or its runs. Null for a raster that draws nothing.
 SurfaceRef wholeSurface(const Raster& r);
 
 }  // namespace plum::render

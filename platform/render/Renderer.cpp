@@ -491,13 +491,18 @@ const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
   RasterKey key{RasterKey::Source::Art, &art, scaleX, scaleY, chain.hash(), {}};
   if (const Raster* hit = cache_->find(key, chain, use_)) {
     ++stats_.cacheHits;
-    return hit;
+    if (!hit->packed || use_ != render::RasterCache::Use::Draw) return hit;
+    // Made ahead and packed, drawn now: opened once, in its entry's place.
+    Raster open = *hit;
+    render::unpack(open);
+    return cache_->keepOtherwise(key, std::move(open));
   }
   if (chain.empty()) {
     if (!rasters_.take()) return nullptr;
     ++stats_.drawingsRasterised;
     Raster made = arts_->rasterise(art, scaleX, scaleY);
     if (keepInPieces_) render::keepInPieces(made);
+    if (keepInPieces_ && use_ == render::RasterCache::Use::Ahead) render::pack(made);
     stats_.drawingsParsed = arts_->parses();
     return cache_->insert(std::move(key), chain, std::move(made), {}, use_);
   }
@@ -506,6 +511,7 @@ const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
   Raster filtered = *base;  // shares the pixels until the filter replaces them
   if (!base->drawsNothing()) {
     filtered.pieces.reset();
+    filtered.packed.reset();
     const render::SurfaceRef source = render::wholeSurface(*base);
     filtered.surface = source ? render::opaqueAsRgb24(render::filterSurface(source.get(), chain)) : render::SurfaceRef();
     if (filtered.surface) {

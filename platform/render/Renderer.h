@@ -129,8 +129,9 @@ class Renderer {
   /// default), so that queued work never delays the first frame. A loop that knows when it is
   /// idle turns this off and calls prepareNext() itself.
   void setPrepareWhileRendering(bool on) { prepareWhileRendering_ = on; }
-  /// Whether large drawings' rasters are kept without their clear tiles (RasterPieces.h; the
-  /// default). The pixels drawn are the same either way.
+  /// Whether large drawings' rasters are kept without their clear tiles, and large opaque ones
+  /// made ahead kept packed until drawn (RasterPieces.h; the default). The pixels drawn are the
+  /// same either way.
   void setKeepInPieces(bool on) { keepInPieces_ = on; }
   /// Gives the system back, once rasters have been made or let go since the last call, the
   /// mappings of rasters no new one took and the heap's free pages (see RasterMemory.h). render()

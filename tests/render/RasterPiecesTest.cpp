@@ -1,11 +1,13 @@
 // A large drawing with clear space in it is kept without its clear tiles, and every way a frame
 // paints it (at whole pixels, mirrored, translucent, at a scale, through a colour filter) gives
-// the very pixels of the whole raster.
+// the very pixels of the whole raster. A large opaque drawing made ahead waits packed and opens
+// to the same pixels when first drawn.
 
 #include <cstring>
 #include <string>
 
 #include "RenderFixture.h"
+#include "platform/core/ScreenDrawings.h"
 
 namespace plum::test {
 namespace {
@@ -77,6 +79,40 @@ TEST_F(RasterPiecesTest, SmallOrFullRastersStayWhole) {
     whole.renderToBitmap(*root, 1600, 1200, exactFit(1600, 1200), kWhiteBackground);
     EXPECT_EQ(renderer_->cachedBytes(), whole.cachedBytes());
   }
+}
+
+TEST_F(RasterPiecesTest, AnOpaqueDrawingMadeAheadWaitsPackedAndOpensToTheSamePixels) {
+  // A backdrop: a gradient down the stage, bands and dots over it.
+  const Art* art = drawing("backdrop.svg", {0, 0, 800, 600},
+                           "<defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
+                           "<stop offset=\"0\" stop-color=\"#EBD3F5\"/><stop offset=\"1\" stop-color=\"#FFF3FA\"/>"
+                           "</linearGradient></defs><rect width=\"800\" height=\"600\" fill=\"url(#g)\"/>"
+                           "<rect x=\"60\" width=\"30\" height=\"430\" fill=\"#fff\" fill-opacity=\"0.25\"/>"
+                           "<circle cx=\"400\" cy=\"300\" r=\"120\" fill=\"#FFD166\" stroke=\"#3D1F47\" stroke-width=\"3\"/>");
+  auto root = group();
+  root->addChild(shape(art));
+  auto list = std::make_shared<ScreenDrawings>();
+  list->items.push_back({art, {}, {}, Transform{}});
+  Renderer whole(artDir_);
+  whole.setKeepInPieces(false);
+  for (Renderer* r : {renderer_.get(), &whole}) {
+    r->setPrepareWhileRendering(false);
+    r->prepareLater(list, Transform{}, 1600, 1200);
+    while (r->prepareNext()) {
+    }
+  }
+  ASSERT_EQ(whole.cachedBytes(), size_t(1600) * 1200 * 4);
+  EXPECT_LT(renderer_->cachedBytes() * 10, whole.cachedBytes()) << "made ahead, it waits packed";
+
+  const size_t made = renderer_->stats().drawingsRasterised;
+  const Bitmap a = renderer_->renderToBitmap(*root, 1600, 1200, exactFit(1600, 1200), kBlackBackground);
+  const Bitmap b = whole.renderToBitmap(*root, 1600, 1200, exactFit(1600, 1200), kBlackBackground);
+  EXPECT_EQ(renderer_->stats().drawingsRasterised, made) << "opened, not made again";
+  EXPECT_EQ(renderer_->cachedBytes(), whole.cachedBytes()) << "drawn, it is open";
+  ASSERT_EQ(a.pixels.size(), b.pixels.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) differing += a.pixels[i] != b.pixels[i];
+  EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace
