@@ -27,16 +27,29 @@ bool tileHasInk(const unsigned char* data, int stride, int w, int h, int c, int 
   return false;
 }
 
+// The pixels of a whole raster of `format` and at least `bytes`, to read; no data otherwise.
+struct Pixels {
+  const unsigned char* data = nullptr;
+  int stride = 0, w = 0, h = 0;
+  const uint32_t* row(int y) const { return reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride)); }
+};
+
+Pixels readable(const Raster& r, cairo_format_t format, size_t bytes) {
+  cairo_surface_t* s = r.surface.get();
+  if (!s || r.bytes < bytes || cairo_image_surface_get_format(s) != format) return {};
+  cairo_surface_flush(s);
+  Pixels p{cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), cairo_image_surface_get_width(s),
+           cairo_image_surface_get_height(s)};
+  return p.w > 0 && p.h > 0 ? p : Pixels{};
+}
+
 }  // namespace
 
 void keepInPieces(Raster& r) {
-  cairo_surface_t* s = r.surface.get();
-  if (!s || r.bytes < kPiecesFromBytes || cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) return;
-  cairo_surface_flush(s);
-  const unsigned char* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-  if (!data || w < 1 || h < 1) return;
+  const Pixels px = readable(r, CAIRO_FORMAT_ARGB32, kPiecesFromBytes);
+  if (!px.data) return;
+  const unsigned char* data = px.data;
+  const int stride = px.stride, w = px.w, h = px.h;
 
   const int cols = (w + kPieceTile - 1) / kPieceTile, rows = (h + kPieceTile - 1) / kPieceTile;
   std::vector<Run> runs;
@@ -77,30 +90,35 @@ void keepInPieces(Raster& r) {
 }
 
 void pack(Raster& r) {
-  cairo_surface_t* s = r.surface.get();
-  if (!s || r.bytes < kPackFromBytes || cairo_image_surface_get_format(s) != CAIRO_FORMAT_RGB24) return;
-  cairo_surface_flush(s);
-  const unsigned char* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-  if (!data || w < 1 || h < 1) return;
-  // Each row on its own: a count and the colour, runs never crossing into the next row.
-  auto runs = std::make_shared<std::vector<uint32_t>>();
-  const size_t most = r.bytes / 2 / sizeof(uint32_t);
-  for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
-    for (int x = 0; x < w;) {
-      int end = x + 1;
-      while (end < w && row[end] == row[x]) ++end;
-      runs->push_back(uint32_t(end - x));
-      runs->push_back(row[x]);
-      if (runs->size() > most) return;  // saves less than half: kept open
-      x = end;
+  const Pixels px = readable(r, CAIRO_FORMAT_RGB24, kPackFromBytes);
+  if (!px.data) return;
+  // Each row on its own, as a count and the colour for each run (until `run` says stop): counted
+  // first, so the runs are held in one allocation of their own size.
+  auto eachRun = [&px](auto&& run) {
+    for (int y = 0; y < px.h; ++y) {
+      const uint32_t* row = px.row(y);
+      for (int x = 0; x < px.w;) {
+        int end = x + 1;
+        while (end < px.w && row[end] == row[x]) ++end;
+        if (!run(uint32_t(end - x), row[x])) return;
+        x = end;
+      }
     }
-  }
-  runs->shrink_to_fit();
+  };
+  const size_t most = r.bytes / 2 / (2 * sizeof(uint32_t));  // runs that would halve it
+  size_t count = 0;
+  eachRun([&](uint32_t, uint32_t) { return ++count <= most; });
+  if (count > most) return;  // saves less than half: kept open
+  const size_t packedBytes = count * 2 * sizeof(uint32_t);
+  auto runs = std::make_shared<std::vector<uint32_t>>();
+  runs->reserve(count * 2);
+  eachRun([&runs](uint32_t n, uint32_t colour) {
+    runs->push_back(n);
+    runs->push_back(colour);
+    return true;
+  });
   r.surface = SurfaceRef();
-  r.bytes = runs->size() * sizeof(uint32_t);
+  r.bytes = packedBytes;
   r.packed = std::move(runs);
 }
 
