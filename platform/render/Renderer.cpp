@@ -96,7 +96,10 @@ void Renderer::returnScratchMemory() {
   render::releaseFreedRasters();
   const size_t made = stats_.drawingsRasterised + stats_.textsRasterised + stats_.rastersFiltered;
   const uint64_t dropped = cache_->dropped();
-  if (made == madeWhenTrimmed_ && dropped == droppedWhenTrimmed_) return;
+  // Other work frees memory too (the saved picture, a decoded promotion picture): now and then
+  // the heap is trimmed whatever happened.
+  if (made == madeWhenTrimmed_ && dropped == droppedWhenTrimmed_ && ++callsSinceTrim_ < kCallsBetweenTrims) return;
+  callsSinceTrim_ = 0;
   madeWhenTrimmed_ = made;
   droppedWhenTrimmed_ = dropped;
   render::returnFreeHeap();

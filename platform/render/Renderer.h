@@ -133,8 +133,9 @@ class Renderer {
   /// made ahead kept packed until drawn (RasterPieces.h; the default). The pixels drawn are the
   /// same either way.
   void setKeepInPieces(bool on) { keepInPieces_ = on; }
-  /// Gives the system back, once rasters have been made or let go since the last call, the
-  /// mappings of rasters no new one took and the heap's free pages (see RasterMemory.h). render()
+  /// Gives the system back, once rasters have been made or let go since the last call (and at
+  /// every 120th call whatever), the mappings of rasters no new one took and the heap's free
+  /// pages (see RasterMemory.h). render()
   /// and prepareNext() do it themselves; renderFrame() leaves it to the loop, for a pass with
   /// time over, since it can take milliseconds after a large frame.
   void returnScratchMemory();
@@ -219,6 +220,8 @@ class Renderer {
   // What had been made and let go when the memory was last given back.
   size_t madeWhenTrimmed_ = 0;
   uint64_t droppedWhenTrimmed_ = 0;
+  static constexpr int kCallsBetweenTrims = 120;  // two seconds of the window's idle passes
+  int callsSinceTrim_ = 0;
 };
 
 }  // namespace plum
