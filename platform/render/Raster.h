@@ -51,7 +51,7 @@ struct Raster {
   double originX = 0, originY = 0;
   double scaleX = 1, scaleY = 1;  // raster pixels per content unit
   int width = 0, height = 0;      // pixels
-  size_t bytes = 0;               // memory the surface holds, as the cache counts it
+  size_t bytes = 0;               // memory its pixels hold (surface, pieces or runs), as the cache counts it
   uint64_t id = 0;                // set by the cache: unique to each raster it took in, never reused
 
   bool drawsNothing() const { return !surface && !pieces && !packed; }

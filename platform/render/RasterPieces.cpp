@@ -149,9 +149,11 @@ SurfaceRef opened(const Raster& r) {
 
 void unpack(Raster& r) {
   if (!r.packed) return;
-  r.surface = opened(r);
+  SurfaceRef s = opened(r);
+  if (!s) return;  // no memory for it now: it stays packed, and is put together for each paint
+  r.surface = std::move(s);
   r.packed.reset();
-  r.bytes = r.surface ? size_t(cairo_image_surface_get_stride(r.surface.get())) * size_t(r.height) : 0;
+  r.bytes = size_t(cairo_image_surface_get_stride(r.surface.get())) * size_t(r.height);
 }
 
 SurfaceRef wholeSurface(const Raster& r) {

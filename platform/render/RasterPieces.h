@@ -38,7 +38,8 @@ inline constexpr size_t kPackFromBytes = size_t(1) << 20;
 /// half its bytes; otherwise leaves it as it is. `bytes` becomes what the runs hold.
 void pack(Raster& r);
 
-/// A packed raster opened again into a surface of its own; any other is left as it is.
+/// A packed raster opened again into a surface of its own (left packed when there is no memory
+/// for one); any other is left as it is.
 void unpack(Raster& r);
 
 /// The raster's pixels as one surface: its own when it is whole, else put together from its

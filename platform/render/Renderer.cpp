@@ -498,7 +498,7 @@ const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
     // Made ahead and packed, drawn now: opened once, in its entry's place.
     Raster open = *hit;
     render::unpack(open);
-    return cache_->keepOtherwise(key, std::move(open));
+    return open.packed ? hit : cache_->keepOtherwise(key, std::move(open));
   }
   if (chain.empty()) {
     if (!rasters_.take()) return nullptr;
