@@ -40,14 +40,20 @@ struct RasterPiece {
   int x = 0, y = 0;
 };
 
+/// A raster's rows as runs of one pixel value: a count and the value for each run, row after row.
+struct PackedRows {
+  cairo_format_t format = CAIRO_FORMAT_ARGB32;
+  std::vector<uint32_t> runs;
+};
+
 /// Raster pixel (u, v) shows the content point (originX + u / scaleX, originY + v / scaleY).
 struct Raster {
   // Null for content that draws nothing (empty text, unreadable drawing), and for a raster kept
   // otherwise (RasterPieces.h): in pieces, only its parts that are not clear, every other pixel
-  // clear; or packed, an opaque raster made ahead as runs of one colour, opened when first drawn.
+  // clear; or packed, a raster made ahead as runs of one pixel value, opened when first drawn.
   SurfaceRef surface;
   std::shared_ptr<const std::vector<RasterPiece>> pieces;
-  std::shared_ptr<const std::vector<uint32_t>> packed;
+  std::shared_ptr<const PackedRows> packed;
   double originX = 0, originY = 0;
   double scaleX = 1, scaleY = 1;  // raster pixels per content unit
   int width = 0, height = 0;      // pixels

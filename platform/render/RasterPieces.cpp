@@ -34,9 +34,12 @@ struct Pixels {
   const uint32_t* row(int y) const { return reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride)); }
 };
 
+// Any format of 32 bits a pixel when `format` is CAIRO_FORMAT_INVALID.
 Pixels readable(const Raster& r, cairo_format_t format, size_t bytes) {
   cairo_surface_t* s = r.surface.get();
-  if (!s || r.bytes < bytes || cairo_image_surface_get_format(s) != format) return {};
+  if (!s || r.bytes < bytes) return {};
+  const cairo_format_t has = cairo_image_surface_get_format(s);
+  if (format == CAIRO_FORMAT_INVALID ? has != CAIRO_FORMAT_ARGB32 && has != CAIRO_FORMAT_RGB24 : has != format) return {};
   cairo_surface_flush(s);
   Pixels p{cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), cairo_image_surface_get_width(s),
            cairo_image_surface_get_height(s)};
@@ -90,7 +93,7 @@ void keepInPieces(Raster& r) {
 }
 
 void pack(Raster& r) {
-  const Pixels px = readable(r, CAIRO_FORMAT_RGB24, kPackFromBytes);
+  const Pixels px = readable(r, CAIRO_FORMAT_INVALID, kPackFromBytes);
   if (!px.data) return;
   // Each row on its own, as a count and the colour for each run (until `run` says stop): counted
   // first, so the runs are held in one allocation of their own size.
@@ -110,28 +113,29 @@ void pack(Raster& r) {
   eachRun([&](uint32_t, uint32_t) { return ++count <= most; });
   if (count > most) return;  // saves less than half: kept open
   const size_t packedBytes = count * 2 * sizeof(uint32_t);
-  auto runs = std::make_shared<std::vector<uint32_t>>();
-  runs->reserve(count * 2);
-  eachRun([&runs](uint32_t n, uint32_t colour) {
-    runs->push_back(n);
-    runs->push_back(colour);
+  auto rows = std::make_shared<PackedRows>();
+  rows->format = cairo_image_surface_get_format(r.surface.get());
+  rows->runs.reserve(count * 2);
+  eachRun([&rows](uint32_t n, uint32_t value) {
+    rows->runs.push_back(n);
+    rows->runs.push_back(value);
     return true;
   });
   r.surface = SurfaceRef();
   r.bytes = packedBytes;
-  r.packed = std::move(runs);
+  r.packed = std::move(rows);
 }
 
 namespace {
 
 // The runs of a packed raster written out into a surface of its own; null when it cannot be made.
 SurfaceRef opened(const Raster& r) {
-  SurfaceRef s = newRasterSurface(CAIRO_FORMAT_RGB24, r.width, r.height);
+  SurfaceRef s = newRasterSurface(r.packed->format, r.width, r.height);
   if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return {};
   cairo_surface_flush(s.get());
   unsigned char* data = cairo_image_surface_get_data(s.get());
   const int stride = cairo_image_surface_get_stride(s.get());
-  const std::vector<uint32_t>& runs = *r.packed;
+  const std::vector<uint32_t>& runs = r.packed->runs;
   size_t at = 0;
   for (int y = 0; y < r.height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));

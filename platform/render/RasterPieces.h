@@ -10,9 +10,10 @@
 // paint, so that each pixel is filtered from its true neighbours; so is a raster to be passed
 // through a colour filter.
 //
-// An opaque raster made ahead for a screen to come (a backdrop: 7.9 MB at 1920 x 1080, several
-// held at once) waits packed, each row as runs of one colour: a tenth to a thirtieth of its
-// bytes. It is opened, in a few milliseconds, when its screen first draws it.
+// A raster made ahead for a screen to come (a backdrop: 7.9 MB at 1920 x 1080, several held at
+// once; the figure at the next screen's scale) waits packed, each row as runs of one pixel value:
+// flat colours with antialiased edges, it takes a tenth to a sixtieth of its bytes. It is opened,
+// in a few milliseconds, when its screen first draws it.
 
 #include <cairo.h>
 
@@ -31,11 +32,11 @@ inline constexpr size_t kPiecesFromBytes = size_t(256) << 10;
 /// of its pixels; otherwise leaves it whole. `bytes` becomes what the pieces hold.
 void keepInPieces(Raster& r);
 
-/// Rasters of an opaque drawing smaller than this are kept open.
-inline constexpr size_t kPackFromBytes = size_t(1) << 20;
+/// Rasters smaller than this are kept open.
+inline constexpr size_t kPackFromBytes = size_t(256) << 10;
 
-/// Packs `r` when it is an opaque (RGB24) raster of kPackFromBytes or more whose runs take at most
-/// half its bytes; otherwise leaves it as it is. `bytes` becomes what the runs hold.
+/// Packs `r` when it is a whole raster of kPackFromBytes or more whose runs take at most half its
+/// bytes; otherwise leaves it as it is. `bytes` becomes what the runs hold.
 void pack(Raster& r);
 
 /// A packed raster opened again into a surface of its own (left packed when there is no memory

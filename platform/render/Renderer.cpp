@@ -498,14 +498,17 @@ const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
     // Made ahead and packed, drawn now: opened once, in its entry's place.
     Raster open = *hit;
     render::unpack(open);
-    return open.packed ? hit : cache_->keepOtherwise(key, std::move(open));
+    if (open.packed) return hit;
+    if (keepInPieces_) render::keepInPieces(open);
+    return cache_->keepOtherwise(key, std::move(open));
   }
   if (chain.empty()) {
     if (!rasters_.take()) return nullptr;
     ++stats_.drawingsRasterised;
     Raster made = arts_->rasterise(art, scaleX, scaleY);
-    if (keepInPieces_) render::keepInPieces(made);
+    // Made ahead, it waits packed; drawn (or not worth packing), large, its clear tiles go.
     if (keepInPieces_ && use_ == render::RasterCache::Use::Ahead) render::pack(made);
+    if (keepInPieces_) render::keepInPieces(made);
     stats_.drawingsParsed = arts_->parses();
     return cache_->insert(std::move(key), chain, std::move(made), {}, use_);
   }

@@ -129,8 +129,8 @@ class Renderer {
   /// default), so that queued work never delays the first frame. A loop that knows when it is
   /// idle turns this off and calls prepareNext() itself.
   void setPrepareWhileRendering(bool on) { prepareWhileRendering_ = on; }
-  /// Whether large drawings' rasters are kept without their clear tiles, and large opaque ones
-  /// made ahead kept packed until drawn (RasterPieces.h; the default). The pixels drawn are the
+  /// Whether large drawings' rasters are kept without their clear tiles, and those made ahead
+  /// kept packed until drawn (RasterPieces.h; the default). The pixels drawn are the
   /// same either way.
   void setKeepInPieces(bool on) { keepInPieces_ = on; }
   /// Gives the system back, once rasters have been made or let go since the last call (and at

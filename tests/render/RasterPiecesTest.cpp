@@ -1,7 +1,7 @@
 // A large drawing with clear space in it is kept without its clear tiles, and every way a frame
 // paints it (at whole pixels, mirrored, translucent, at a scale, through a colour filter) gives
-// the very pixels of the whole raster. A large opaque drawing made ahead waits packed and opens
-// to the same pixels when first drawn.
+// the very pixels of the whole raster. A large drawing made ahead waits packed and opens to the
+// same pixels when first drawn.
 
 #include <cstring>
 #include <string>
@@ -81,38 +81,45 @@ TEST_F(RasterPiecesTest, SmallOrFullRastersStayWhole) {
   }
 }
 
-TEST_F(RasterPiecesTest, AnOpaqueDrawingMadeAheadWaitsPackedAndOpensToTheSamePixels) {
+TEST_F(RasterPiecesTest, ADrawingMadeAheadWaitsPackedAndOpensToTheSamePixels) {
   // A backdrop: a gradient down the stage, bands and dots over it.
-  const Art* art = drawing("backdrop.svg", {0, 0, 800, 600},
-                           "<defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
-                           "<stop offset=\"0\" stop-color=\"#EBD3F5\"/><stop offset=\"1\" stop-color=\"#FFF3FA\"/>"
-                           "</linearGradient></defs><rect width=\"800\" height=\"600\" fill=\"url(#g)\"/>"
-                           "<rect x=\"60\" width=\"30\" height=\"430\" fill=\"#fff\" fill-opacity=\"0.25\"/>"
-                           "<circle cx=\"400\" cy=\"300\" r=\"120\" fill=\"#FFD166\" stroke=\"#3D1F47\" stroke-width=\"3\"/>");
-  auto root = group();
-  root->addChild(shape(art));
-  auto list = std::make_shared<ScreenDrawings>();
-  list->items.push_back({art, {}, {}, Transform{}});
-  Renderer whole(artDir_);
-  whole.setKeepInPieces(false);
-  for (Renderer* r : {renderer_.get(), &whole}) {
-    r->setPrepareWhileRendering(false);
-    r->prepareLater(list, Transform{}, 1600, 1200);
-    while (r->prepareNext()) {
+  const Art* backdrop = drawing("backdrop.svg", {0, 0, 800, 600},
+                                "<defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
+                                "<stop offset=\"0\" stop-color=\"#EBD3F5\"/><stop offset=\"1\" stop-color=\"#FFF3FA\"/>"
+                                "</linearGradient></defs><rect width=\"800\" height=\"600\" fill=\"url(#g)\"/>"
+                                "<rect x=\"60\" width=\"30\" height=\"430\" fill=\"#fff\" fill-opacity=\"0.25\"/>"
+                                "<circle cx=\"400\" cy=\"300\" r=\"120\" fill=\"#FFD166\" stroke=\"#3D1F47\" stroke-width=\"3\"/>");
+  // A figure's part: flat colours with soft edges over clear space.
+  const Art* part = drawing("part.svg", {0, 0, 400, 300},
+                            "<ellipse cx=\"200\" cy=\"150\" rx=\"150\" ry=\"120\" fill=\"#F2C9A0\" stroke=\"#3D1F47\" stroke-width=\"4\"/>"
+                            "<circle cx=\"150\" cy=\"130\" r=\"20\" fill=\"#3D1F47\" fill-opacity=\"0.7\"/>");
+  for (const Art* art : {backdrop, part}) {
+    SCOPED_TRACE(art->src);
+    auto root = group();
+    root->addChild(shape(art));
+    auto list = std::make_shared<ScreenDrawings>();
+    list->items.push_back({art, {}, {}, Transform{}});
+    Renderer packed(artDir_), whole(artDir_);
+    whole.setKeepInPieces(false);
+    for (Renderer* r : {&packed, &whole}) {
+      r->setPrepareWhileRendering(false);
+      r->prepareLater(list, Transform{}, 1600, 1200);
+      while (r->prepareNext()) {
+      }
     }
-  }
-  ASSERT_EQ(whole.cachedBytes(), size_t(1600) * 1200 * 4);
-  EXPECT_LT(renderer_->cachedBytes() * 10, whole.cachedBytes()) << "made ahead, it waits packed";
+    ASSERT_GT(whole.cachedBytes(), size_t(1) << 20);
+    EXPECT_LT(packed.cachedBytes() * 10, whole.cachedBytes()) << "made ahead, it waits packed";
 
-  const size_t made = renderer_->stats().drawingsRasterised;
-  const Bitmap a = renderer_->renderToBitmap(*root, 1600, 1200, exactFit(1600, 1200), kBlackBackground);
-  const Bitmap b = whole.renderToBitmap(*root, 1600, 1200, exactFit(1600, 1200), kBlackBackground);
-  EXPECT_EQ(renderer_->stats().drawingsRasterised, made) << "opened, not made again";
-  EXPECT_EQ(renderer_->cachedBytes(), whole.cachedBytes()) << "drawn, it is open";
-  ASSERT_EQ(a.pixels.size(), b.pixels.size());
-  size_t differing = 0;
-  for (size_t i = 0; i < a.pixels.size(); ++i) differing += a.pixels[i] != b.pixels[i];
-  EXPECT_EQ(differing, 0u);
+    const size_t made = packed.stats().drawingsRasterised;
+    const Bitmap a = packed.renderToBitmap(*root, 1600, 1200, exactFit(1600, 1200), kBlackBackground);
+    const Bitmap b = whole.renderToBitmap(*root, 1600, 1200, exactFit(1600, 1200), kBlackBackground);
+    EXPECT_EQ(packed.stats().drawingsRasterised, made) << "opened, not made again";
+    EXPECT_GT(packed.cachedBytes() * 10, whole.cachedBytes()) << "drawn, it is open";
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) differing += a.pixels[i] != b.pixels[i];
+    EXPECT_EQ(differing, 0u);
+  }
 }
 
 }  // namespace

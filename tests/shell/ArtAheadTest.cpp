@@ -118,7 +118,9 @@ TEST_F(ArtAheadTest, RastersMadeAheadStayUntilTheyShowWhateverTheBudget) {
   drawFrame();
   prepareAll();
   const size_t ahead = renderer_.cachedBytesAhead();
-  EXPECT_GT(ahead, size_t(8) << 20) << "the styling screen's art at 1080p";
+  // The styling screen's art at 1080p, its large rasters packed until they show.
+  EXPECT_GT(ahead, size_t(2) << 20);
+  EXPECT_GT(renderer_.stats().drawingsRasterised, 60u);
   washHair();
   drawFrame();  // the washing screen goes on drawing under the budget
   click("nextBut");
