@@ -54,22 +54,21 @@ void keepInPieces(Raster& r) {
   const unsigned char* data = px.data;
   const int stride = px.stride, w = px.w, h = px.h;
 
+  // Each tile is looked at once: a run of tiles with ink ends at the first without.
   const int cols = (w + kPieceTile - 1) / kPieceTile, rows = (h + kPieceTile - 1) / kPieceTile;
   std::vector<Run> runs;
   size_t kept = 0;
   for (int row = 0; row < rows; ++row) {
     const int y = row * kPieceTile, height = std::min(kPieceTile, h - y);
-    for (int c = 0; c < cols;) {
-      if (!tileHasInk(data, stride, w, h, c, row)) {
-        ++c;
-        continue;
-      }
-      int end = c + 1;
-      while (end < cols && tileHasInk(data, stride, w, h, end, row)) ++end;
-      const int x = c * kPieceTile, width = std::min(w, end * kPieceTile) - x;
+    int start = -1;  // the first tile of the run being followed
+    for (int c = 0; c <= cols; ++c) {
+      const bool ink = c < cols && tileHasInk(data, stride, w, h, c, row);
+      if (ink && start < 0) start = c;
+      if (ink || start < 0) continue;
+      const int x = start * kPieceTile, width = std::min(w, c * kPieceTile) - x;
       runs.push_back({x, y, width, height});
       kept += size_t(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width)) * size_t(height);
-      c = end;
+      start = -1;
     }
   }
   if (runs.empty() || kept * 4 > r.bytes * 3) return;  // saves less than a quarter

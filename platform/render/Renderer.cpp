@@ -499,7 +499,7 @@ const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
     Raster open = *hit;
     render::unpack(open);
     if (open.packed) return hit;
-    if (keepInPieces_) render::keepInPieces(open);
+    if (keepCompact_) render::keepInPieces(open);
     return cache_->keepOtherwise(key, std::move(open));
   }
   if (chain.empty()) {
@@ -507,8 +507,8 @@ const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
     ++stats_.drawingsRasterised;
     Raster made = arts_->rasterise(art, scaleX, scaleY);
     // Made ahead, it waits packed; drawn (or not worth packing), large, its clear tiles go.
-    if (keepInPieces_ && use_ == render::RasterCache::Use::Ahead) render::pack(made);
-    if (keepInPieces_) render::keepInPieces(made);
+    if (keepCompact_ && use_ == render::RasterCache::Use::Ahead) render::pack(made);
+    if (keepCompact_) render::keepInPieces(made);
     stats_.drawingsParsed = arts_->parses();
     return cache_->insert(std::move(key), chain, std::move(made), {}, use_);
   }
@@ -522,7 +522,7 @@ const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
     filtered.surface = source ? render::opaqueAsRgb24(render::filterSurface(source.get(), chain)) : render::SurfaceRef();
     if (filtered.surface) {
       filtered.bytes = size_t(cairo_image_surface_get_stride(filtered.surface.get())) * size_t(filtered.height);
-      if (keepInPieces_) render::keepInPieces(filtered);
+      if (keepCompact_) render::keepInPieces(filtered);
     }
     ++stats_.rastersFiltered;
   }

@@ -132,7 +132,7 @@ class Renderer {
   /// Whether large drawings' rasters are kept without their clear tiles, and those made ahead
   /// kept packed until drawn (RasterPieces.h; the default). The pixels drawn are the
   /// same either way.
-  void setKeepInPieces(bool on) { keepInPieces_ = on; }
+  void setKeepCompact(bool on) { keepCompact_ = on; }
   /// Gives the system back, once rasters have been made or let go since the last call (and at
   /// every 120th call whatever), the mappings of rasters no new one took and the heap's free
   /// pages (see RasterMemory.h). render()
@@ -203,7 +203,7 @@ class Renderer {
   void prepareItems(Queued& q);
   std::deque<Queued> queued_;
   bool prepareWhileRendering_ = true;
-  bool keepInPieces_ = true;
+  bool keepCompact_ = true;
   // One new raster a slice, no limit while drawing.
   RasterBudget rasters_;
   // Who the cache is asked for: a frame, or a slice of a screen's list.

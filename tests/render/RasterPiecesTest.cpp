@@ -38,7 +38,7 @@ TEST_F(RasterPiecesTest, EveryPaintOfARasterInPiecesShowsThePixelsOfTheWhole) {
       {"through a colour filter", 100, 80, 1, 1, 1, true},
   };
   Renderer whole(artDir_);
-  whole.setKeepInPieces(false);
+  whole.setKeepCompact(false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto root = group();
@@ -68,7 +68,7 @@ TEST_F(RasterPiecesTest, SmallOrFullRastersStayWhole) {
   const Art* small = drawing("small.svg", {0, 0, 60, 40}, "<circle cx=\"10\" cy=\"10\" r=\"5\" fill=\"#f00\"/>");
   const Art* full = block("full.svg", {0, 0, 400, 300}, "#336699");
   Renderer whole(artDir_);
-  whole.setKeepInPieces(false);
+  whole.setKeepCompact(false);
   for (const Art* art : {small, full}) {
     SCOPED_TRACE(art->src);
     auto root = group();
@@ -100,7 +100,7 @@ TEST_F(RasterPiecesTest, ADrawingMadeAheadWaitsPackedAndOpensToTheSamePixels) {
     auto list = std::make_shared<ScreenDrawings>();
     list->items.push_back({art, {}, {}, Transform{}});
     Renderer packed(artDir_), whole(artDir_);
-    whole.setKeepInPieces(false);
+    whole.setKeepCompact(false);
     for (Renderer* r : {&packed, &whole}) {
       r->setPrepareWhileRendering(false);
       r->prepareLater(list, Transform{}, 1600, 1200);
