@@ -467,11 +467,20 @@ void memoryChild(int w, int h) {
   Resident atFullest;
   size_t cacheAtFullest = 0;
   std::vector<Renderer::CachedRaster> heldAtFullest;
+  // And the step of the playthrough during which the resident peak was reached.
+  long peak = 0;
+  std::string step, peakIn;
+  render::RasterMappings mappingsAtFullest;
   gAfterPass = [&](WindowGame& g) {
+    if (long hwm = statusKb("VmHWM"); hwm > peak) {
+      peak = hwm;
+      peakIn = step;
+    }
     long rss = statusKb("VmRSS");
     if (rss <= fullest) return;
     fullest = rss;
     atFullest = residentNow();
+    mappingsAtFullest = render::rasterMappings();
     cacheAtFullest = g.renderer.cachedBytes();
     heldAtFullest = g.renderer.cacheContents();
   };
@@ -480,6 +489,7 @@ void memoryChild(int w, int h) {
   g.passes(300);
   for (int round = 0; round < 2; ++round) {
     for (const Step& s : playthrough()) {
+      step = "playthrough " + std::to_string(round + 1) + ", " + s.press;
       g.press(s.press);
       s.after(g);
       // What the cache holds once each screen has settled, and how much of it waits for a screen to come.
@@ -499,6 +509,9 @@ void memoryChild(int w, int h) {
               "malloc free %.1f; peak within a pass %.1f\n",
               w, h, mb(r.total), mb(r.libraries), mb(r.heap), mb(r.anonymous), mb(r.shared), mb(r.otherFiles),
               mb(r.mallocInUse), mb(cacheAtFullest), mb(r.mallocFree), mb(statusKb("VmHWM")));
+  std::printf("memory %dx%d fullest pass: rasters' own mappings %.1f MB held, %.1f MB let go and waiting; "
+              "the peak came in %s\n",
+              w, h, mb(mappingsAtFullest.held), mb(mappingsAtFullest.waiting), peakIn.empty() ? "start-up" : peakIn.c_str());
   // The largest rasters then: what a cut of the cache would have to take.
   for (size_t i = 0; i < heldAtFullest.size() && i < 12; ++i) {
     const Renderer::CachedRaster& c = heldAtFullest[i];

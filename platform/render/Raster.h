@@ -44,6 +44,7 @@ struct RasterPiece {
 struct PackedRows {
   cairo_format_t format = CAIRO_FORMAT_ARGB32;
   std::vector<uint32_t> runs;
+  std::vector<uint32_t> rowStarts;  // where in `runs` each row's first count lies
 };
 
 /// Raster pixel (u, v) shows the content point (originX + u / scaleX, originY + v / scaleY).

@@ -64,12 +64,14 @@ const Raster* RasterCache::keepOtherwise(const RasterKey& key, Raster raster) {
   return &e.raster;
 }
 
-void RasterCache::trim() {
+void RasterCache::makeRoom(size_t bytes) { trim(bytes); }
+
+void RasterCache::trim(size_t more) {
   // The newest entry stays even when it alone is over budget: it is about to be drawn. Held
   // entries stay too; the least recently used of the others go first.
   if (lru_.empty()) return;
   auto it = std::prev(lru_.end());
-  while (bytes_ > budget_ && it != lru_.begin()) {
+  while (bytes_ + more > budget_ && it != lru_.begin()) {
     auto newer = std::prev(it);
     if (!held(*it)) erase(it);
     it = newer;

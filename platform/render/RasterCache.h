@@ -57,6 +57,10 @@ class RasterCache {
   /// way (a packed raster opened): its id, use and place stay, and nothing is dropped for it.
   /// Null when there is no such entry.
   const Raster* keepOtherwise(const RasterKey& key, Raster raster);
+  /// Drops what the budget would drop if `bytes` more were held now (the least recently used
+  /// rasters not held): room made before a raster grows in its place, so that its pixels can take
+  /// the memory of those let go.
+  void makeRoom(size_t bytes);
   /// Frames for which a raster the current screen drew is held (two seconds at 60 a second).
   static constexpr uint64_t kHeldFrames = 120;
   /// A new screen has begun (see above).
@@ -105,7 +109,8 @@ class RasterCache {
   void erase(List::iterator it);
   void mark(Entry& e, Use use) const;
   bool held(const Entry& e) const;
-  void trim();
+  // Drops what is not held, least recently used first, until `more` bytes would fit the budget.
+  void trim(size_t more = 0);
   uint64_t screen_ = 0;  // screens begun; 0 while nobody says screens change
   uint64_t frame_ = 0;   // frames drawn
 

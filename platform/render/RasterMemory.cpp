@@ -27,6 +27,7 @@ struct Mapping {
 struct FreedMappings {
   std::mutex lock;
   std::vector<Mapping> list;
+  size_t heldBytes = 0;  // the mappings of rasters not let go
 };
 
 FreedMappings& freed() {
@@ -41,6 +42,7 @@ void letGo(void* data) {
     FreedMappings& f = freed();
     std::lock_guard<std::mutex> hold(f.lock);
     f.list.push_back(*m);
+    f.heldBytes -= m->bytes;
   }
   delete m;
 }
@@ -63,11 +65,16 @@ void* mappingFor(size_t bytes) {
       f.list.erase(best);
       if (m.bytes > bytes) munmap(static_cast<char*>(m.start) + bytes, m.bytes - bytes);
       std::memset(m.start, 0, bytes);
+      f.heldBytes += bytes;
       return m.start;
     }
   }
   void* start = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return start == MAP_FAILED ? nullptr : start;  // a fresh mapping reads as zeros
+  if (start == MAP_FAILED) return nullptr;
+  FreedMappings& f = freed();
+  std::lock_guard<std::mutex> hold(f.lock);
+  f.heldBytes += bytes;
+  return start;  // a fresh mapping reads as zeros
 }
 #endif
 
@@ -114,6 +121,17 @@ void releaseFreedRasters() {
   }
   for (const Mapping& m : gone) munmap(m.start, m.bytes);
 #endif
+}
+
+RasterMappings rasterMappings() {
+  RasterMappings r;
+#if defined(__linux__)
+  FreedMappings& f = freed();
+  std::lock_guard<std::mutex> hold(f.lock);
+  r.held = f.heldBytes;
+  for (const Mapping& m : f.list) r.waiting += m.bytes;
+#endif
+  return r;
 }
 
 void returnFreeHeap() {

@@ -41,6 +41,13 @@ SurfaceRef newRasterSurface(cairo_format_t format, int width, int height);
 /// Gives the system back the mappings of rasters let go that no new raster has taken.
 void releaseFreedRasters();
 
+/// The bytes in rasters' own mappings: those of rasters held, and those let go that wait for
+/// the next raster or releaseFreedRasters().
+struct RasterMappings {
+  size_t held = 0, waiting = 0;
+};
+RasterMappings rasterMappings();
+
 /// Gives the system back the heap's free pages: the scratch pictures of the rasters just made.
 void returnFreeHeap();
 

@@ -111,11 +111,18 @@ void pack(Raster& r) {
   size_t count = 0;
   eachRun([&](uint32_t, uint32_t) { return ++count <= most; });
   if (count > most) return;  // saves less than half: kept open
-  const size_t packedBytes = count * 2 * sizeof(uint32_t);
+  const size_t packedBytes = (count * 2 + size_t(px.h)) * sizeof(uint32_t);
   auto rows = std::make_shared<PackedRows>();
   rows->format = cairo_image_surface_get_format(r.surface.get());
   rows->runs.reserve(count * 2);
-  eachRun([&rows](uint32_t n, uint32_t value) {
+  rows->rowStarts.reserve(size_t(px.h));
+  int x = px.w;  // where the row being written has got to
+  eachRun([&rows, &x, &px](uint32_t n, uint32_t value) {
+    if (x >= px.w) {
+      rows->rowStarts.push_back(uint32_t(rows->runs.size()));
+      x = 0;
+    }
+    x += int(n);
     rows->runs.push_back(n);
     rows->runs.push_back(value);
     return true;
@@ -157,6 +164,95 @@ void unpack(Raster& r) {
   r.surface = std::move(s);
   r.packed.reset();
   r.bytes = size_t(cairo_image_surface_get_stride(r.surface.get())) * size_t(r.height);
+}
+
+void unpackRect(const Raster& r, int x, int y, int width, int height, unsigned char* out, int outStride) {
+  const std::vector<uint32_t>& runs = r.packed->runs;
+  const int right = x + width;
+  for (int v = 0; v < height; ++v) {
+    auto* row = reinterpret_cast<uint32_t*>(out + size_t(v) * size_t(outStride));
+    size_t at = r.packed->rowStarts[size_t(y + v)];
+    int u = 0;  // the raster column where the run at `at` begins
+    for (; at + 1 < runs.size() && u + int(runs[at]) <= x; at += 2) u += int(runs[at]);
+    for (int written = x; written < right && at + 1 < runs.size(); at += 2) {
+      const int end = std::min(right, u + int(runs[at]));
+      std::fill(row + (written - x), row + (end - x), runs[at + 1]);
+      written = end;
+      u += int(runs[at]);
+    }
+  }
+}
+
+void inkColumns(const Raster& r, int x, int y, int width, int height, int& left, int& right) {
+  const std::vector<uint32_t>& runs = r.packed->runs;
+  const int end = x + width;
+  left = end;
+  right = x;
+  for (int v = y; v < y + height; ++v) {
+    size_t at = r.packed->rowStarts[size_t(v)];
+    for (int u = 0; u < end && at + 1 < runs.size(); at += 2) {
+      const int next = u + int(runs[at]);
+      if (runs[at + 1] != 0 && next > x) {
+        left = std::min(left, std::max(u, x));
+        right = std::max(right, std::min(next, end));
+      }
+      u = next;
+    }
+  }
+  if (left >= right) left = right = x;
+}
+
+namespace {
+
+// x * a / 255, rounded as pixman rounds it.
+inline uint32_t times(uint32_t x, uint32_t a) {
+  const uint32_t t = x * a + 0x80;
+  return (t + (t >> 8)) >> 8;
+}
+
+// Premultiplied `s` over `d`, each of the four bytes as pixman's OVER makes it.
+inline uint32_t over(uint32_t s, uint32_t d) {
+  const uint32_t rest = 255 - (s >> 24);
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint32_t c = ((s >> shift) & 0xFF) + times((d >> shift) & 0xFF, rest);
+    out |= std::min<uint32_t>(c, 255) << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+void paintRuns(const Raster& r, const PixelRect& area, unsigned char* dst, int dstStride, cairo_format_t dstFormat,
+               int toX, int toY, bool replace) {
+  const std::vector<uint32_t>& runs = r.packed->runs;
+  const bool hasAlpha = r.packed->format == CAIRO_FORMAT_ARGB32;
+  // A pixel without alpha reaches a target with alpha as opaque.
+  const uint32_t opaque = !hasAlpha && dstFormat == CAIRO_FORMAT_ARGB32 ? 0xFF000000u : 0;
+  const int right = area.x + area.width;
+  for (int v = area.y; v < area.y + area.height; ++v) {
+    auto* row = reinterpret_cast<uint32_t*>(dst + size_t(v + toY) * size_t(dstStride)) + toX;
+    size_t at = r.packed->rowStarts[size_t(v)];
+    for (int u = 0; u < right && at + 1 < runs.size(); at += 2) {
+      const int next = u + int(runs[at]);
+      const int from = std::max(u, area.x), to = std::min(next, right);
+      u = next;
+      if (from >= to) continue;
+      const uint32_t value = runs[at + 1];
+      const uint32_t alpha = value >> 24;
+      if (replace || !hasAlpha || alpha == 255) {
+        std::fill(row + from, row + to, value | opaque);
+      } else if (alpha != 0) {
+        for (int x = from; x < to; ++x) row[x] = over(value, row[x]);
+      }
+    }
+  }
+}
+
+cairo_format_t formatOf(const Raster& r) {
+  if (r.surface) return cairo_image_surface_get_format(r.surface.get());
+  if (r.packed) return r.packed->format;
+  return CAIRO_FORMAT_ARGB32;  // in pieces
 }
 
 SurfaceRef wholeSurface(const Raster& r) {

@@ -10,16 +10,20 @@
 // paint, so that each pixel is filtered from its true neighbours; so is a raster to be passed
 // through a colour filter.
 //
-// A raster made ahead for a screen to come (a backdrop: 7.9 MB at 1920 x 1080, several held at
-// once; the figure at the next screen's scale) waits packed, each row as runs of one pixel value:
-// flat colours with antialiased edges, it takes a tenth to a sixtieth of its bytes. It is opened,
-// in a few milliseconds, when its screen first draws it.
+// A large raster whose rows are mostly long runs of one pixel value (flat colours with
+// antialiased edges: a backdrop, 7.9 MB at 1920 x 1080, or a figure's part) is kept packed, each
+// row as its runs: a tenth to a sixtieth of its bytes. Painted at whole pixels it stays packed:
+// the runs are laid straight onto the frame's pixels where the frame is repainted (paintRuns), or
+// for a translucent or mirrored paint written out a band at a time and copied with cairo; either
+// way the pixels are the whole raster's. Painted at a scale, it is opened into a raster of its
+// own first.
 
 #include <cairo.h>
 
 #include <cstddef>
 
 #include "Raster.h"
+#include "Damage.h"
 
 namespace plum::render {
 
@@ -42,6 +46,26 @@ void pack(Raster& r);
 /// A packed raster opened again into a surface of its own (left packed when there is no memory
 /// for one); any other is left as it is.
 void unpack(Raster& r);
+
+/// Writes the pixels of packed raster `r` in the rectangle at (x, y), `width` x `height`, which
+/// lies inside it, to `out`, whose rows are `outStride` bytes apart.
+void unpackRect(const Raster& r, int x, int y, int width, int height, unsigned char* out, int outStride);
+
+/// The columns [left, right) of the same rectangle of packed raster `r` that hold a pixel that is
+/// not clear (black, for a raster without alpha); left == right when there are none.
+void inkColumns(const Raster& r, int x, int y, int width, int height, int& left, int& right);
+
+/// Paints the rectangle `area` of packed raster `r` straight from its runs onto the pixels of an
+/// image surface (`dst`, rows `dstStride` bytes apart, `dstFormat` ARGB32 or RGB24), raster pixel
+/// (u, v) onto (u + toX, v + toY), as cairo paints it at whole pixels with the OVER operator at
+/// full alpha: clear runs leave the pixels as they are, opaque ones replace them, and the rest
+/// are laid over them with pixman's arithmetic, byte for byte. With `replace` (a raster without
+/// alpha, painted with SOURCE), every run replaces the pixels beneath.
+void paintRuns(const Raster& r, const PixelRect& area, unsigned char* dst, int dstStride, cairo_format_t dstFormat,
+               int toX, int toY, bool replace);
+
+/// The format of the raster's pixels, however they are kept.
+cairo_format_t formatOf(const Raster& r);
 
 /// The raster's pixels as one surface: its own when it is whole, else put together from its
 /// pieces (clear elsewhere) or its runs. Null for a raster that draws nothing.

@@ -202,7 +202,7 @@ const Clip* Renderer::findCover(const Clip& root, const Transform& stageToDevice
     const Transform& t = it->second;
     const Point scale = rasterScales(stageToDevice, t);
     const Raster* r = artRaster(*it->first->art(), scale.x, scale.y, FilterChain{});
-    if (!r || !r->surface || cairo_image_surface_get_format(r->surface.get()) != CAIRO_FORMAT_RGB24) continue;
+    if (!r || r->drawsNothing() || render::formatOf(*r) != CAIRO_FORMAT_RGB24) continue;
     // At whole pixels (as composite() places it) and over every pixel of the target.
     double ox = t.tx + t.sx * r->originX, oy = t.ty + t.sy * r->originY;
     double rx = t.sx / r->scaleX, ry = t.sy / r->scaleY;
@@ -403,7 +403,10 @@ void Renderer::drawOwnContent(Frame& f, const Clip& c, const Transform& t, doubl
   if (const Art* art = c.art()) {
     if (t.apply(art->bounds).overlaps(f.cull)) {
       Point scale = rasterScales(f.stageToDevice, t);
-      if (const Raster* r = artRaster(*art, scale.x, scale.y, chain)) composite(f, *r, t, alpha);
+      const Raster* r = artRaster(*art, scale.x, scale.y, chain);
+      // Packed, it is painted from its runs at whole pixels; at a scale it is opened for good.
+      if (r && r->packed && !atWholePixels(*r, t)) r = openPacked(artKey(*art, scale.x, scale.y, chain), chain);
+      if (r) composite(f, *r, t, alpha);
     }
   }
   if (c.kind() == Clip::Kind::Text && !c.text().empty()) {
@@ -417,6 +420,80 @@ void Renderer::drawOwnContent(Frame& f, const Clip& c, const Transform& t, doubl
   }
 }
 
+namespace {
+
+// The raster pixels that a paint through `toRaster` (user space to raster pixels) reaches within
+// the clip of `cr`: one rectangle per rectangle of the clip, inside the raster's width x height.
+// `exact` when they are the clip itself (rectangles of whole pixels), not a box around it.
+struct Repainted {
+  std::vector<PixelRect> areas;
+  bool exact = true;
+};
+
+Repainted repaintedOf(cairo_t* cr, const cairo_matrix_t& toRaster, int width, int height) {
+  Repainted out;
+  std::vector<Rect> clip;
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  if (list->status == CAIRO_STATUS_SUCCESS) {
+    for (int i = 0; i < list->num_rectangles; ++i) {
+      const cairo_rectangle_t& r = list->rectangles[i];
+      clip.push_back({r.x, r.y, r.width, r.height});
+    }
+  } else {
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    clip.push_back({x1, y1, x2 - x1, y2 - y1});
+    out.exact = false;
+  }
+  cairo_rectangle_list_destroy(list);
+  const PixelRect raster{0, 0, width, height};
+  for (const Rect& r : clip) {
+    double x0 = r.x, y0 = r.y, x1 = r.right(), y1 = r.bottom();
+    cairo_matrix_transform_point(&toRaster, &x0, &y0);
+    cairo_matrix_transform_point(&toRaster, &x1, &y1);
+    const Rect mapped{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+    const PixelRect p = pixelsOf(mapped);
+    out.exact = out.exact && p.x == mapped.x && p.y == mapped.y && p.width == mapped.width && p.height == mapped.height;
+    if (const PixelRect in = intersect(p, raster); !in.empty()) out.areas.push_back(in);
+  }
+  return out;
+}
+
+// Paints packed `raster` through `toRaster` (user space to raster pixels, a whole-pixel move,
+// neither way mirrored) straight onto the pixels of the surface `cr` draws on, within its clip:
+// false, and nothing painted, when that surface or clip does not allow it (not an image, a clip
+// that is not rectangles of whole pixels).
+bool paintRunsOnto(cairo_t* cr, const render::Raster& raster, const cairo_matrix_t& toRaster, bool replace) {
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  const cairo_format_t format = cairo_image_surface_get_format(target);
+  if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
+  // SOURCE onto a target with alpha sets it opaque; only a target like the raster is written as is.
+  if (replace && format != CAIRO_FORMAT_RGB24) return false;
+  // Raster pixel (u, v) lies on the target's pixel (u + toX, v + toY): user space is device
+  // space, and a group's pixels lie at its device offset.
+  double offsetX = 0, offsetY = 0;
+  cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+  const double toX = offsetX - toRaster.x0, toY = offsetY - toRaster.y0;
+  if (toX != std::floor(toX) || toY != std::floor(toY) || std::fabs(toX) > 1e9 || std::fabs(toY) > 1e9) return false;
+  const Repainted repainted = repaintedOf(cr, toRaster, raster.width, raster.height);
+  if (!repainted.exact) return false;
+  const PixelRect onTarget{int(-toX), int(-toY), cairo_image_surface_get_width(target),
+                           cairo_image_surface_get_height(target)};  // in raster pixels
+  cairo_surface_flush(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  for (const PixelRect& area : repainted.areas) {
+    const PixelRect a = intersect(area, onTarget);
+    if (a.empty()) continue;
+    render::paintRuns(raster, a, data, stride, format, int(toX), int(toY), replace);
+    cairo_surface_mark_dirty_rectangle(target, a.x + int(toX), a.y + int(toY), a.width, a.height);
+  }
+  return true;
+}
+
+}  // namespace
+
 void Renderer::composite(Frame& f, const Raster& raster, const Transform& t, double alpha) {
   if (raster.drawsNothing()) return;
   // Device position of the raster's top-left corner, and the scale left after the raster's own.
@@ -428,7 +505,7 @@ void Renderer::composite(Frame& f, const Raster& raster, const Transform& t, dou
     render::Paint p;
     p.raster = raster.id;
     p.alpha = alpha;
-    p.opaque = raster.surface && cairo_image_surface_get_format(raster.surface.get()) == CAIRO_FORMAT_RGB24;
+    p.opaque = render::formatOf(raster) == CAIRO_FORMAT_RGB24;
     p.wholePixels = unit;
     Rect covered;
     if (unit) {
@@ -446,10 +523,15 @@ void Renderer::composite(Frame& f, const Raster& raster, const Transform& t, dou
     f.paints->push_back(p);
   }
   if (!f.cr) return;
-  // A raster in pieces is copied piece by piece at whole pixels, and put together to be filtered.
+  // At whole pixels a raster in pieces is copied piece by piece, and a packed one laid on from its
+  // runs (or written out band by band and copied); at a scale either is put together first.
+  cairo_matrix_t userSpace;
+  cairo_get_matrix(f.cr, &userSpace);
   const bool byPieces = raster.pieces && unit;
-  const render::SurfaceRef whole = byPieces ? render::SurfaceRef() : render::wholeSurface(raster);
-  if (!byPieces && !whole) return;
+  const bool byBands = raster.packed && unit && userSpace.xx == 1 && userSpace.yy == 1 && userSpace.xy == 0 &&
+                       userSpace.yx == 0 && userSpace.x0 == 0 && userSpace.y0 == 0;
+  const render::SurfaceRef whole = byPieces || byBands ? render::SurfaceRef() : render::wholeSurface(raster);
+  if (!byPieces && !byBands && !whole) return;
   cairo_matrix_t m;
   if (unit) {
     double sx = rx > 0 ? 1 : -1, sy = ry > 0 ? 1 : -1;
@@ -477,6 +559,49 @@ void Renderer::composite(Frame& f, const Raster& raster, const Transform& t, dou
   };
   if (byPieces) {
     for (const render::RasterPiece& piece : *raster.pieces) paintFrom(piece.surface.get(), piece.x, piece.y);
+  } else if (byBands) {
+    // An opaque backdrop first over the whole target replaces what lay there.
+    const bool replace = f.firstAsSource && f.painted == 0;
+    // At full alpha and neither way mirrored, the runs are laid straight onto the target's pixels.
+    if (alpha >= 1 && rx > 0 && ry > 0 && paintRunsOnto(f.cr, raster, m, replace)) {
+      ++f.painted;
+      ++stats_.composited;
+      return;
+    }
+    const bool clearAround = raster.packed->format == CAIRO_FORMAT_ARGB32 && !replace;
+    cairo_matrix_t toUser = m;
+    cairo_matrix_invert(&toUser);
+    for (const PixelRect& area : repaintedOf(f.cr, m, raster.width, raster.height).areas) {
+      const int rows = std::max(1, int(kBandBytes / (size_t(area.width) * 4)));
+      for (int y = area.y; y < area.y + area.height; y += rows) {
+        const int h = std::min(rows, area.y + area.height - y);
+        // Clear pixels change nothing painted over: only the columns between the band's first
+        // and last that are not clear are written out and painted.
+        int x = area.x, w = area.width;
+        if (clearAround) {
+          int right = 0;
+          render::inkColumns(raster, area.x, y, area.width, h, x, right);
+          if (x == right) continue;
+          w = right - x;
+        }
+        band_.resize(size_t(w) * size_t(h));
+        auto* data = reinterpret_cast<unsigned char*>(band_.data());
+        render::unpackRect(raster, x, y, w, h, data, w * 4);
+        cairo_surface_t* s = cairo_image_surface_create_for_data(data, raster.packed->format, w, h, w * 4);
+        cairo_surface_mark_dirty(s);
+        // Only the band's own pixels: outside it the band shows nothing, which would clear them.
+        cairo_save(f.cr);
+        double x0 = x, y0 = y, x1 = x + w, y1 = y + h;
+        cairo_matrix_transform_point(&toUser, &x0, &y0);
+        cairo_matrix_transform_point(&toUser, &x1, &y1);
+        cairo_rectangle(f.cr, std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0));
+        cairo_clip(f.cr);
+        if (replace) cairo_set_operator(f.cr, CAIRO_OPERATOR_SOURCE);
+        paintFrom(s, x, y);
+        cairo_restore(f.cr);
+        cairo_surface_destroy(s);
+      }
+    }
   } else {
     // An opaque backdrop over the whole target replaces what lay there: no clear beneath it.
     bool replace = f.firstAsSource && f.painted == 0;
@@ -488,26 +613,42 @@ void Renderer::composite(Frame& f, const Raster& raster, const Transform& t, dou
   ++stats_.composited;
 }
 
+RasterKey Renderer::artKey(const Art& art, double scaleX, double scaleY, const FilterChain& chain) {
+  return {RasterKey::Source::Art, &art, scaleX, scaleY, chain.hash(), {}};
+}
+
+bool Renderer::atWholePixels(const Raster& r, const Transform& t) {
+  return std::fabs(std::fabs(t.sx / r.scaleX) - 1) < kUnitScaleSlack &&
+         std::fabs(std::fabs(t.sy / r.scaleY) - 1) < kUnitScaleSlack;
+}
+
+const Raster* Renderer::openPacked(const RasterKey& key, const FilterChain& chain) {
+  const Raster* hit = cache_->find(key, chain, use_);
+  if (!hit || !hit->packed) return hit;
+  // Opened in its entry's place, in the memory of rasters the budget lets go for it.
+  const size_t openBytes = size_t(4) * size_t(hit->width) * size_t(hit->height);
+  cache_->makeRoom(openBytes > hit->bytes ? openBytes - hit->bytes : 0);
+  Raster open = *hit;
+  render::unpack(open);
+  if (open.packed) return hit;  // no memory for it now: put together for each paint
+  if (keepCompact_) render::keepInPieces(open);
+  return cache_->keepOtherwise(key, std::move(open));
+}
+
 const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
                                   const FilterChain& chain) {
   if (!(scaleX > 0) || !(scaleY > 0)) return nullptr;
-  RasterKey key{RasterKey::Source::Art, &art, scaleX, scaleY, chain.hash(), {}};
+  RasterKey key = artKey(art, scaleX, scaleY, chain);
   if (const Raster* hit = cache_->find(key, chain, use_)) {
     ++stats_.cacheHits;
-    if (!hit->packed || use_ != render::RasterCache::Use::Draw) return hit;
-    // Made ahead and packed, drawn now: opened once, in its entry's place.
-    Raster open = *hit;
-    render::unpack(open);
-    if (open.packed) return hit;
-    if (keepCompact_) render::keepInPieces(open);
-    return cache_->keepOtherwise(key, std::move(open));
+    return hit;
   }
   if (chain.empty()) {
     if (!rasters_.take()) return nullptr;
     ++stats_.drawingsRasterised;
     Raster made = arts_->rasterise(art, scaleX, scaleY);
-    // Made ahead, it waits packed; drawn (or not worth packing), large, its clear tiles go.
-    if (keepCompact_ && use_ == render::RasterCache::Use::Ahead) render::pack(made);
+    // Large, it is kept packed when its runs are few, else without its clear tiles.
+    if (keepCompact_) render::pack(made);
     if (keepCompact_) render::keepInPieces(made);
     stats_.drawingsParsed = arts_->parses();
     return cache_->insert(std::move(key), chain, std::move(made), {}, use_);
@@ -522,6 +663,7 @@ const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
     filtered.surface = source ? render::opaqueAsRgb24(render::filterSurface(source.get(), chain)) : render::SurfaceRef();
     if (filtered.surface) {
       filtered.bytes = size_t(cairo_image_surface_get_stride(filtered.surface.get())) * size_t(filtered.height);
+      if (keepCompact_) render::pack(filtered);
       if (keepCompact_) render::keepInPieces(filtered);
     }
     ++stats_.rastersFiltered;

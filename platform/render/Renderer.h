@@ -129,9 +129,8 @@ class Renderer {
   /// default), so that queued work never delays the first frame. A loop that knows when it is
   /// idle turns this off and calls prepareNext() itself.
   void setPrepareWhileRendering(bool on) { prepareWhileRendering_ = on; }
-  /// Whether large drawings' rasters are kept without their clear tiles, and those made ahead
-  /// kept packed until drawn (RasterPieces.h; the default). The pixels drawn are the
-  /// same either way.
+  /// Whether large drawings' rasters are kept packed, or else without their clear tiles
+  /// (RasterPieces.h; the default). The pixels drawn are the same either way.
   void setKeepCompact(bool on) { keepCompact_ = on; }
   /// Gives the system back, once rasters have been made or let go since the last call (and at
   /// every 120th call whatever), the mappings of rasters no new one took and the heap's free
@@ -184,6 +183,11 @@ class Renderer {
 
   const render::Raster* artRaster(const Art& art, double scaleX, double scaleY,
                                   const render::FilterChain& chain);
+  static render::RasterKey artKey(const Art& art, double scaleX, double scaleY, const render::FilterChain& chain);
+  // Whether `r` painted through `t` is copied at whole pixels (mirrored or not).
+  static bool atWholePixels(const render::Raster& r, const Transform& t);
+  // The packed raster cached under `key` opened into its own pixels, in its entry's place.
+  const render::Raster* openPacked(const render::RasterKey& key, const render::FilterChain& chain);
   const render::Raster* textRaster(const std::string& text, const TextStyle& style, double scaleX,
                                    double scaleY, const render::FilterChain& chain);
   const render::Raster* pictureRaster(const std::shared_ptr<const Bitmap>& picture,
@@ -204,6 +208,9 @@ class Renderer {
   std::deque<Queued> queued_;
   bool prepareWhileRendering_ = true;
   bool keepCompact_ = true;
+  // A band of a packed raster's rows, written out to be painted (at most kBandBytes).
+  static constexpr size_t kBandBytes = size_t(256) << 10;
+  std::vector<uint32_t> band_;
   // One new raster a slice, no limit while drawing.
   RasterBudget rasters_;
   // Who the cache is asked for: a frame, or a slice of a screen's list.

@@ -30,6 +30,7 @@ class DamageTest : public RenderFixture {
   // Pixels of the target that differ from a whole fresh picture of `root` over white, counted.
   int differences(const Clip& root, std::string& first) {
     Renderer fresh(artDir_);
+    fresh.setKeepCompact(false);  // every raster open: the plainest way to the picture
     Bitmap want = fresh.renderToBitmap(root, kW, kH, exactFit(kW, kH), kWhiteBackground);
     cairo_surface_flush(target_);
     const unsigned char* data = cairo_image_surface_get_data(target_);
@@ -60,6 +61,12 @@ class DamageTest : public RenderFixture {
 TEST_F(DamageTest, EveryChangeRecomposesOnlyItsPixelsAndTheFrameEqualsAWholeNewOne) {
   auto root = group();
   root->addChild(shape(block("backdrop.svg", {0, 0, 800, 600}, "#E0C0F0")));
+  // A figure over the whole stage, mostly clear: large enough to be kept packed, as the backdrop is.
+  auto figure = shape(drawing("figure.svg", {0, 0, 800, 600},
+                              "<ellipse cx=\"260\" cy=\"260\" rx=\"150\" ry=\"210\" fill=\"#F2C9A0\" "
+                              "stroke=\"#3D1F47\" stroke-width=\"5\"/><circle cx=\"620\" cy=\"420\" r=\"40\" "
+                              "fill=\"#3D1F47\" fill-opacity=\"0.5\"/>"));
+  root->addChild(figure);
   auto sprite = shape(block("sprite.svg", {0, 0, 80, 80}, "#FF0000"), 100, 100);
   sprite->alpha = 0.6;
   root->addChild(sprite);
@@ -99,6 +106,9 @@ TEST_F(DamageTest, EveryChangeRecomposesOnlyItsPixelsAndTheFrameEqualsAWholeNewO
       {"the masked sprite moves", [&] { masked->y -= 10; }, true, 0.2},
       {"a group brightens", [&] { glow->brightness = 0.5; }, true, 0.2},
       {"the group brightens more", [&] { glow->brightness = 0.8; }, true, 0.2},
+      {"the figure moves by whole pixels", [&] { figure->x += 6; }, true, 1.01},
+      {"the figure is mirrored", [&] { figure->scaleX = -1; figure->x = 800; }, true, 1.01},
+      {"a sprite moves over the mirrored figure", [&] { sprite->y += 40; }, true, 0.2},
       {"the backdrop moves", [&] { root->children().front()->x = 30; }, true, 1.01},
   };
   fill(0x123456);  // what the window held before: the first frame replaces all of it

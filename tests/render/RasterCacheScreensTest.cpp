@@ -88,5 +88,25 @@ TEST_F(RasterCacheScreensTest, ArtMadeAheadForAScreenThatNeverCameIsGivenUp) {
   EXPECT_NE(cache_.find(key("two"), FilterChain{}), nullptr);
 }
 
+// A raster about to grow in its place (a packed one opened) makes room first: what the budget
+// would drop for it goes now, so that its pixels can take their memory; what is held stays.
+TEST_F(RasterCacheScreensTest, RoomMadeForARasterThatGrowsDropsOnlyWhatTheBudgetWould) {
+  cache_.setBudget(4000);
+  cache_.nextScreen();  // screen 1
+  put("old1", Use::Draw);
+  put("old2", Use::Draw);
+  put("ahead", Use::Ahead);
+  cache_.nextScreen();  // screen 2 draws what was made ahead
+  draw("ahead");
+  cache_.makeRoom(1000);
+  EXPECT_EQ(cache_.size(), 3u) << "4000 bytes with it: nothing need go";
+  cache_.makeRoom(1500);
+  EXPECT_EQ(cache_.size(), 2u) << "the least recently used of screen 1's goes";
+  EXPECT_EQ(cache_.find(key("old1"), FilterChain{}), nullptr);
+  draw("old2");  // screen 2 draws it too: held now
+  cache_.makeRoom(100000);
+  EXPECT_EQ(cache_.size(), 2u) << "what the screen draws stays whatever the room asked for";
+}
+
 }  // namespace
 }  // namespace plum::render

@@ -285,9 +285,11 @@ bool mapped(const void* p) {
 
 TEST(RasterMappingTest, ARasterLetGoIsTakenClearedByTheNextOrGivenBackOnceAFrame) {
   render::releaseFreedRasters();
+  const render::RasterMappings before = render::rasterMappings();
   const int w = 256, h = 256;  // 256 KiB: a mapping of its own
   render::SurfaceRef first = render::newRasterSurface(CAIRO_FORMAT_ARGB32, w, h);
   ASSERT_EQ(cairo_surface_status(first.get()), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(render::rasterMappings().held - before.held, size_t(256) << 10);
   unsigned char* pixels = cairo_image_surface_get_data(first.get());
   const int stride = cairo_image_surface_get_stride(first.get());
   for (size_t i = 0; i < size_t(stride) * h; ++i) ASSERT_EQ(pixels[i], 0) << "a new raster is clear";
@@ -295,6 +297,8 @@ TEST(RasterMappingTest, ARasterLetGoIsTakenClearedByTheNextOrGivenBackOnceAFrame
   cairo_surface_mark_dirty(first.get());
   first = render::SurfaceRef();
   EXPECT_TRUE(mapped(pixels)) << "let go, it waits for the frame's next raster";
+  EXPECT_EQ(render::rasterMappings().held, before.held);
+  EXPECT_EQ(render::rasterMappings().waiting, size_t(256) << 10);
 
   // A smaller raster takes it, clear again, in the format and size asked for.
   render::SurfaceRef second = render::newRasterSurface(CAIRO_FORMAT_RGB24, w, h / 2);
@@ -307,9 +311,12 @@ TEST(RasterMappingTest, ARasterLetGoIsTakenClearedByTheNextOrGivenBackOnceAFrame
   EXPECT_EQ(dirty, 0) << "the last raster's pixels showed through";
 
   // Let go with no raster to take it, it goes back to the system.
+  EXPECT_EQ(render::rasterMappings().held - before.held, size_t(128) << 10) << "held as it was cut down";
   second = render::SurfaceRef();
   render::releaseFreedRasters();
   EXPECT_FALSE(mapped(pixels));
+  EXPECT_EQ(render::rasterMappings().held, before.held);
+  EXPECT_EQ(render::rasterMappings().waiting, 0u);
 
   // A small raster, and sizes cairo refuses, come as cairo makes them.
   render::SurfaceRef small = render::newRasterSurface(CAIRO_FORMAT_ARGB32, 16, 16);
