@@ -93,7 +93,8 @@ void keepInPieces(Raster& r) {
 
 void pack(Raster& r) {
   const Pixels px = readable(r, CAIRO_FORMAT_INVALID, kPackFromBytes);
-  if (!px.data) return;
+  // Its runs are read back as rows of the raster's own size.
+  if (!px.data || px.w != r.width || px.h != r.height) return;
   // Each row on its own, as a count and the colour for each run (until `run` says stop): counted
   // first, so the runs are held in one allocation of their own size.
   auto eachRun = [&px](auto&& run) {
