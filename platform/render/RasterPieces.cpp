@@ -232,7 +232,7 @@ void paintRuns(const Raster& r, const PixelRect& area, unsigned char* dst, int d
   const uint32_t opaque = !hasAlpha && dstFormat == CAIRO_FORMAT_ARGB32 ? 0xFF000000u : 0;
   const int right = area.x + area.width;
   for (int v = area.y; v < area.y + area.height; ++v) {
-    auto* row = reinterpret_cast<uint32_t*>(dst + size_t(v + toY) * size_t(dstStride)) + toX;
+    auto* line = reinterpret_cast<uint32_t*>(dst + size_t(v + toY) * size_t(dstStride));
     size_t at = r.packed->rowStarts[size_t(v)];
     for (int u = 0; u < right && at + 1 < runs.size(); at += 2) {
       const int next = u + int(runs[at]);
@@ -241,10 +241,12 @@ void paintRuns(const Raster& r, const PixelRect& area, unsigned char* dst, int d
       if (from >= to) continue;
       const uint32_t value = runs[at + 1];
       const uint32_t alpha = value >> 24;
+      uint32_t* const first = line + (from + toX);  // the target's pixels under the run
+      uint32_t* const last = line + (to + toX);
       if (replace || !hasAlpha || alpha == 255) {
-        std::fill(row + from, row + to, value | opaque);
+        std::fill(first, last, value | opaque);
       } else if (alpha != 0) {
-        for (int x = from; x < to; ++x) row[x] = over(value, row[x]);
+        for (uint32_t* p = first; p < last; ++p) *p = over(value, *p);
       }
     }
   }
