@@ -46,6 +46,19 @@ Pixels readable(const Raster& r, cairo_format_t format, size_t bytes) {
   return p.w > 0 && p.h > 0 ? p : Pixels{};
 }
 
+// Calls each(from, to, value) for the runs of row `y` of `rows`, cut to the columns
+// [left, right): the pixels from `from` up to `to` all hold `value`.
+template <class F>
+void eachRunIn(const PackedRows& rows, int y, int left, int right, F&& each) {
+  const std::vector<uint32_t>& runs = rows.runs;
+  int u = 0;  // the column where the run at `at` begins
+  for (size_t at = rows.rowStarts[size_t(y)]; u < right && at + 1 < runs.size(); at += 2) {
+    const int next = u + int(runs[at]);
+    if (next > left) each(std::max(u, left), std::min(next, right), runs[at + 1]);
+    u = next;
+  }
+}
+
 }  // namespace
 
 void keepInPieces(Raster& r) {
@@ -140,18 +153,7 @@ SurfaceRef opened(const Raster& r) {
   SurfaceRef s = newRasterSurface(r.packed->format, r.width, r.height);
   if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return {};
   cairo_surface_flush(s.get());
-  unsigned char* data = cairo_image_surface_get_data(s.get());
-  const int stride = cairo_image_surface_get_stride(s.get());
-  const std::vector<uint32_t>& runs = r.packed->runs;
-  size_t at = 0;
-  for (int y = 0; y < r.height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
-    for (int x = 0; x < r.width && at + 1 < runs.size(); at += 2) {
-      const int count = std::min(int(runs[at]), r.width - x);
-      std::fill_n(row + x, count, runs[at + 1]);
-      x += count;
-    }
-  }
+  unpackRect(r, 0, 0, r.width, r.height, cairo_image_surface_get_data(s.get()), cairo_image_surface_get_stride(s.get()));
   cairo_surface_mark_dirty(s.get());
   return s;
 }
@@ -168,38 +170,23 @@ void unpack(Raster& r) {
 }
 
 void unpackRect(const Raster& r, int x, int y, int width, int height, unsigned char* out, int outStride) {
-  const std::vector<uint32_t>& runs = r.packed->runs;
-  const int right = x + width;
   for (int v = 0; v < height; ++v) {
     auto* row = reinterpret_cast<uint32_t*>(out + size_t(v) * size_t(outStride));
-    size_t at = r.packed->rowStarts[size_t(y + v)];
-    int u = 0;  // the raster column where the run at `at` begins
-    for (; at + 1 < runs.size() && u + int(runs[at]) <= x; at += 2) u += int(runs[at]);
-    for (int written = x; written < right && at + 1 < runs.size(); at += 2) {
-      const int end = std::min(right, u + int(runs[at]));
-      std::fill(row + (written - x), row + (end - x), runs[at + 1]);
-      written = end;
-      u += int(runs[at]);
-    }
+    eachRunIn(*r.packed, y + v, x, x + width, [row, x](int from, int to, uint32_t value) {
+      std::fill(row + (from - x), row + (to - x), value);
+    });
   }
 }
 
 void inkColumns(const Raster& r, int x, int y, int width, int height, int& left, int& right) {
-  const std::vector<uint32_t>& runs = r.packed->runs;
-  const int end = x + width;
-  left = end;
+  left = x + width;
   right = x;
-  for (int v = y; v < y + height; ++v) {
-    size_t at = r.packed->rowStarts[size_t(v)];
-    for (int u = 0; u < end && at + 1 < runs.size(); at += 2) {
-      const int next = u + int(runs[at]);
-      if (runs[at + 1] != 0 && next > x) {
-        left = std::min(left, std::max(u, x));
-        right = std::max(right, std::min(next, end));
-      }
-      u = next;
-    }
-  }
+  for (int v = y; v < y + height; ++v)
+    eachRunIn(*r.packed, v, x, x + width, [&](int from, int to, uint32_t value) {
+      if (value == 0) return;
+      left = std::min(left, from);
+      right = std::max(right, to);
+    });
   if (left >= right) left = right = x;
 }
 
@@ -226,29 +213,22 @@ inline uint32_t over(uint32_t s, uint32_t d) {
 
 void paintRuns(const Raster& r, const PixelRect& area, unsigned char* dst, int dstStride, cairo_format_t dstFormat,
                int toX, int toY, bool replace) {
-  const std::vector<uint32_t>& runs = r.packed->runs;
   const bool hasAlpha = r.packed->format == CAIRO_FORMAT_ARGB32;
   // A pixel without alpha reaches a target with alpha as opaque.
   const uint32_t opaque = !hasAlpha && dstFormat == CAIRO_FORMAT_ARGB32 ? 0xFF000000u : 0;
-  const int right = area.x + area.width;
   for (int v = area.y; v < area.y + area.height; ++v) {
-    auto* line = reinterpret_cast<uint32_t*>(dst + size_t(v + toY) * size_t(dstStride));
-    size_t at = r.packed->rowStarts[size_t(v)];
-    for (int u = 0; u < right && at + 1 < runs.size(); at += 2) {
-      const int next = u + int(runs[at]);
-      const int from = std::max(u, area.x), to = std::min(next, right);
-      u = next;
-      if (from >= to) continue;
-      const uint32_t value = runs[at + 1];
+    // The target's pixels under raster row v, from its column area.x on.
+    uint32_t* const line = reinterpret_cast<uint32_t*>(dst + size_t(v + toY) * size_t(dstStride)) + (area.x + toX);
+    eachRunIn(*r.packed, v, area.x, area.right(), [&](int from, int to, uint32_t value) {
+      uint32_t* const first = line + (from - area.x);
+      uint32_t* const last = line + (to - area.x);
       const uint32_t alpha = value >> 24;
-      uint32_t* const first = line + (from + toX);  // the target's pixels under the run
-      uint32_t* const last = line + (to + toX);
       if (replace || !hasAlpha || alpha == 255) {
         std::fill(first, last, value | opaque);
       } else if (alpha != 0) {
         for (uint32_t* p = first; p < last; ++p) *p = over(value, *p);
       }
-    }
+    });
   }
 }
 

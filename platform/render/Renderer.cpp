@@ -499,8 +499,7 @@ void Renderer::composite(Frame& f, const Raster& raster, const Transform& t, dou
   // Device position of the raster's top-left corner, and the scale left after the raster's own.
   double ox = t.tx + t.sx * raster.originX, oy = t.ty + t.sy * raster.originY;
   double rx = t.sx / raster.scaleX, ry = t.sy / raster.scaleY;
-  bool unit = std::fabs(std::fabs(rx) - 1) < kUnitScaleSlack &&
-              std::fabs(std::fabs(ry) - 1) < kUnitScaleSlack;
+  const bool unit = atWholePixels(raster, t);
   if (f.paints) {
     render::Paint p;
     p.raster = raster.id;
