@@ -1,5 +1,6 @@
 #include "PromoPictures.h"
 
+#include "FeedText.h"
 #include "Feeds.h"
 #include "RatePrompt.h"
 #include "platform/image/Picture.h"
@@ -122,7 +123,8 @@ void PromoPictures::pictureDecoded(int which, std::optional<Bitmap> picture) {
 }
 
 // The corner or end image in its frame at (5, 25); a click opens its game's store page when the
-// feed named a real identifier (longer than two characters).
+// feed named a real identifier (longer than two characters; characters, not bytes, so "é1" is
+// two).
 void PromoPictures::placePicture(const char* frame, int which, const char* clickKey, const std::string* storeId) {
   Clip* holder = root_.find(frame);
   if (!holder || !pictures[which]) return;
@@ -133,7 +135,7 @@ void PromoPictures::placePicture(const char* frame, int which, const char* click
   picture->y = kFramePictureY;
   holder->addChild(picture);
   holder->addHandler(PointerEventType::Click, clickKey, life_.guarded([this, storeId](const PointerEvent&) {
-    if (storeId->size() > 2) links_.open(storePageLink(*storeId), "_blank");
+    if (characterCount(*storeId) > 2) links_.open(storePageLink(*storeId), "_blank");
   }));
 }
 
