@@ -49,22 +49,28 @@ void Ads::onReceiveAd(const AdEvent& e) {
   dimensionSofAdd = round2(e.height * (Stage::kHeight / std::max(screen.height, 1)));
   if (initAdd == FieldValue(1.0)) {
     // The run's first banner: hidden while ads are held back, else shown if it is meant to be.
-    if (isSet(addNotShow)) {
-      client_.setBannerVisible(false);
-    } else if (adIsVisible && !bannerOverlayOpen()) {
-      client_.setBannerVisible(true);
-      squeeze();
-    }
+    if (isSet(addNotShow)) client_.setBannerVisible(false);
+    else showArrivedBanner();
     initAdd = 2.0;
   } else if (isSet(addNotShow)) {
     adIsVisible = false;
     client_.setBannerVisible(false);
     unsqueeze();
-  } else if (adIsVisible && !bannerOverlayOpen()) {
+  } else {
+    showArrivedBanner();
+  }
+  banerRec = true;
+}
+
+void Ads::showArrivedBanner() {
+  // The client shows what arrives until it is told otherwise, and the hide for the overlay found
+  // no banner to hide: it is told now. The overlay's close brings it back.
+  if (bannerOverlayOpen()) {
+    client_.setBannerVisible(false);
+  } else if (adIsVisible) {
     client_.setBannerVisible(true);
     squeeze();
   }
-  banerRec = true;
 }
 
 void Ads::onFailedReceiveAd(const AdEvent& e) {

@@ -88,6 +88,9 @@ class Ads final : public AdState, public BannerControl {
  private:
   /// The exit question or the exit dialog is open: the banner is not seen over either.
   bool bannerOverlayOpen() const;
+  /// A banner arrived while ads are allowed: shown if it is meant to be seen, hidden while the
+  /// exit question or the exit dialog is open.
+  void showArrivedBanner();
   // Squeezing moves and scales the whole game below a tall banner; both only with applyScale.
   void squeeze();
   void unsqueeze();
