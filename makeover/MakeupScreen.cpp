@@ -44,6 +44,17 @@ constexpr PageTurn kPageTurns[] = {
     {kBackArrow, 8, 7, View::Keep},     {kBackArrow, 7, 1, View::Face},
 };
 
+// The brows that Back keeps. They live in the make-up face, which only the head's make-up frames
+// hold: the styling screen's plain head drops it, and the next make-up entry builds it afresh on
+// the natural brows. So Back remembers them for the figure it leaves, and the entry puts them
+// back on that same figure (a replay's fresh figure starts natural).
+struct KeptBrows {
+  std::weak_ptr<Clip> figure;
+  int frame = 0;
+};
+
+std::string browsPath() { return std::string(kClientFigure) + "/" + kBrowPart; }
+
 void showPanel(GameRoot& root, int frame) { root.showFrame(kPanelPath, frame); }
 
 void leave(GameRoot& root, Screen to) {
@@ -55,6 +66,7 @@ void back(GameRoot& root) {
   root.sound().rollsound1();
   for (int i = 0; i < kCountersResetByBack; ++i) root.playthrough.c[i] = 1;
   for (auto [part, frame] : kBackResets) root.showFrame(std::string(kClientFigure) + "/" + part, frame);
+  if (Clip* figure = root.figure()) root.station<KeptBrows>() = {figure->shared_from_this(), root.frameAt(browsPath())};
   root.playWipe();
   leave(root, Screen::Styling);
 }
@@ -101,8 +113,11 @@ void mouseclick(GameRoot& root, PanelSlide& slide, const PointerEvent& e) {
 
 }  // namespace
 
-ScreenChanges makeupForecast(GameRoot&) {
+ScreenChanges makeupForecast(GameRoot& root) {
   ScreenChanges c = figureMakeupChanges();
+  const KeptBrows& kept = root.station<KeptBrows>();
+  if (Clip* figure = root.figure(); figure && kept.frame > 0 && kept.figure.lock().get() == figure)
+    c.push_back(frameChange(browsPath(), kept.frame));
   c.push_back(visibilityChange("finishBut", false));
   return c;
 }
