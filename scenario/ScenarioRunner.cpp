@@ -108,6 +108,8 @@ const std::vector<std::pair<std::string, double>>& soundLengths() {
 
 void ScenarioContext::startGame() {
   devices_ = std::make_unique<HeadlessDevices>();
+  // The checks read the last saved picture's bytes only (and how many were saved).
+  devices_->saver.keepBytesOfLatest(1);
   for (auto& [name, seconds] : soundLengths()) devices_->audio.declare(name, seconds);
   for (auto& hook : scenarioTables().startHooks) hook(*this);
   game_ = std::make_unique<Game>(devices_->devices(), settings, seed);

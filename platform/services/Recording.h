@@ -2,6 +2,7 @@
 // Recording stand-ins for the device services, used headless: they remember what the game
 // asked for and do nothing else.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,22 @@ class RecordingSaver final : public PictureSaver {
   };
   void offer(std::vector<uint8_t> bytes, int width, int height, const std::string& name) override {
     offers.push_back({std::move(bytes), width, height, name});
+    dropOlderBytes();
+  }
+  /// From now on only the latest `n` offers keep their bytes; earlier ones keep their size and
+  /// name. A long run that saves often then holds a few pictures, not every one it saved.
+  void keepBytesOfLatest(size_t n) {
+    keep_ = n;
+    dropOlderBytes();
   }
   std::vector<Offer> offers;
+
+ private:
+  void dropOlderBytes() {
+    for (size_t i = offers.size() > keep_ ? offers.size() - keep_ : 0; i-- > 0 && !offers[i].bytes.empty();)
+      std::vector<uint8_t>().swap(offers[i].bytes);
+  }
+  size_t keep_ = SIZE_MAX;
 };
 
 class RecordingExit final : public AppExit {

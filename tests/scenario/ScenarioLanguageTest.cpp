@@ -148,5 +148,30 @@ TEST_F(ScenarioFileTest, PixelCommandsRunOrAreReportedAsSkipped) {
   }
 }
 
+// A run that saves often holds the last picture's bytes only: the checks read no other. How
+// many were saved, and each one's size and name, are still known.
+TEST(ScenarioRunnerTest, OnlyTheLastSavedPictureKeepsItsBytes) {
+  std::ostringstream out;
+  ScenarioContext ctx("saves.scn", out);
+  ctx.startGame();
+  RecordingSaver& saver = ctx.devices().saver;
+  for (uint8_t n = 1; n <= 3; ++n) saver.offer(std::vector<uint8_t>(1000, n), 800, 600, "Plum Twist.jpg");
+  ASSERT_EQ(saver.offers.size(), 3u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(saver.offers[i].bytes.capacity(), 0u) << "offer " << i + 1 << " still holds its bytes";
+    EXPECT_EQ(saver.offers[i].width, 800);
+    EXPECT_EQ(saver.offers[i].name, "Plum Twist.jpg");
+  }
+  EXPECT_EQ(saver.offers.back().bytes, std::vector<uint8_t>(1000, 3));
+
+  // Where every offer is kept (the unit tests' own recorder), keeping fewer drops the older ones.
+  RecordingSaver all;
+  for (uint8_t n = 1; n <= 3; ++n) all.offer({n}, 800, 600, "Plum Twist.jpg");
+  EXPECT_EQ(all.offers[0].bytes, std::vector<uint8_t>{1});
+  all.keepBytesOfLatest(2);
+  EXPECT_TRUE(all.offers[0].bytes.empty());
+  EXPECT_EQ(all.offers[1].bytes, std::vector<uint8_t>{2});
+}
+
 }  // namespace
 }  // namespace plum
