@@ -1,12 +1,14 @@
 #include "DesktopSaver.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +16,8 @@
 #include <cstring>
 #include <fstream>
 #include <thread>
+
+#include "UserFolders.h"
 
 extern char** environ;
 
@@ -23,22 +27,72 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Writes all bytes to a descriptor; false on any short or failed write.
+// Writes all bytes to a descriptor; false on any short or failed write, with errno telling why.
 bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;
     if (n <= 0) return false;
     done += size_t(n);
   }
   return ::fsync(fd) == 0;
 }
 
-// A new temporary file beside `target`; its path is returned through `tmp`, -1 on failure.
+// A picture is written under a hidden name beside its own, ".NAME.XXXXXX" (mkstemp fills in the
+// six letters or digits), and takes its own name only once it is whole.
+constexpr size_t kTempLetters = 6;
+
+std::string tempName(const std::string& name) {
+  // Appended piece by piece: GCC 12 misreads `"." + name + ".XXXXXX"` as overlapping copies.
+  std::string temp;
+  temp.reserve(name.size() + 2 + kTempLetters);
+  temp += '.';
+  temp += name;
+  temp += '.';
+  temp.append(kTempLetters, 'X');
+  return temp;
+}
+
+bool isTempLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// Whether `entry` is a hidden name that writing `name` takes: exactly ".NAME." and six letters or
+// digits.
+bool isTempOf(std::string_view entry, std::string_view name) {
+  if (entry.size() != name.size() + 2 + kTempLetters || entry[0] != '.' || entry.substr(1, name.size()) != name ||
+      entry[1 + name.size()] != '.')
+    return false;
+  return std::all_of(entry.end() - kTempLetters, entry.end(), isTempLetter);
+}
+
+// Removes what saves of `name` into `dir` left behind when the game was killed in the middle of
+// one: their hidden temporary files. Only regular files of this user with exactly that name, and
+// only those that no save still writes: a save holds a lock on its temporary file until it has
+// its own name, and a killed one holds none.
+void removeLeftovers(const fs::path& dir, const std::string& name) {
+  std::vector<fs::path> leftovers;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end; it.increment(ec))
+    if (isTempOf(it->path().filename().string(), name)) leftovers.push_back(it->path());
+  for (const fs::path& p : leftovers) {
+    int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(p.c_str());
+    ::close(fd);
+  }
+}
+
+// A new temporary file beside `target`, locked for as long as it is open, after the leftovers of
+// earlier saves of that name are gone; its path is returned through `tmp`, -1 on failure.
 int makeTemp(const fs::path& target, std::string& tmp) {
-  tmp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  return ::mkstemp(tmp.data());
+  removeLeftovers(target.parent_path(), target.filename().string());
+  tmp = (target.parent_path() / tempName(target.filename().string())).string();
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd >= 0) ::flock(fd, LOCK_EX);
+  return fd;
 }
 
 bool haveDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
@@ -81,9 +135,8 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 }  // namespace
 
 fs::path picturesDir() {
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) return fs::temp_directory_path();
-  fs::path h(home);
+  fs::path h = homeDir();
+  if (h.empty()) return h;
   // user-dirs.dirs holds lines like XDG_PICTURES_DIR="$HOME/Pictures".
   std::ifstream dirs(h / ".config/user-dirs.dirs");
   std::string line;
@@ -100,39 +153,45 @@ fs::path picturesDir() {
   return h;
 }
 
-bool writeFileWhole(const fs::path& path, const std::vector<uint8_t>& bytes) {
+bool writeFileWhole(const fs::path& path, const std::vector<uint8_t>& bytes, int* error) {
   std::string tmp;
   int fd = makeTemp(path, tmp);
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, bytes);
-  ok = ::close(fd) == 0 && ok;
-  if (ok) {
-    // A file written over keeps its permission bits; a new one is readable by everyone.
-    struct stat old {};
-    mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    ok = ::chmod(tmp.c_str(), mode) == 0 && ::rename(tmp.c_str(), path.c_str()) == 0;
+  if (fd < 0) {
+    if (error) *error = errno;
+    return false;
   }
+  // A file written over keeps its permission bits; a new one is readable by everyone. The
+  // temporary file stays open, and so locked, until it has its name.
+  struct stat old {};
+  mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok && error) *error = errno;
   if (!ok) ::unlink(tmp.c_str());
+  ::close(fd);
   return ok;
 }
 
-fs::path writeNewFile(const fs::path& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
+fs::path writeNewFile(const fs::path& dir, const std::string& name, const std::vector<uint8_t>& bytes, int* error) {
   fs::path base = dir / name;
   std::string tmp;
   int fd = makeTemp(base, tmp);
-  if (fd < 0) return {};
-  bool ok = writeAll(fd, bytes);
-  ok = ::close(fd) == 0 && ok;
-  ::chmod(tmp.c_str(), 0644);
+  if (fd < 0) {
+    if (error) *error = errno;
+    return {};
+  }
+  bool ok = writeAll(fd, bytes) && ::fchmod(fd, 0644) == 0;
+  int why = ok ? EEXIST : errno;  // EEXIST: every name was taken
   fs::path written;
   // link() never replaces an existing name, so a picture saved earlier is safe even if another
   // program takes a name at the same moment.
   for (int n = 1; ok && n < 10000 && written.empty(); ++n) {
     fs::path candidate = n == 1 ? base : dir / (base.stem().string() + " " + std::to_string(n) + base.extension().string());
     if (::link(tmp.c_str(), candidate.c_str()) == 0) written = candidate;
-    else if (errno != EEXIST) ok = false;
+    else if (errno != EEXIST) ok = false, why = errno;
   }
   ::unlink(tmp.c_str());
+  ::close(fd);
+  if (written.empty() && error) *error = why;
   return written;
 }
 
@@ -159,8 +218,12 @@ DesktopSaver::~DesktopSaver() {
   }
 }
 
-bool DesktopSaver::startDialog(Dialog& d) {
-  if (!haveDisplay()) return false;
+bool DesktopSaver::startDialog(Dialog& d, std::string& why) {
+  if (!haveDisplay()) {
+    why = "no save dialog can open without a display";
+    return false;
+  }
+  why = "the save dialog could not be started";
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
   int errFds[2];
@@ -195,6 +258,7 @@ bool DesktopSaver::startDialog(Dialog& d) {
   if (rc != 0) {
     ::close(pipeFds[0]);
     ::close(errFds[0]);
+    why = "the save dialog " + program_ + " could not be started (" + std::strerror(rc) + ")";
     return false;
   }
   ::fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
@@ -205,10 +269,32 @@ bool DesktopSaver::startDialog(Dialog& d) {
   return true;
 }
 
-void DesktopSaver::saveToFallback(const Dialog& d) {
-  fs::path dir = fallbackDir_.empty() ? picturesDir() : fallbackDir_;
-  writeNewFile(dir, d.name, d.bytes);  // a failure is not reported to the player
+void DesktopSaver::saveToFallback(const Dialog& d, const std::string& why) {
+  // In turn: the pictures folder, the home folder, the game's own data folder (made when it is
+  // missing). A folder named twice (no Pictures in the home folder) is tried once.
+  const fs::path data = dataDir();
+  const fs::path places[] = {fallbackDir_.empty() ? picturesDir() : fallbackDir_, homeDir(), data};
+  std::vector<fs::path> tried;
+  std::string refused;
+  for (const fs::path& dir : places) {
+    if (dir.empty() || std::find(tried.begin(), tried.end(), dir) != tried.end()) continue;
+    tried.push_back(dir);
+    int error = 0;
+    std::error_code made;
+    if (dir == data) fs::create_directories(dir, made);
+    fs::path written = made ? fs::path() : writeNewFile(dir, d.name, d.bytes, &error);
+    if (!written.empty()) return tell(why + "; the picture was saved as " + written.string());
+    if (made) error = made.value();
+    refused += (refused.empty() ? "" : ", ") + dir.string() + " (" + std::strerror(error) + ")";
+  }
+  // The player is not told (a child cannot act on it), but the grown-ups are: nothing is claimed
+  // that was not written.
+  tell(why + "; the picture was not saved: " +
+       (refused.empty() ? std::string("no pictures, home or data folder is known (HOME is not set)")
+                        : "no folder could take it: " + refused));
 }
+
+void DesktopSaver::tell(const std::string& line) { std::fprintf(stderr, "plum-twist: %s\n", line.c_str()); }
 
 void DesktopSaver::readOutput(Dialog& d) {
   drain(d.out, d.answer);
@@ -216,7 +302,7 @@ void DesktopSaver::readOutput(Dialog& d) {
   if (d.errors.size() > kErrorKept) d.errors.erase(0, d.errors.size() - kErrorKept);
 }
 
-void DesktopSaver::reportFailure(const Dialog& d, int status) {
+std::string DesktopSaver::failure(const Dialog& d, int status) {
   std::string why = status < 0               ? "was lost"
                     : WIFEXITED(status)      ? "exited with " + std::to_string(WEXITSTATUS(status))
                     : WIFSIGNALED(status)    ? "ended by signal " + std::to_string(WTERMSIG(status))
@@ -224,16 +310,16 @@ void DesktopSaver::reportFailure(const Dialog& d, int status) {
   std::string last = d.errors;
   while (!last.empty() && (last.back() == '\n' || last.back() == '\r')) last.pop_back();
   if (auto nl = last.rfind('\n'); nl != std::string::npos) last.erase(0, nl + 1);
-  std::fprintf(stderr, "plum-twist: the save dialog %s%s%s; the picture goes to the pictures folder\n",
-               why.c_str(), last.empty() ? "" : ": ", last.c_str());
+  return "the save dialog " + why + (last.empty() ? "" : ": ") + last;
 }
 
 void DesktopSaver::offer(std::vector<uint8_t> bytes, int, int, const std::string& name) {
   Dialog d;
   d.bytes = std::move(bytes);
   d.name = name;
-  if (startDialog(d)) dialogs_.push_back(std::move(d));
-  else saveToFallback(d);
+  std::string why;
+  if (startDialog(d, why)) dialogs_.push_back(std::move(d));
+  else saveToFallback(d, why);
 }
 
 void DesktopSaver::poll() {
@@ -256,13 +342,14 @@ void DesktopSaver::poll() {
     if (chosen) {
       // A place the picture cannot be written to (a folder that is gone, one without the right to
       // write) does not lose it either.
-      if (!writeFileWhole(d.answer, d.bytes)) saveToFallback(d);
+      int error = 0;
+      if (!writeFileWhole(d.answer, d.bytes, &error))
+        saveToFallback(d, "the picture could not be written to " + d.answer + " (" + std::strerror(error) + ")");
     } else if (!cancelled) {
       // Anything but the player's choice or cancel is a dialog that failed (no display it can
       // open, a program that could not run, a crash): the picture is not lost but goes to the
       // pictures folder, and the dialog's own last words are told on the terminal.
-      reportFailure(d, done == d.pid ? status : -1);
-      saveToFallback(d);
+      saveToFallback(d, failure(d, done == d.pid ? status : -1));
     }
     dialogs_.erase(dialogs_.begin() + long(i));
   }
