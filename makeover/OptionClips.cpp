@@ -59,7 +59,10 @@ void setUpStyleClip(GameRoot& root, const StyleClass& k, Clip& clip) {
 }
 
 void startReveal(GameRoot& root, const RevealClass& k, Clip& holder, int option) {
-  Clip* item = holder.child(std::string(1, k.child) + std::to_string(option));
+  // Appended, not added to a temporary, which GCC 12 misreads as overlapping copies.
+  std::string name(1, k.child);
+  name += std::to_string(option);
+  Clip* item = holder.child(name);
   if (!item) return;
   Stage& stage = root.stage();
   switch (k.effect) {

@@ -130,7 +130,9 @@ void addChecks(ScenarioTables& t) {
   checks.push_back({"opened-last", 1, [](ScenarioContext& ctx, const Command& c) {
                       const auto& opened = ctx.devices().links.opened;
                       std::string got = opened.empty() ? "nothing" : "\"" + opened.back() + "\"";
-                      std::string want = "\"" + ctx.value(c.words[2]) + "\"";
+                      // A named value, not a temporary: GCC 12 misreads `"\"" + temporary` as overlapping copies.
+                      const std::string link = ctx.value(c.words[2]);
+                      std::string want = "\"" + link + "\"";
                       if (got != want) ctx.fail(c.line, "opened-last " + want, got);
                     }});
   checks.push_back({"saved", 1, [](ScenarioContext& ctx, const Command& c) {

@@ -28,7 +28,7 @@ SplitUrl split(const std::string& url) {
   out.origin = url.substr(0, pathStart);
   for (char& c : out.origin) c = char(std::tolower(static_cast<unsigned char>(c)));
   if (pathStart == std::string::npos || url[pathStart] != '/') {
-    out.path = "/";
+    out.path.push_back('/');  // not `= "/"`, which GCC 12 misreads as overlapping copies
     return out;
   }
   size_t pathEnd = url.find_first_of("?#", pathStart);
