@@ -23,6 +23,8 @@ void saveFun(GameRoot& root) {
   root.sound().rollsound1();
   Clip* figure = root.figure();
   if (!figure) return;
+  // Her finished look, as she rests: no face of an answer, no burst, her eyes straight ahead.
+  root.answers().settle();
   Bitmap picture = root.devices().painter.paint(*figure, kPictureWidth, kPictureHeight, 0xFFFFFFFF);
   std::vector<uint8_t> jpeg = encodeJpeg(picture, kPictureQuality);
   if (jpeg.empty()) return;  // a save the platform cannot complete is not reported
@@ -56,6 +58,9 @@ void endEntry(GameRoot& root) {
   root.showFrame(kFigureHand, 1);
   root.sound().finishsound();
   figureEndEntry(root);
+  // A happy twirl, with the confetti the screen lets fall.
+  root.answers().answer(ClientEvent::End);
+  root.answers().twirl();
   // The saved picture is made ready while the screen idles: a press on Save only composes it.
   if (Clip* figure = root.figure()) root.devices().painter.prepareLater(*figure, kPictureWidth, kPictureHeight);
   root.wireMoreGames();
