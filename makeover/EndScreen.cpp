@@ -31,6 +31,13 @@ void saveFun(GameRoot& root) {
   root.devices().saver.offer(std::move(jpeg), kPictureWidth, kPictureHeight, kPictureName);
 }
 
+// A tap on her, once she has stopped turning: she twirls again under new confetti.
+void twirlAgain(GameRoot& root) {
+  if (!root.answers().twirl()) return;
+  root.answers().answer(ClientEvent::End);
+  if (Clip* confetti = root.find("confetti_mc")) confetti->playFrom(1);
+}
+
 void replayFunc(GameRoot& root) {
   root.sound().rollsound1();
   root.moveTo(Screen::Title);
@@ -61,6 +68,8 @@ void endEntry(GameRoot& root) {
   // A happy twirl, with the confetti the screen lets fall.
   root.answers().answer(ClientEvent::End);
   root.answers().twirl();
+  if (Clip* figure = root.figure())
+    figure->addHandler(PointerEventType::Click, "twirlAgain", [&root](const PointerEvent&) { twirlAgain(root); });
   // The saved picture is made ready while the screen idles: a press on Save only composes it.
   if (Clip* figure = root.figure()) root.devices().painter.prepareLater(*figure, kPictureWidth, kPictureHeight);
   root.wireMoreGames();

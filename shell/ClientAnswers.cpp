@@ -181,10 +181,11 @@ void ClientAnswers::setGaze(double dx, double dy) {
     }
 }
 
-void ClientAnswers::twirl() {
+bool ClientAnswers::twirl() {
   Clip* figure = root_.figure();
-  if (!figure) return;
   Clock& clock = root_.stage().clock();
+  if (!figure || clock.now() < twirlEnds_) return false;
+  twirlEnds_ = clock.now() + 2 * kHalfTurnSeconds * 1000;
   Tweens& tweens = root_.stage().tweens();
   auto halfTurn = [&tweens, &clock](const std::shared_ptr<Clip>& f, double from, double to) {
     tweens.start(f, TweenProperty::ScaleX, from, to, kHalfTurnSeconds, Easing::Linear, clock.now());
@@ -198,6 +199,7 @@ void ClientAnswers::twirl() {
   twirlTimer_ = clock.after(kHalfTurnSeconds * 1000, [this, halfTurn] {
     if (Clip* figure = root_.figure()) halfTurn(figure->shared_from_this(), -1, 1);
   });
+  return true;
 }
 
 void ClientAnswers::settle() {

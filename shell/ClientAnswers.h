@@ -69,8 +69,9 @@ class ClientAnswers {
   void start();
   /// She answers `event`; for a dye, `dye` (1..6) names the colour whose sound plays.
   void answer(ClientEvent event, int dye = 0);
-  /// The end screen's happy twirl: the figure turns round once on the spot in about a second.
-  void twirl();
+  /// The end screen's happy twirl: the figure turns round once on the spot in a second; a twirl
+  /// asked for while she turns is not started. False when none started.
+  bool twirl();
   /// Her own face and eyes straight ahead, at once: for the saved picture of her finished look.
   void settle();
 
@@ -89,6 +90,7 @@ class ClientAnswers {
   std::array<int, kClientEventCount> turns_{};
   Clock::TimerId thenTimer_ = 0, restTimer_ = 0, blinkTimer_ = 0, twirlTimer_ = 0;
   Face shown_ = Face::Rest;
+  double twirlEnds_ = -1;  // ms on the game clock
 };
 
 }  // namespace plum
