@@ -89,6 +89,8 @@ constexpr Point kEyesAt{400, 160};
 constexpr double kGazeReach = 150;
 // Looking up at her hair.
 constexpr double kLookUpY = -2.5;
+// The end screen's still copy of her backdrop, behind her while she twirls.
+constexpr const char* kStillBackdrop = "twirlbg_mc";
 // The twirl: two half turns, the figure's width flipping through nothing about her middle.
 constexpr double kHalfTurnSeconds = 0.5;
 constexpr double kFigureMiddle = 400;
@@ -184,23 +186,45 @@ void ClientAnswers::setGaze(double dx, double dy) {
 bool ClientAnswers::twirl() {
   Clip* figure = root_.figure();
   Clock& clock = root_.stage().clock();
-  if (!figure || clock.now() < twirlEnds_) return false;
-  twirlEnds_ = clock.now() + 2 * kHalfTurnSeconds * 1000;
-  Tweens& tweens = root_.stage().tweens();
-  auto halfTurn = [&tweens, &clock](const std::shared_ptr<Clip>& f, double from, double to) {
-    tweens.start(f, TweenProperty::ScaleX, from, to, kHalfTurnSeconds, Easing::Linear, clock.now());
-    // Turning about her middle: x moves as the width flips, so she stays where she stands.
-    tweens.start(f, TweenProperty::X, kFigureMiddle * (1 - from), kFigureMiddle * (1 - to), kHalfTurnSeconds,
-                 Easing::Linear, clock.now());
-  };
-  std::shared_ptr<Clip> f = figure->shared_from_this();
-  halfTurn(f, 1, -1);
-  clock.cancel(twirlTimer_);
-  twirlTimer_ = clock.after(kHalfTurnSeconds * 1000, [this, halfTurn] {
-    if (Clip* figure = root_.figure()) halfTurn(figure->shared_from_this(), -1, 1);
+  if (!figure || twirling()) return false;
+  // Her backdrop is part of her and would turn with her: while she turns it is see-through, and
+  // the screen's copy of it, which stands still behind her, shows instead.
+  if (Clip* backdrop = root_.find(kFigureBackdrop)) backdrop->alpha = 0;
+  root_.setVisible(kStillBackdrop, true);
+  halfTurn(1, -1);
+  twirlTimer_ = clock.after(kHalfTurnSeconds * 1000, [this] {
+    halfTurn(-1, 1);
+    twirlTimer_ = root_.stage().clock().after(kHalfTurnSeconds * 1000, [this] { endTwirl(); });
   });
   return true;
 }
+
+void ClientAnswers::halfTurn(double from, double to) {
+  Clip* figure = root_.figure();
+  if (!figure) return;
+  Tweens& tweens = root_.stage().tweens();
+  double now = root_.stage().clock().now();
+  std::shared_ptr<Clip> f = figure->shared_from_this();
+  twirlTweens_[0] = tweens.start(f, TweenProperty::ScaleX, from, to, kHalfTurnSeconds, Easing::Linear, now);
+  // Turning about her middle: x moves as the width flips, so she stays where she stands.
+  twirlTweens_[1] = tweens.start(f, TweenProperty::X, kFigureMiddle * (1 - from), kFigureMiddle * (1 - to),
+                                 kHalfTurnSeconds, Easing::Linear, now);
+}
+
+void ClientAnswers::endTwirl() {
+  Clock& clock = root_.stage().clock();
+  clock.cancel(twirlTimer_);
+  twirlTimer_ = 0;
+  for (Tweens::TweenId& t : twirlTweens_) {
+    root_.stage().tweens().stop(t);
+    t = 0;
+  }
+  placeFigure(root_, kEndPlacement);
+  if (Clip* backdrop = root_.find(kFigureBackdrop)) backdrop->alpha = 1;
+  root_.setVisible(kStillBackdrop, false);
+}
+
+bool ClientAnswers::twirling() const { return root_.stage().clock().pending(twirlTimer_); }
 
 void ClientAnswers::settle() {
   Clock& clock = root_.stage().clock();
@@ -210,6 +234,7 @@ void ClientAnswers::settle() {
   if (Clip* c = firstFound(root_, kFaces)) c->showFrame(int(Face::Rest));
   if (Clip* b = firstFound(root_, kBursts)) b->showFrame(1);
   setGaze(0, 0);
+  if (twirling()) endTwirl();
 }
 
 }  // namespace plum

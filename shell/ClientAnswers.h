@@ -18,6 +18,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Geometry.h"
+#include "platform/core/Tweens.h"
 
 namespace plum {
 
@@ -72,7 +73,8 @@ class ClientAnswers {
   /// The end screen's happy twirl: the figure turns round once on the spot in a second; a twirl
   /// asked for while she turns is not started. False when none started.
   bool twirl();
-  /// Her own face and eyes straight ahead, at once: for the saved picture of her finished look.
+  /// Her own face and eyes straight ahead, and a twirl ended where the end screen put her, at
+  /// once: for the saved picture of her finished look.
   void settle();
 
   /// How many times `event` has been answered in this run.
@@ -84,13 +86,16 @@ class ClientAnswers {
   void blink();
   void follow(Point stagePoint);
   void setGaze(double dx, double dy);
+  void halfTurn(double from, double to);
+  void endTwirl();
+  bool twirling() const;
 
   GameRoot& root_;
   std::mt19937 blinks_;
   std::array<int, kClientEventCount> turns_{};
   Clock::TimerId thenTimer_ = 0, restTimer_ = 0, blinkTimer_ = 0, twirlTimer_ = 0;
   Face shown_ = Face::Rest;
-  double twirlEnds_ = -1;  // ms on the game clock
+  std::array<Tweens::TweenId, 2> twirlTweens_{};  // her width and her x while she turns
 };
 
 }  // namespace plum
