@@ -74,7 +74,11 @@ void colourClick(GameRoot& root, const PointerEvent& e) {
     leave(root, Screen::Styling);
   } else {
     for (int n = 1; n <= 6; ++n)
-      if (name == kOptions[n - 1].swatch) applyColourOption(root, n);
+      if (name == kOptions[n - 1].swatch) {
+        applyColourOption(root, n);
+        // No click: each dye has a sound of its own, and she answers it.
+        root.answers().answer(ClientEvent::Dye, n);
+      }
   }
 }
 

@@ -23,10 +23,19 @@ void saveFun(GameRoot& root) {
   root.sound().rollsound1();
   Clip* figure = root.figure();
   if (!figure) return;
+  // Her finished look, as she rests: no face of an answer, no burst, her eyes straight ahead.
+  root.answers().settle();
   Bitmap picture = root.devices().painter.paint(*figure, kPictureWidth, kPictureHeight, 0xFFFFFFFF);
   std::vector<uint8_t> jpeg = encodeJpeg(picture, kPictureQuality);
   if (jpeg.empty()) return;  // a save the platform cannot complete is not reported
   root.devices().saver.offer(std::move(jpeg), kPictureWidth, kPictureHeight, kPictureName);
+}
+
+// A tap on her, once she has stopped turning: she twirls again under new confetti.
+void twirlAgain(GameRoot& root) {
+  if (!root.answers().twirl()) return;
+  root.answers().answer(ClientEvent::End);
+  if (Clip* confetti = root.find("confetti_mc")) confetti->playFrom(1);
 }
 
 void replayFunc(GameRoot& root) {
@@ -56,6 +65,11 @@ void endEntry(GameRoot& root) {
   root.showFrame(kFigureHand, 1);
   root.sound().finishsound();
   figureEndEntry(root);
+  // A happy twirl, with the confetti the screen lets fall.
+  root.answers().answer(ClientEvent::End);
+  root.answers().twirl();
+  if (Clip* figure = root.figure())
+    figure->addHandler(PointerEventType::Click, "twirlAgain", [&root](const PointerEvent&) { twirlAgain(root); });
   // The saved picture is made ready while the screen idles: a press on Save only composes it.
   if (Clip* figure = root.figure()) root.devices().painter.prepareLater(*figure, kPictureWidth, kPictureHeight);
   root.wireMoreGames();

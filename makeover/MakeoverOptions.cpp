@@ -55,6 +55,8 @@ void applyMakeoverChoice(GameRoot& root, const MakeoverChoice& choice) {
   for (const char* animation : k->animations)
     if (animation)
       if (Clip* clip = root.find(onFigure(animation))) clip->playFrom(2);
+  // The make-up categories are the ones that show her make-up face; the rest dress her.
+  root.answers().answer(k->headFrame ? ClientEvent::Makeup : ClientEvent::Dress);
 }
 
 }  // namespace plum

@@ -26,7 +26,7 @@ std::string privacyPageLink();
 /// Loads the symbol files and drawings; problems are in the report.
 LoadReport loadContent(Library& library);
 
-/// Loads the eight synthesised sounds into the player.
+/// Loads the synthesised sounds into the player.
 void loadSounds(AudioOut& audio);
 
 struct Game {

@@ -30,11 +30,13 @@ GameRoot::GameRoot(Stage& stage, Library& library, Devices devices, Settings set
       settings_(std::move(settings)),
       random_(seed),
       sound_(devices.audio, [this] { return find("snd_mc"); }),
+      answers_(*this, seed),
       promo_(gameStations().makePromotion(*this)) {}
 
 bool GameRoot::launch() {
   if (!library_.symbol(kRootSymbol)) return false;
   const StationList& stations = gameStations();
+  answers_.start();
   for (ClassRegistration registerClasses : stations.classes) registerClasses(*this);
   clip_ = library_.create(kRootSymbol, [this, &stations](Clip& root) {
     for (int frame = 1; frame <= kScreenCount; ++frame)

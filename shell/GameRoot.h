@@ -11,6 +11,7 @@
 #include <string>
 #include <typeindex>
 
+#include "ClientAnswers.h"
 #include "ClientFigure.h"
 #include "FieldValue.h"
 #include "Screens.h"
@@ -102,6 +103,8 @@ class GameRoot {
   Devices& devices() { return devices_; }
   const Settings& settings() const { return settings_; }
   SoundBoard& sound() { return sound_; }
+  /// The client's answers to what the child does (ClientAnswers.h).
+  ClientAnswers& answers() { return answers_; }
   /// The promotion (promo/Promo.h), made with the root by the program's list of stations.
   Promo& promo() { return *promo_; }
   /// Called by the promotion as it is made.
@@ -182,6 +185,7 @@ class GameRoot {
   std::mt19937 random_;
   std::shared_ptr<Clip> clip_;
   SoundBoard sound_;
+  ClientAnswers answers_;
   ScreenGuard* guard_ = nullptr;
   ArtPreparer* preparer_ = nullptr;
   Screen shown_ = Screen::Title;  // the screen whose entry ran last

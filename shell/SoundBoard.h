@@ -28,6 +28,8 @@ class SoundBoard {
   void spraysound() { effect("spray"); }
   void towelsound() { effect("towel"); }
   void showersound() { effect("shower"); }
+  /// The client's answers and the dyes ("giggle", "dye3", ...): like the effects above.
+  void answersound(std::string_view name) { effect(name); }
   /// Starts the dryer's hum, 10 times in a row, on the dryer channel (sound on only).
   void dryersound();
   /// Stops whatever plays on the dryer channel.

@@ -98,6 +98,11 @@ void endRunningChanges(GameRoot& root, int piece, Effect::On starts) {
 
 }  // namespace
 
+// What she says to each tool that changes a piece, in the order of Tool: the curls, the wrap
+// (a ribbon round the strand), the waves, the brush's smooth look and the cut.
+constexpr ClientEvent kToolAnswers[kToolCount] = {ClientEvent::Curl, ClientEvent::Ribbon, ClientEvent::Wave,
+                                                  ClientEvent::Wave, ClientEvent::Cut};
+
 void applyHeldTool(GameRoot& root) {
   Clip* tool = root.find(kTool);
   Clip* hitArea = root.find(kToolHitArea);
@@ -119,6 +124,7 @@ void applyHeldTool(GameRoot& root) {
     case Effect::On::Hold: showOn(root, piece, kHoldClip, effect.frame); break;
     case Effect::On::Style: showOn(root, piece, kStyleClip, effect.frame); break;
   }
+  root.answers().answer(kToolAnswers[size_t(*held)]);
   if (*held == Tool::Cutter) {
     tool->showFrame(kToolSnipping);  // no further cut until the scissors open again
     return;

@@ -37,6 +37,7 @@ void startLathering(GameRoot& root) {
     lather->showFrame(kLatherOn);
     root.stage().startDrag(*lather);
   }
+  root.answers().answer(ClientEvent::Lather);
 }
 
 // Phase 4: the hair is foamy; the shower head waits for a press.

@@ -73,6 +73,7 @@ void dropBottle(GameRoot& root) {
   if (Clip* carried = root.find(kCarried); carried && root.stage().dragged() == carried) root.stage().stopDrag();
   root.showFrame(kCarried, kCarryNothing);
   root.showFrame(kFigure, kPouring);
+  root.answers().answer(ClientEvent::Shampoo);
 }
 
 void leaveForStyling(GameRoot& root) {
@@ -93,8 +94,12 @@ void mouseclick01(GameRoot& root, const PointerEvent& e) {
     root.sound().rollsound();
     if (Clip* shower = root.find(kShower)) shower->playFrom(2);
     if (Clip* rinse = root.find(kRinse)) rinse->playFrom(2);
+    root.answers().answer(ClientEvent::Shower);
   }
-  if (target == kTowel && pickable(root, kTowel)) take(root, kTowel, kCarryTowel);
+  if (target == kTowel && pickable(root, kTowel)) {
+    take(root, kTowel, kCarryTowel);
+    root.answers().answer(ClientEvent::Towel);
+  }
   // The click that takes the bottle never drops it; a click with the bottle away from the head
   // does nothing, for there is no putting it back.
   if (target == kBottle && pickable(root, kBottle)) take(root, kBottle, kCarryBottle);

@@ -1,5 +1,5 @@
 #pragma once
-// The eight recipes behind synthesizeSound, one function a sound. Each returns 44100 Hz stereo.
+// The recipes behind synthesizeSound, one function a sound. Each returns 44100 Hz stereo.
 
 #include "platform/audio/AudioOut.h"
 
@@ -13,5 +13,18 @@ Pcm sprayWhoosh();   // "spray"
 Pcm towelRub();      // "towel"
 Pcm showerSplash();  // "shower"
 Pcm dryerHum();      // "dryer": loops
+
+// The client's answers (Answers.cpp).
+Pcm giggle();        // "giggle"
+Pcm gasp();          // "gasp"
+Pcm splutter();      // "splutter"
+Pcm happyHum();      // "mm"
+Pcm sparkle();       // "sparkle"
+Pcm dye1();          // "dye1" .. "dye6": each colour's own drop
+Pcm dye2();
+Pcm dye3();
+Pcm dye4();
+Pcm dye5();
+Pcm dye6();
 
 }  // namespace plum::synth

@@ -22,6 +22,17 @@ constexpr std::array kRecipes{
     Recipe{"towel", synth::towelRub, false},
     Recipe{"shower", synth::showerSplash, false},
     Recipe{"dryer", synth::dryerHum, true},
+    Recipe{"giggle", synth::giggle, false},
+    Recipe{"gasp", synth::gasp, false},
+    Recipe{"splutter", synth::splutter, false},
+    Recipe{"mm", synth::happyHum, false},
+    Recipe{"sparkle", synth::sparkle, false},
+    Recipe{"dye1", synth::dye1, false},
+    Recipe{"dye2", synth::dye2, false},
+    Recipe{"dye3", synth::dye3, false},
+    Recipe{"dye4", synth::dye4, false},
+    Recipe{"dye5", synth::dye5, false},
+    Recipe{"dye6", synth::dye6, false},
 };
 
 const Recipe* findRecipe(std::string_view name) {

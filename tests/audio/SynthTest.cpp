@@ -27,6 +27,12 @@ constexpr Expected kSounds[] = {
     {"btns", 0.06, 0.10, false, 2500.0},  {"finish", 1.3, 1.7, false, 2000.0},
     {"spray", 0.35, 0.45, false, 4500.0}, {"towel", 0.45, 0.55, false, 3000.0},
     {"shower", 1.3, 1.7, false, 4500.0},  {"dryer", 0.9, 1.1, true, 2000.0},
+    {"giggle", 0.5, 0.6, false, 2000.0},  {"gasp", 0.3, 0.4, false, 2500.0},
+    {"splutter", 0.4, 0.5, false, 2500.0}, {"mm", 0.45, 0.6, false, 1500.0},
+    {"sparkle", 0.7, 0.8, false, 2500.0}, {"dye1", 0.65, 0.75, false, 2500.0},
+    {"dye2", 0.65, 0.75, false, 2500.0},  {"dye3", 0.65, 0.75, false, 2500.0},
+    {"dye4", 0.65, 0.75, false, 2500.0},  {"dye5", 0.65, 0.75, false, 2500.0},
+    {"dye6", 0.65, 0.75, false, 2500.0},
 };
 
 // Names the case in test output instead of dumping its bytes.
@@ -158,7 +164,7 @@ TEST_P(EverySound, HasNoClicksAnywhere) {
 INSTANTIATE_TEST_SUITE_P(Sounds, EverySound, ::testing::ValuesIn(kSounds),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Synth, NamesTheEightSoundsInOrder) {
+TEST(Synth, NamesEverySoundInOrder) {
   std::vector<std::string_view> expected;
   for (const Expected& e : kSounds) expected.push_back(e.name);
   EXPECT_EQ(soundNames(), expected);
