@@ -228,12 +228,17 @@ void DesktopSaver::reportFailure(const Dialog& d, int status) {
                why.c_str(), last.empty() ? "" : ": ", last.c_str());
 }
 
-void DesktopSaver::offer(std::vector<uint8_t> bytes, int, int, const std::string& name) {
+void DesktopSaver::offer(std::vector<uint8_t> bytes, int, int, const std::string& name, Kept kept) {
   Dialog d;
   d.bytes = std::move(bytes);
   d.name = name;
-  if (startDialog(d)) dialogs_.push_back(std::move(d));
-  else saveToFallback(d);
+  d.kept = std::move(kept);
+  if (startDialog(d)) {
+    dialogs_.push_back(std::move(d));
+  } else {
+    saveToFallback(d);
+    if (d.kept) d.kept();
+  }
 }
 
 void DesktopSaver::poll() {
@@ -264,7 +269,10 @@ void DesktopSaver::poll() {
       reportFailure(d, done == d.pid ? status : -1);
       saveToFallback(d);
     }
+    // Taken out before it is told, so that whatever `kept` does cannot disturb this walk.
+    Kept kept = cancelled ? Kept() : std::move(d.kept);
     dialogs_.erase(dialogs_.begin() + long(i));
+    if (kept) kept();
   }
 }
 

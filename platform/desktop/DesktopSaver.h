@@ -27,7 +27,7 @@ class DesktopSaver final : public PictureSaver {
   explicit DesktopSaver(std::string dialogProgram = "zenity", std::filesystem::path fallbackDir = {});
   ~DesktopSaver() override;
 
-  void offer(std::vector<uint8_t> bytes, int width, int height, const std::string& name) override;
+  void offer(std::vector<uint8_t> bytes, int width, int height, const std::string& name, Kept kept = {}) override;
   /// Looks at the open dialogs once; call it every frame.
   void poll();
   /// Dialogs still open.
@@ -42,6 +42,7 @@ class DesktopSaver final : public PictureSaver {
     std::string errors;  // the last of its error output
     std::vector<uint8_t> bytes;
     std::string name;
+    Kept kept;
   };
   bool startDialog(Dialog& d);
   void saveToFallback(const Dialog& d);

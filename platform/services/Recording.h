@@ -25,10 +25,13 @@ class RecordingSaver final : public PictureSaver {
     int height = 0;
     std::string name;
   };
-  void offer(std::vector<uint8_t> bytes, int width, int height, const std::string& name) override {
+  /// The recorded dialog answers at once: kept, or cancelled while `cancelling`.
+  void offer(std::vector<uint8_t> bytes, int width, int height, const std::string& name, Kept kept = {}) override {
     offers.push_back({std::move(bytes), width, height, name});
+    if (!cancelling && kept) kept();
   }
   std::vector<Offer> offers;
+  bool cancelling = false;
 };
 
 class RecordingExit final : public AppExit {
