@@ -66,8 +66,9 @@ int play() {
     http.pump();
     pictures.pump();
   });
-  // When a frame leaves time over and no art is queued: the end screen's saved picture.
-  window.setIdleWork([&painter] { return painter.prepareNext(); });
+  // When a frame leaves time over and no art is queued: the end screen's saved picture, then the
+  // album's looks checked one a slice, so that its first opening only lists them.
+  window.setIdleWork([&painter, &album] { return painter.prepareNext() || album->checkAhead(); });
   HouseAdLayer adLayer(ads);
   window.loop().setOverlay(&adLayer);
   window.run(game.stage);

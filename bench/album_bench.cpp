@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/desktop/DesktopAlbum.h"
@@ -59,6 +60,19 @@ void BM_AlbumListAgain(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(album.looks());
 }
 BENCHMARK(BM_AlbumListAgain)->Unit(benchmark::kMillisecond);
+
+// One slice of the idle work: a file checked ahead of the first listing.
+void BM_AlbumCheckAheadSlice(benchmark::State& state) {
+  FullAlbum full;
+  std::unique_ptr<DesktopAlbum> album;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!album || !album->checkAhead()) album = std::make_unique<DesktopAlbum>(full.dir);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(album->checkAhead());
+  }
+}
+BENCHMARK(BM_AlbumCheckAheadSlice)->Unit(benchmark::kMillisecond);
 
 void BM_AlbumAddToFull(benchmark::State& state) {
   FullAlbum full;

@@ -101,32 +101,53 @@ std::optional<std::vector<uint8_t>> DesktopAlbum::readOwnFile(LookId id) const {
   return out;
 }
 
+std::vector<LookId> DesktopAlbum::ownNames() {
+  std::vector<LookId> ids;
+  if (!folderUsable(false)) return ids;
+  DIR* dir = ::opendir(folder_.c_str());
+  if (!dir) return ids;
+  while (dirent* e = ::readdir(dir))
+    if (LookId id = idOf(e->d_name)) ids.push_back(id);
+  ::closedir(dir);
+  return ids;
+}
+
+DesktopAlbum::Seen DesktopAlbum::examine(LookId id) const {
+  struct stat st {};
+  bool regular = ::lstat(fileOf(id).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  Seen now{st.st_size, (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, st.st_ino, false};
+  if (!regular || size_t(st.st_size) > kMaxLookBytes) return now;
+  auto before = seen_.find(id);
+  if (before != seen_.end() && before->second.size == now.size && before->second.modified == now.modified &&
+      before->second.inode == now.inode) {
+    now.good = before->second.good;
+  } else {
+    auto bytes = readOwnFile(id);
+    now.good = bytes && isLookPicture(*bytes);
+  }
+  return now;
+}
+
+bool DesktopAlbum::checkAhead() {
+  if (!ahead_) ahead_ = ownNames();
+  while (!ahead_->empty()) {
+    LookId id = ahead_->back();
+    ahead_->pop_back();
+    if (seen_.count(id)) continue;
+    seen_[id] = examine(id);
+    return true;
+  }
+  return false;
+}
+
 std::vector<std::pair<LookId, bool>> DesktopAlbum::scan() {
   std::vector<std::pair<LookId, bool>> found;
-  if (!folderUsable(false)) return found;
-  DIR* dir = ::opendir(folder_.c_str());
-  if (!dir) return found;
   std::map<LookId, Seen> seen;
-  while (dirent* e = ::readdir(dir)) {
-    LookId id = idOf(e->d_name);
-    if (id == 0) continue;
-    struct stat st {};
-    bool regular = ::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-    Seen now{st.st_size, (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, st.st_ino, false};
-    if (regular && size_t(st.st_size) <= kMaxLookBytes) {
-      auto before = seen_.find(id);
-      if (before != seen_.end() && before->second.size == now.size && before->second.modified == now.modified &&
-          before->second.inode == now.inode) {
-        now.good = before->second.good;
-      } else {
-        auto bytes = readOwnFile(id);
-        now.good = bytes && isLookPicture(*bytes);
-      }
-    }
+  for (LookId id : ownNames()) {
+    Seen now = examine(id);
     seen[id] = now;
     found.emplace_back(id, now.good);
   }
-  ::closedir(dir);
   seen_ = std::move(seen);
   std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first > b.first; });
   return found;

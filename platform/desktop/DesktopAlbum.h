@@ -28,6 +28,8 @@ class DesktopAlbum final : public AlbumStore {
   std::vector<uint8_t> read(LookId id) override;
   bool add(const std::vector<uint8_t>& jpeg) override;
   void remove(LookId id) override;
+  /// Checks one file with the store's own name that no listing has checked yet.
+  bool checkAhead() override;
 
   /// The file a look is kept in.
   std::filesystem::path fileOf(LookId id) const;
@@ -41,12 +43,17 @@ class DesktopAlbum final : public AlbumStore {
   };
   // The ids of the files with the store's own names, largest first, and whether each is a look.
   std::vector<std::pair<LookId, bool>> scan();
+  // The ids of the files with the store's own names, as the folder lists them.
+  std::vector<LookId> ownNames();
+  // What the file of `id` is now; read and checked only when it changed since it was last seen.
+  Seen examine(LookId id) const;
   // The bytes of a file with the store's own name: a regular file, not a link, within the size.
   std::optional<std::vector<uint8_t>> readOwnFile(LookId id) const;
   bool folderUsable(bool make);
 
   std::filesystem::path folder_;
   std::map<LookId, Seen> seen_;
+  std::optional<std::vector<LookId>> ahead_;  // the files left to check ahead, once listed
 };
 
 /// Where the desktop keeps the album: $XDG_DATA_HOME/plum-twist/album when XDG_DATA_HOME is an

@@ -36,6 +36,10 @@ class AlbumStore {
   virtual bool add(const std::vector<uint8_t>& jpeg) = 0;
   /// Takes a look out; an unknown id does nothing.
   virtual void remove(LookId id) = 0;
+  /// Does one slice of the work a first listing would do (a store that checks what it finds
+  /// checks one look), out of sight while the game idles; false when nothing is left to do. A
+  /// store with nothing worth doing ahead keeps this default.
+  virtual bool checkAhead() { return false; }
 };
 
 /// Whether `jpeg` can be a look: no larger than kMaxLookBytes, and a whole JPEG (its every byte

@@ -172,6 +172,23 @@ TEST_F(DesktopAlbumTest, WhatItDidNotWriteIsPassedOverAndLeftAlone) {
   EXPECT_EQ(fs::file_size(dir / "holiday.jpg"), whole.size());
 }
 
+TEST_F(DesktopAlbumTest, CheckingAheadTakesOneFileASliceAndListsTheSame) {
+  {
+    DesktopAlbum album(dir);
+    for (uint32_t c : {0x111111u, 0x222222u}) ASSERT_TRUE(album.add(look(c)));
+  }
+  write("look-000009.jpg", std::vector<uint8_t>(64, 'x'));
+  write("other.jpg", look(0x333333));
+  DesktopAlbum next(dir);
+  int slices = 0;
+  while (next.checkAhead()) ++slices;
+  EXPECT_EQ(slices, 3) << "one slice for each file with the store's own name";
+  EXPECT_FALSE(next.checkAhead());
+  EXPECT_EQ(next.looks(), (std::vector<LookId>{2, 1}));
+  MemoryAlbum memory;
+  EXPECT_FALSE(memory.checkAhead()) << "nothing to do ahead in memory";
+}
+
 TEST_F(DesktopAlbumTest, AFileChangedSinceItWasListedIsReadAfresh) {
   DesktopAlbum album(dir);
   ASSERT_TRUE(album.add(look(0x7FD8BE)));
