@@ -21,9 +21,9 @@ constexpr const char* kPictureName = "Plum Twist.jpg";
 // The overlays the end screen starts without.
 constexpr const char* kHiddenOnEntry[] = {"progressBar", "loadedholder", "alertMC", "xmlImageHolder"};
 
-// The moment a kept save goes into her album: a white flash, and the picture flying from the
-// whole stage into the album's little frame. Only on the end screen: a dialog that closes after
-// Replay keeps the look without the show.
+// The moment of a kept save: a white flash, and the picture flying from the whole stage into the
+// album's little frame when the album took it (a full disk: the flash alone). Only on the end
+// screen: a dialog that closes after Replay keeps the look without the show.
 constexpr const char* kAlbumIcon = "albumIcon_mc";
 constexpr const char* kFlash = "albumFlash";
 constexpr const char* kFlight = "albumFlight";
@@ -32,7 +32,7 @@ constexpr double kFlightSeconds = 0.8;
 // The flying picture lands this small over the frame's centre.
 constexpr double kLandedScale = 0.06;
 
-void flyIntoAlbum(GameRoot& root, const std::shared_ptr<const Bitmap>& picture) {
+void savedMoment(GameRoot& root, const std::shared_ptr<const Bitmap>& picture, bool inAlbum) {
   Clip* icon = root.find(kAlbumIcon);
   if (!icon || root.clip().currentFrame() != frameOf(Screen::End)) return;
   Stage& stage = root.stage();
@@ -50,7 +50,7 @@ void flyIntoAlbum(GameRoot& root, const std::shared_ptr<const Bitmap>& picture) 
     flash->setName(kFlash);
     flash->mouseEnabled = false;
   }
-  root.clip().addChild(flight);
+  if (inAlbum) root.clip().addChild(flight);
   if (flash) root.clip().addChild(flash);
   // The root's own coordinates: the frame's centre, the landed picture centred over it.
   Rect target = icon->localTransform().apply(icon->localBounds());
@@ -81,8 +81,7 @@ void saveFun(GameRoot& root) {
   if (jpeg.empty()) return;  // a save the platform cannot complete is not reported
   auto look = std::make_shared<const std::vector<uint8_t>>(jpeg);
   root.devices().saver.offer(std::move(jpeg), kPictureWidth, kPictureHeight, kPictureName, [&root, look, picture] {
-    root.devices().album.add(*look);
-    flyIntoAlbum(root, picture);
+    savedMoment(root, picture, root.devices().album.add(*look));
   });
 }
 
