@@ -1,11 +1,13 @@
 // Plum Twist: the window build, or with --scenario the headless scenario runner.
 
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/ads/HouseAdLayer.h"
+#include "platform/desktop/DesktopAlbum.h"
 #include "platform/desktop/DesktopSaver.h"
 #include "platform/net/CurlHttpClient.h"
 #include "platform/render/ClipPainter.h"
@@ -38,9 +40,14 @@ int play() {
   RendererPainter painter(renderer);
   CurlHttpClient http;
   PictureDecoder pictures;
+  // The album in the game's data folder; with no home to keep it in, it lasts for this run only.
+  std::filesystem::path albumFolder = albumDir();
+  std::unique_ptr<AlbumStore> album;
+  if (albumFolder.empty()) album = std::make_unique<MemoryAlbum>();
+  else album = std::make_unique<DesktopAlbum>(albumFolder);
   // On the desktop the ads are our own: the banner and the card promote the maker's games.
   HouseAdClient ads(links, publisherSearchLink(Settings{}.publisherName));
-  Game game(Devices{audio, links, saver, exit, painter, http, ads, pictures}, Settings{}, std::random_device{}());
+  Game game(Devices{audio, links, saver, exit, painter, http, ads, pictures, *album}, Settings{}, std::random_device{}());
   LoadReport report = loadContent(game.library);
   for (const auto& e : report.errors) std::cerr << "plum-twist: content: " << e << "\n";
   ads.attach(game.library);
@@ -59,8 +66,9 @@ int play() {
     http.pump();
     pictures.pump();
   });
-  // When a frame leaves time over and no art is queued: the end screen's saved picture.
-  window.setIdleWork([&painter] { return painter.prepareNext(); });
+  // When a frame leaves time over and no art is queued: the end screen's saved picture, then the
+  // album's looks checked one a slice, so that its first opening only lists them.
+  window.setIdleWork([&painter, &album] { return painter.prepareNext() || album->checkAhead(); });
   HouseAdLayer adLayer(ads);
   window.loop().setOverlay(&adLayer);
   window.run(game.stage);

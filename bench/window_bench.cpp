@@ -186,6 +186,7 @@ struct WindowGame {
   CurlHttpClient http;
   ScriptedAdClient ads;
   PictureDecoder pictures;
+  MemoryAlbum album;
   std::unique_ptr<Game> game;
   bool ok = false;
 
@@ -207,7 +208,7 @@ struct WindowGame {
     ok = true;
   }
   void newGame() {
-    game = std::make_unique<Game>(Devices{audio, links, saver, exit, painter, http, ads, pictures}, Settings{}, 7);
+    game = std::make_unique<Game>(Devices{audio, links, saver, exit, painter, http, ads, pictures, album}, Settings{}, 7);
     loadContent(game->library);
     game->root.setArtPreparer(&window);
     game->root.launch();

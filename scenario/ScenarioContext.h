@@ -67,7 +67,9 @@ struct HeadlessDevices {
   ScriptedAdClient ads;
   // Decodes the downloaded pictures on its worker; `netwait` hands the results over too.
   PictureDecoder pictures;
-  Devices devices() { return {audio, links, saver, exit, painter, http, ads, pictures}; }
+  // The album for the file's run: each `start` begins with an empty one.
+  MemoryAlbum album;
+  Devices devices() { return {audio, links, saver, exit, painter, http, ads, pictures, album}; }
 };
 
 struct NetScenario;
@@ -187,6 +189,7 @@ void addPromoChecks(ScenarioTables& tables);
 // game code depends on the runner.
 void addStylingChecks(ScenarioTables& tables);  // `expect dryer playing|stopped`
 void addMakeoverChecks(ScenarioTables& tables);
+void addAlbumCommands(ScenarioTables& tables);  // her album and the save dialog's answer
 
 /// Every table, built once.
 const ScenarioTables& scenarioTables();

@@ -141,6 +141,7 @@ const ScenarioTables& scenarioTables() {
     addNetCommands(t);
     addPromoChecks(t);
     addMakeoverChecks(t);
+    addAlbumCommands(t);
     return t;
   }();
   return tables;

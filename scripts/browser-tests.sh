@@ -17,7 +17,7 @@ mkdir -p "$out/desktop" "$out/web"
 (cd "$out/desktop" &&
   LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" "$root/build/debug/app/plum-twist" --scenario "$root/$scenario")
 
-# The page, played by a finger.
-/usr/bin/python3 tests/browser/play_in_browser.py build/web "$scenario" "$out/desktop" "$out/web"
+# The page, played by a finger; then her album opened again from the browser's database.
+/usr/bin/python3 tests/browser/play_in_browser.py build/web "$scenario" "$out/desktop" "$out/web" --album-reload
 
 echo "browser lane: passed"

@@ -22,6 +22,7 @@
 #include "platform/core/Stage.h"
 #include "platform/image/PictureDecoder.h"
 #include "platform/net/HttpClient.h"
+#include "platform/services/Album.h"
 #include "platform/services/Services.h"
 #include "shell/SoundBoard.h"
 
@@ -86,6 +87,8 @@ struct Devices {
   AdClient& ads;
   /// Downloaded pictures are decoded here, off the game's thread; pumped with the network.
   PictureDecoder& pictures;
+  /// The looks the player saved, kept between runs.
+  AlbumStore& album;
 };
 
 class GameRoot {

@@ -2,6 +2,7 @@
 // replay; and the instructions screen, which only leads on.
 
 #include "Title.h"
+#include "Album.h"
 #include "promo/Promo.h"
 #include "shell/Game.h"
 #include "shell/GameRoot.h"
@@ -100,7 +101,10 @@ void titleEntry(GameRoot& root) {
   root.sound().wasAppMinimized = false;
   promo.resetSpriteSheet();
   // The Back key and the app's activation, for the whole run (registering again does nothing).
-  stage.addKeyHandler("onKeyDown", [&root](Key) { root.promo().exitDialogs.onKeyDown(); });
+  // Over the title, the Back key first closes the album if it is open.
+  stage.addKeyHandler("onKeyDown", [&root](Key) {
+    if (!closeAlbum(root)) root.promo().exitDialogs.onKeyDown();
+  });
   stage.addActivationHandler("activation", [&root](bool active) {
     if (active) root.sound().handleActivate();
     else root.sound().handleDeactivate();
@@ -114,6 +118,7 @@ void titleEntry(GameRoot& root) {
   root.playthrough = Playthrough{};
   root.wireMoreGames();
   wireLeadOn(root, "playBut", "playgame", Screen::Instructions);
+  wireAlbum(root);
   root.sound().setUp();
   root.clip().addHandler(PointerEventType::Press, "music",
                          [&root](const PointerEvent& e) { root.sound().music(e); });

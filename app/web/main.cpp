@@ -22,6 +22,7 @@
 #include "platform/web/Browser.h"
 #include "platform/web/FetchHttpClient.h"
 #include "platform/core/ScreenDrawings.h"
+#include "platform/web/WebAlbum.h"
 #include "platform/web/WebAudio.h"
 #include "platform/web/WebLoop.h"
 #include "platform/web/WebRenderer.h"
@@ -40,7 +41,7 @@ constexpr const char* kDialogs[] = {"termMc", "privacyBtn", "xmlImageHolder", "a
 constexpr const char* kWipe = "maskani_mc";
 
 struct WebGame final : ArtPreparer {
-  explicit WebGame(uint32_t seed) : game(Devices{audio, links, saver, exit, painter, http, ads, pictures}, Settings{}, seed) {}
+  explicit WebGame(uint32_t seed) : game(Devices{audio, links, saver, exit, painter, http, ads, pictures, album}, Settings{}, seed) {}
 
   web::WebRenderer renderer;
   web::WebAudio audio;
@@ -50,6 +51,7 @@ struct WebGame final : ArtPreparer {
   web::WebPainter painter{renderer};
   web::FetchHttpClient http;
   PictureDecoder pictures;
+  web::WebAlbum album;
   // No ad network on the page: the client answers as one that never has an ad.
   ScriptedAdClient ads;
   Game game;

@@ -313,13 +313,18 @@ std::string DesktopSaver::failure(const Dialog& d, int status) {
   return "the save dialog " + why + (last.empty() ? "" : ": ") + last;
 }
 
-void DesktopSaver::offer(std::vector<uint8_t> bytes, int, int, const std::string& name) {
+void DesktopSaver::offer(std::vector<uint8_t> bytes, int, int, const std::string& name, Kept kept) {
   Dialog d;
   d.bytes = std::move(bytes);
   d.name = name;
+  d.kept = std::move(kept);
   std::string why;
-  if (startDialog(d, why)) dialogs_.push_back(std::move(d));
-  else saveToFallback(d, why);
+  if (startDialog(d, why)) {
+    dialogs_.push_back(std::move(d));
+  } else {
+    saveToFallback(d, why);
+    if (d.kept) d.kept();
+  }
 }
 
 void DesktopSaver::poll() {
@@ -351,7 +356,10 @@ void DesktopSaver::poll() {
       // pictures folder, and the dialog's own last words are told on the terminal.
       saveToFallback(d, failure(d, done == d.pid ? status : -1));
     }
+    // Taken out before it is told, so that whatever `kept` does cannot disturb this walk.
+    Kept kept = cancelled ? Kept() : std::move(d.kept);
     dialogs_.erase(dialogs_.begin() + long(i));
+    if (kept) kept();
   }
 }
 

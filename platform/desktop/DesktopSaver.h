@@ -34,7 +34,7 @@ class DesktopSaver final : public PictureSaver {
   explicit DesktopSaver(std::string dialogProgram = "zenity", std::filesystem::path fallbackDir = {});
   ~DesktopSaver() override;
 
-  void offer(std::vector<uint8_t> bytes, int width, int height, const std::string& name) override;
+  void offer(std::vector<uint8_t> bytes, int width, int height, const std::string& name, Kept kept = {}) override;
   /// Looks at the open dialogs once; call it every frame.
   void poll();
   /// Dialogs still open.
@@ -49,6 +49,7 @@ class DesktopSaver final : public PictureSaver {
     std::string errors;  // the last of its error output
     std::vector<uint8_t> bytes;
     std::string name;
+    Kept kept;
   };
   /// Starts the dialog; false with `why` set when none can be shown.
   bool startDialog(Dialog& d, std::string& why);

@@ -304,9 +304,8 @@ struct JpegFailure {
   std::longjmp(failure->jump, 1);
 }
 
-std::optional<Bitmap> decodeJpeg(const std::vector<uint8_t>& bytes, std::string& why, const PictureFit& fit) {
-  jpeg_decompress_struct cinfo;
-  JpegFailure failure;
+// Points libjpeg's reports at `failure`: errors and corrupt-data warnings end the read there.
+void reportInto(jpeg_decompress_struct& cinfo, JpegFailure& failure) {
   cinfo.err = jpeg_std_error(&failure.errors);
   // A decode that would need more working memory than the limit ends as the library asks for the
   // backing store it does not have.
@@ -317,6 +316,12 @@ std::optional<Bitmap> decodeJpeg(const std::vector<uint8_t>& bytes, std::string&
     if (level < 0) failJpeg(c, "a broken JPEG");  // a warning: the data is corrupt
   };
   failure.errors.output_message = [](j_common_ptr) {};
+}
+
+std::optional<Bitmap> decodeJpeg(const std::vector<uint8_t>& bytes, std::string& why, const PictureFit& fit) {
+  jpeg_decompress_struct cinfo;
+  JpegFailure failure;
+  reportInto(cinfo, failure);
   std::optional<RowSink> sink;
   std::vector<uint32_t> row;
   if (setjmp(failure.jump)) {
@@ -420,6 +425,24 @@ std::optional<Bitmap> decodeGif(const std::vector<uint8_t>& bytes, std::string& 
 }
 
 }  // namespace
+
+bool jpegSize(const std::vector<uint8_t>& bytes, int& width, int& height) {
+  if (!startsWith(bytes, {0xFF, 0xD8, 0xFF})) return false;
+  jpeg_decompress_struct cinfo;
+  JpegFailure failure;
+  reportInto(cinfo, failure);
+  if (setjmp(failure.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, bytes.data(), (unsigned long)bytes.size());
+  jpeg_read_header(&cinfo, TRUE);
+  width = int(cinfo.image_width);
+  height = int(cinfo.image_height);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
 
 std::optional<Bitmap> decodePicture(const std::vector<uint8_t>& bytes, std::string& why, const PictureFit& fit) {
   why.clear();

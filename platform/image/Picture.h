@@ -53,4 +53,8 @@ struct PictureFit {
 std::optional<Bitmap> decodePicture(const std::vector<uint8_t>& bytes, std::string& why,
                                     const PictureFit& fit = PictureFit::whole());
 
+/// The size a JPEG's header gives, read without decoding a pixel; false when the bytes are not
+/// a JPEG whose header can be read. Safe to call from any thread.
+bool jpegSize(const std::vector<uint8_t>& bytes, int& width, int& height);
+
 }  // namespace plum

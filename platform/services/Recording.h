@@ -26,9 +26,11 @@ class RecordingSaver final : public PictureSaver {
     int height = 0;
     std::string name;
   };
-  void offer(std::vector<uint8_t> bytes, int width, int height, const std::string& name) override {
+  /// The recorded dialog answers at once: kept, or cancelled while `cancelling`.
+  void offer(std::vector<uint8_t> bytes, int width, int height, const std::string& name, Kept kept = {}) override {
     offers.push_back({std::move(bytes), width, height, name});
     dropOlderBytes();
+    if (!cancelling && kept) kept();
   }
   /// From now on only the latest `n` offers keep their bytes; earlier ones keep their size and
   /// name. A long run that saves often then holds a few pictures, not every one it saved.
@@ -37,6 +39,7 @@ class RecordingSaver final : public PictureSaver {
     dropOlderBytes();
   }
   std::vector<Offer> offers;
+  bool cancelling = false;
 
  private:
   void dropOlderBytes() {

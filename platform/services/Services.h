@@ -4,6 +4,7 @@
 // them to the desktop; headless runs record them.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,15 @@ class LinkOpener {
 
 class PictureSaver {
  public:
+  /// Told once a save was not cancelled, on the game's thread: between frames when the dialog
+  /// closes, or within offer() where there is no dialog to wait for.
+  using Kept = std::function<void()>;
   virtual ~PictureSaver() = default;
   /// Offers an encoded picture to the player under a proposed file name. Never blocks a frame;
-  /// a cancelled or failed save changes nothing and is not reported.
-  virtual void offer(std::vector<uint8_t> bytes, int width, int height, const std::string& name) = 0;
+  /// a cancelled or failed save changes nothing and is not reported. `kept` (may be empty) runs
+  /// once unless the player cancels: a save the platform could not complete runs it too, since
+  /// the player chose to keep the picture.
+  virtual void offer(std::vector<uint8_t> bytes, int width, int height, const std::string& name, Kept kept = {}) = 0;
 };
 
 class AppExit {

@@ -51,4 +51,14 @@ void pw_input_start(double stageW, double stageH);
 int pw_input_take(double* out, int max);
 void pw_screen_size(int* out);
 void pw_mark(const char* name);
+// Her album: the page's copy of the looks in its database, by id (a whole number from 1).
+void pw_album_open();
+int pw_album_count();
+double pw_album_id(int index);
+// The size of a look's bytes, -1 when there is no such look.
+int pw_album_size(double id);
+void pw_album_read(double id, uint8_t* out, int count);
+// Keeps a copy of the bytes as the newest look; its id, or 0 when it cannot be kept.
+double pw_album_add(const uint8_t* bytes, int count);
+void pw_album_remove(double id);
 }

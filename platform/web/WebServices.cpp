@@ -29,9 +29,10 @@ void WebLinks::open(const std::string& url, const std::string&) {
   if (!link.empty()) pw_open_link(link.c_str());
 }
 
-void WebSaver::offer(std::vector<uint8_t> bytes, int, int, const std::string& name) {
+void WebSaver::offer(std::vector<uint8_t> bytes, int, int, const std::string& name, Kept kept) {
   if (bytes.empty()) return;
   pw_download(bytes.data(), int(bytes.size()), name.empty() ? kDefaultName : name.c_str());
+  if (kept) kept();
 }
 
 }  // namespace plum::web

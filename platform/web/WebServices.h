@@ -20,8 +20,9 @@ class WebLinks final : public LinkOpener {
 class WebSaver final : public PictureSaver {
  public:
   static constexpr const char* kDefaultName = "Plum Twist.jpg";
-  /// Starts a download of the picture under `name` (kDefaultName when empty).
-  void offer(std::vector<uint8_t> bytes, int width, int height, const std::string& name) override;
+  /// Starts a download of the picture under `name` (kDefaultName when empty). A page is never
+  /// told whether the player kept a download: every download counts as kept.
+  void offer(std::vector<uint8_t> bytes, int width, int height, const std::string& name, Kept kept = {}) override;
 };
 
 class WebExit final : public AppExit {

@@ -3,9 +3,14 @@
 `screenshot` moment with the desktop's picture of the same moment.
 
   play_in_browser.py PAGE_DIR SCENARIO DESKTOP_SHOTS OUT_DIR [--seed N] [--size W H] [--no-pictures]
+                     [--album-reload]
 
 PAGE_DIR is the built page (build/web), served from 127.0.0.1 on a free port for the run.
 --no-pictures plays the file without its screenshots (for figures at other page sizes).
+--album-reload then checks that her album outlives the page: the looks the file saved are in the
+browser's database; records that are not the album's own are put beside them; the page is opened
+again and its album, opened by touch, shows the saved looks alone; a 3 s hold takes the newest
+out, and the page opened once more no longer has it.
 DESKTOP_SHOTS holds the PNGs the desktop's runner wrote for the same file (`screenshot NAME`);
 the page's own pictures, the caught downloads and a figures file (timings.json) go to OUT_DIR.
 
@@ -322,6 +327,91 @@ class BrowserRun:
             except Failure as e:
                 raise Failure("line %d: %s" % (number, e))
 
+    ALBUM_RECORDS_JS = """
+var done = arguments[arguments.length - 1];
+var req = indexedDB.open('plum-twist', 1);
+req.onsuccess = function() {
+  var all = req.result.transaction('album', 'readonly').objectStore('album').getAll();
+  all.onsuccess = function() { done(all.result.map(function(r) { return r.id; })); req.result.close(); };
+  all.onerror = function() { done(null); };
+};
+req.onerror = function() { done(null); };
+"""
+    # Three records the game did not write: bytes that only begin as a JPEG, a record of another
+    # shape, and a whole JPEG of another size.
+    FOREIGN_RECORDS_JS = """
+var done = arguments[arguments.length - 1];
+var c = document.createElement('canvas'); c.width = 640; c.height = 480;
+c.getContext('2d').fillRect(0, 0, 640, 480);
+var other = Uint8Array.from(atob(c.toDataURL('image/jpeg').split(',')[1]), function(ch) { return ch.charCodeAt(0); });
+var req = indexedDB.open('plum-twist', 1);
+req.onsuccess = function() {
+  var tx = req.result.transaction('album', 'readwrite');
+  var store = tx.objectStore('album');
+  store.put({id: 7, jpeg: new Uint8Array([0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3])});
+  store.put({id: 8, jpeg: 'not bytes'});
+  store.put({id: 9, jpeg: other});
+  tx.oncomplete = function() { req.result.close(); done(true); };
+  tx.onerror = function() { done(false); };
+};
+req.onerror = function() { done(false); };
+"""
+
+    def album_records(self):
+        ids = self.driver.execute_async_script(self.ALBUM_RECORDS_JS)
+        if ids is None:
+            raise Failure("the album's database cannot be read")
+        return sorted(ids)
+
+    def visible(self, path):
+        return bool(self.js("""var n = lengthBytesUTF8(arguments[0]) + 1; var p = _malloc(n);
+                               stringToUTF8(arguments[0], p, n); var r = UTF8ToString(Module._plum_web_bounds(p));
+                               _free(p); return r;""", path))
+
+    def open_album_again(self):
+        """Opens the page anew and its album by touch, once the database has been read."""
+        self.start()
+        self.wait_for("the album's database read", lambda: self.js("return window.plumAlbumRead === true"), 10)
+        self.wait_for("the network", lambda: self.stats().get("httpInFlight", 1) == 0, 10)
+        time.sleep(5)  # the intro logo, and the note for grown-ups that the feeds bring
+        if self.visible("termMc/closeBtn"):
+            self.press("termMc/closeBtn")
+            self.release_at(*self.finger)
+            time.sleep(0.5)
+        self.press("albumBtn")
+        self.release_at(*self.finger)
+        time.sleep(1)
+
+    def check_album_reload(self):
+        saved = [i for i in self.album_records() if i > 9]
+        if not saved:
+            raise Failure("no saved look in the album's database")
+        if not self.driver.execute_async_script(self.FOREIGN_RECORDS_JS):
+            raise Failure("the foreign records could not be written")
+        self.open_album_again()
+        self.screenshot_page("album-reloaded.png")
+        looks = sum(1 for n in range(1, 7) if self.visible("albumMC_mc/look%d_mc/pic_mc/lookPicture" % n))
+        slots = sum(1 for n in range(1, 7) if self.visible("albumMC_mc/look%d_mc" % n))
+        if looks != len(saved) or slots != len(saved):
+            raise Failure("the album opened again shows %d looks in %d frames, not the %d saved"
+                          % (looks, slots, len(saved)))
+        # A grown-up's hold takes the newest out, for good.
+        self.press("albumMC_mc/look1_mc")
+        time.sleep(3.5)
+        self.release_at(*self.finger)
+        self.wait_for("the look gone from the database",
+                      lambda: [i for i in self.album_records() if i > 9] == saved[:-1], 5)
+        self.open_album_again()
+        if len(saved) == 1 and not self.visible("albumMC_mc/emptyMC_mc"):
+            raise Failure("the album opened after the hold is not empty")
+        self.figures["albumReload"] = {"saved": len(saved), "shown": looks, "foreignKept": sorted(
+            i for i in self.album_records() if i <= 9)}
+
+    def screenshot_page(self, name):
+        shot = self.driver.get_screenshot_as_png()
+        with open(os.path.join(self.out_dir, name), "wb") as f:
+            f.write(shot)
+
     def screen_marks(self):
         return self.js("return {sinceNavigation: window.plumMarks, sincePress: window.plumSincePress}")
 
@@ -375,7 +465,8 @@ def main():
         width, height = int(args[i + 1]), int(args[i + 2])
         del args[i:i + 3]
     pictures = "--no-pictures" not in args
-    args = [a for a in args if a != "--no-pictures"]
+    album_reload = "--album-reload" in args
+    args = [a for a in args if a not in ("--no-pictures", "--album-reload")]
     if len(args) != 4:
         print(__doc__, file=sys.stderr)
         return 2
@@ -388,6 +479,8 @@ def main():
     status = 0
     try:
         run.play(lines)
+        if album_reload:
+            run.check_album_reload()
     except Failure as e:
         print("%s:%s" % (scenario, e), file=sys.stderr)
         status = 1

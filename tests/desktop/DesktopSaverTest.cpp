@@ -146,8 +146,11 @@ TEST_F(DesktopSaverTest, TheChosenFileIsWrittenWholeAndReplacesWhatWasThere) {
   fs::path chosen = dir_ / "mine.jpg";
   std::ofstream(chosen) << "an older picture";
   DesktopSaver saver(dialog(chosen.string(), 0), dir_ / "fallback");
-  saver.offer(bytes_, 800, 600, "Plum Twist.jpg");
+  int kept = 0;
+  saver.offer(bytes_, 800, 600, "Plum Twist.jpg", [&kept] { ++kept; });
+  EXPECT_EQ(kept, 0) << "told only once the dialog has closed";
   waitFor(saver);
+  EXPECT_EQ(kept, 1);
   EXPECT_EQ(read(chosen), "JPEG");
   EXPECT_EQ(filesIn(dir_), 2u) << "the picture and the dialog script, no temporary file";
 }
@@ -207,10 +210,12 @@ TEST_F(DesktopSaverTest, OnlyTheCancelLosesThePicture) {
     fs::create_directories(fallback);
     DesktopSaver saver(script(c.body), fallback);
     ::testing::internal::CaptureStderr();
-    saver.offer(bytes_, 800, 600, "Plum Twist.jpg");
+    int kept = 0;
+    saver.offer(bytes_, 800, 600, "Plum Twist.jpg", [&kept] { ++kept; });
     waitFor(saver);
     std::string told = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(fs::exists(fallback / "Plum Twist.jpg"), c.inFallback);
+    EXPECT_EQ(kept, c.inFallback ? 1 : 0) << "every save but the cancelled one is told as kept";
     if (c.inFallback) EXPECT_NE(told.find("the save dialog"), std::string::npos) << "a failed dialog is told";
     else EXPECT_EQ(told, "");
   }

@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzAnswers http(std::string_view(reinterpret_cast<const char*>(data), size));
   ScriptedAdClient ads;
   Devices devices{shared.audio, shared.links, shared.saver, shared.exit, shared.painter, http, ads,
-                  shared.pictures};
+                  shared.pictures, shared.album};
   Game game(devices, Settings{}, 1);
   loadContent(game.library);
   if (!game.root.launch()) return 0;

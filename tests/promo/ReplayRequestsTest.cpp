@@ -73,7 +73,7 @@ class ReplayRequestsTest : public ::testing::Test {
     ASSERT_TRUE(game_->root.launch());
   }
   Devices devices() {
-    return {d_.audio, d_.links, d_.saver, d_.exit, d_.painter, http_, d_.ads, d_.pictures};
+    return {d_.audio, d_.links, d_.saver, d_.exit, d_.painter, http_, d_.ads, d_.pictures, d_.album};
   }
   /// Hands over every decode the answers started, as the loop does between frames.
   void finishDecodes() {

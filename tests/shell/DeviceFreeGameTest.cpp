@@ -63,7 +63,8 @@ struct DeviceFreeDevices {
   OfflineHttp http;
   ScriptedAdClient ads;
   PictureDecoder pictures;
-  Devices devices() { return {audio, links, saver, exit, painter, http, ads, pictures}; }
+  MemoryAlbum album;
+  Devices devices() { return {audio, links, saver, exit, painter, http, ads, pictures, album}; }
 };
 
 class DeviceFreeGameTest : public ::testing::Test {
