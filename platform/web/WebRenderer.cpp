@@ -7,6 +7,7 @@
 
 #include "Browser.h"
 #include "platform/core/RasterScale.h"
+#include "platform/core/StageFit.h"
 #include "platform/core/Stage.h"
 
 namespace plum::web {
@@ -151,15 +152,36 @@ void WebRenderer::renderFrame(const Clip& root, int width, int height) {
   width = std::clamp(width, 1, kMaxTargetSide);
   height = std::clamp(height, 1, kMaxTargetSide);
   pw_frame_begin(width, height);
-  Frame f;
-  f.stageToDevice = exactFit(width, height);
-  f.cull = {0, 0, double(width), double(height)};
-  lastFit_ = f.stageToDevice;
+  const StageFit fit = fitStage(width, height, root.localTransform());
+  lastFit_ = fit.stageToDevice;
   lastWidth_ = width;
   lastHeight_ = height;
   ++frames_;
   frameBytes_ = 0;
+  if (!fit.hasMargins()) {
+    Frame f;
+    f.stageToDevice = fit.stageToDevice;
+    f.cull = {0, 0, double(width), double(height)};
+    drawTree(root, f);
+    return;
+  }
+  const Rect& a = fit.area;
+  // The margins: the screen's backdrop covering the whole page, everywhere but the stage.
+  if (const Clip* backdrop = screenBackdrop(root); backdrop && isFinite(fit.coverToDevice)) {
+    pw_clip_begin(a.x, a.y, a.width, a.height, 1);
+    Frame f;
+    f.stageToDevice = fit.coverToDevice;
+    f.cull = {0, 0, double(width), double(height)};
+    drawClip(f, *backdrop, fit.coverToDevice, 1, FilterChain{}, false);
+    pw_clip_end();
+  }
+  // The stage, nothing of it outside its own picture.
+  pw_clip_begin(a.x, a.y, a.width, a.height, 0);
+  Frame f;
+  f.stageToDevice = fit.stageToDevice;
+  f.cull = a;
   drawTree(root, f);
+  pw_clip_end();
 }
 
 Bitmap WebRenderer::renderToBitmap(const Clip& root, int width, int height, Transform stageToDevice,

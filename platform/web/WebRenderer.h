@@ -68,7 +68,9 @@ class WebRenderer {
   WebRenderer(const WebRenderer&) = delete;
   WebRenderer& operator=(const WebRenderer&) = delete;
 
-  /// Clears the page's canvas to white at width x height pixels and draws `root` over it.
+  /// Clears the page's canvas to white at width x height pixels and draws `root` over it, fitted
+  /// to it (platform/core/StageFit.h: its shape kept, centred, below the banner's strip), with
+  /// the screen's backdrop covering the margins.
   void renderFrame(const Clip& root, int width, int height);
   /// A width x height picture of `root` over `background` (premultiplied ARGB).
   Bitmap renderToBitmap(const Clip& root, int width, int height, Transform stageToDevice, uint32_t background);
