@@ -33,8 +33,8 @@ void pw_mask_begin();
 void pw_mask_end();
 void pw_group_end();
 // Until pw_clip_end, the page's canvas is drawn on only inside the rectangle (x, y, w, h) of its
-// pixels, or with `outside` only outside it.
-void pw_clip_begin(double x, double y, double w, double h, int outside);
+// pixels.
+void pw_clip_begin(double x, double y, double w, double h);
 void pw_clip_end();
 // Sound.
 void pw_audio_load(const char* name, int rate, int channels, const int16_t* samples, int count);

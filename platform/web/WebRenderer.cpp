@@ -165,18 +165,21 @@ void WebRenderer::renderFrame(const Clip& root, int width, int height) {
     drawTree(root, f);
     return;
   }
-  const Rect& a = fit.area;
-  // The margins: the screen's backdrop covering the whole page, everywhere but the stage.
-  if (const Clip* backdrop = screenBackdrop(root); backdrop && isFinite(fit.coverToDevice)) {
-    pw_clip_begin(a.x, a.y, a.width, a.height, 1);
-    Frame f;
-    f.stageToDevice = fit.coverToDevice;
-    f.cull = {0, 0, double(width), double(height)};
-    drawClip(f, *backdrop, fit.coverToDevice, 1, FilterChain{}, false);
-    pw_clip_end();
-  }
+  // The margins: the screen's backdrop covering the whole page, drawn margin by margin (a
+  // rectangle's clip costs the browser only the pixels within it).
+  if (const Clip* backdrop = screenBackdrop(root); backdrop && isFinite(fit.coverToDevice))
+    for (const Rect& m : fit.margins()) {
+      if (m.empty()) continue;
+      pw_clip_begin(m.x, m.y, m.width, m.height);
+      Frame f;
+      f.stageToDevice = fit.coverToDevice;
+      f.cull = m;
+      drawClip(f, *backdrop, fit.coverToDevice, 1, FilterChain{}, false);
+      pw_clip_end();
+    }
   // The stage, nothing of it outside its own picture.
-  pw_clip_begin(a.x, a.y, a.width, a.height, 0);
+  const Rect& a = fit.area;
+  pw_clip_begin(a.x, a.y, a.width, a.height);
   Frame f;
   f.stageToDevice = fit.stageToDevice;
   f.cull = a;

@@ -442,14 +442,13 @@ mergeInto(LibraryManager.library, {
     g.ctx.globalCompositeOperation = 'source-over';
   },
   pw_clip_begin__deps: ['$PW'],
-  pw_clip_begin: function(x, y, w, h, outside) {
+  pw_clip_begin: function(x, y, w, h) {
     var t = PW.top();
     t.ctx.save();
     t.ctx.setTransform(1, 0, 0, 1, -t.left, -t.top);
     t.ctx.beginPath();
-    if (outside) t.ctx.rect(t.left, t.top, t.canvas.width, t.canvas.height);
     t.ctx.rect(x, y, w, h);
-    t.ctx.clip(outside ? 'evenodd' : 'nonzero');
+    t.ctx.clip();
   },
   pw_clip_end__deps: ['$PW'],
   pw_clip_end: function() { PW.top().ctx.restore(); },

@@ -163,9 +163,11 @@ TEST_F(WindowTest, OnAWideOrTallWindowTheStageKeepsItsShapeAndInputMapsThroughTh
   struct Case {
     int width, height;
     PixelRect area;  // where the stage shows
+    double squeeze = 0;  // the banner's height in stage units, as the ads squeeze the root
   };
-  for (const Case& c : {Case{1920, 1080, {240, 0, 1440, 1080}}, Case{768, 1024, {0, 224, 768, 576}}}) {
-    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+  for (const Case& c : {Case{1920, 1080, {240, 0, 1440, 1080}}, Case{768, 1024, {0, 224, 768, 576}},
+                        Case{800, 600, {80, 120, 640, 480}, 120}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " squeezed by " + std::to_string(c.squeeze));
     GameWindow::Options options;
     options.width = c.width;
     options.height = c.height;
@@ -180,6 +182,8 @@ TEST_F(WindowTest, OnAWideOrTallWindowTheStageKeepsItsShapeAndInputMapsThroughTh
     root->addChild(backdrop);
     auto red = square("red.svg", 400, 300);
     root->addChild(red);
+    root->y = c.squeeze;
+    root->scaleY = (600 - c.squeeze) / 600;
     stage_.setRoot(root);
     ASSERT_TRUE(window_->pass(stage_, 16));
 
@@ -210,9 +214,11 @@ TEST_F(WindowTest, OnAWideOrTallWindowTheStageKeepsItsShapeAndInputMapsThroughTh
     e.motion.x = cx;
     e.motion.y = cy;
     push(e);
+    // In stage units, where the squeezed root has its point (350 in it).
+    const double middleY = c.squeeze + 350 * (600 - c.squeeze) / 600;
     ASSERT_TRUE(window_->pass(stage_, 16));
     EXPECT_NEAR(stage_.pointer().x, 450, 1);
-    EXPECT_NEAR(stage_.pointer().y, 350, 1);
+    EXPECT_NEAR(stage_.pointer().y, middleY, 1);
     e.motion.x = mx;
     e.motion.y = my;
     push(e);
@@ -222,11 +228,11 @@ TEST_F(WindowTest, OnAWideOrTallWindowTheStageKeepsItsShapeAndInputMapsThroughTh
     touch.tfinger.x = float(cx) / c.width;
     touch.tfinger.y = float(cy) / c.height;
     ASSERT_TRUE(window_->pass(stage_, 16));
-    EXPECT_TRUE(stage_.pointer().x == 0 || stage_.pointer().y == 0) << "taken to the stage's edge";
+    EXPECT_TRUE(stage_.pointer().x == 0 || stage_.pointer().y == c.squeeze) << "taken to the stage's edge";
     push(touch);
     ASSERT_TRUE(window_->pass(stage_, 16));
     EXPECT_NEAR(stage_.pointer().x, 450, 1) << "a finger through the same fit";
-    EXPECT_NEAR(stage_.pointer().y, 350, 1);
+    EXPECT_NEAR(stage_.pointer().y, middleY, 1);
     touch.type = SDL_FINGERUP;
     push(touch);
 

@@ -26,7 +26,7 @@ void installFakePage() {
       setTransform: function(a, b, c, d, e, f) { fakePage.placed.push([a, d, e, f]); },
       fillRect: function() {}, clearRect: function() {},
       save: function() {}, restore: function() {}, beginPath: function() {}, rect: function() {},
-      clip: function(rule) { fakePage.clips.push(rule || 'nonzero'); },
+      clip: function() { fakePage.clips.push(1); },
       measureText: function(t) { return {width: 10 * t.length}; }, fillText: function() {}
     };
     var canvas = function() { return {width: 0, height: 0, getContext: function() { return ctx; }}; };
@@ -221,8 +221,7 @@ TEST_F(WebRendererTest, OnAWideOrTallPageTheStageIsFittedAndTouchesMapThroughThe
                                      c.coverX, c.coverY);
     EXPECT_TRUE(atStage) << "the backdrop on the stage, at " << c.stageX << ", " << c.stageY;
     EXPECT_TRUE(covering) << "the backdrop over the margins, at " << c.coverX << ", " << c.coverY;
-    EXPECT_EQ(EM_ASM_INT({ return fakePage.clips.join(' ') === 'evenodd nonzero'; }), 1)
-        << "the margins drawn outside the stage's picture, the stage inside it";
+    EXPECT_EQ(EM_ASM_INT({ return fakePage.clips.length; }), 3) << "two margins, then the stage: each within its own";
     loop.input(1, c.touchX, c.touchY);
     EXPECT_NEAR(stage.pointer().x, c.onStage.x, 1e-9);
     EXPECT_NEAR(stage.pointer().y, c.onStage.y, 1e-9);
