@@ -53,8 +53,7 @@ const Clip* screenBackdrop(const Clip& root) {
   for (const auto& child : root.children()) {
     const Art* art = child->art();
     if (!art || !child->visible || child->isMask() || !(child->alpha > 0)) continue;
-    const Rect box = child->localTransform().apply(art->bounds);
-    if (box.x <= 0 && box.y <= 0 && box.right() >= Stage::kWidth && box.bottom() >= Stage::kHeight) return child.get();
+    if (coversStage(child->localTransform().apply(art->bounds))) return child.get();
   }
   return nullptr;
 }

@@ -53,6 +53,11 @@ struct StageFit {
 /// is taken as none.
 StageFit fitStage(int width, int height, const Transform& rootPlacement = {});
 
+/// Whether `box` (in the root's own units) takes in the whole stage, as a backdrop does.
+inline bool coversStage(const Rect& box) {
+  return box.x <= 0 && box.y <= 0 && box.right() >= Stage::kWidth && box.bottom() >= Stage::kHeight;
+}
+
 /// The drawing that is `root`'s backdrop: its lowest visible child that is a drawing covering the
 /// whole stage in the root's own units; null when it has none.
 const Clip* screenBackdrop(const Clip& root);

@@ -369,8 +369,7 @@ void Renderer::prepareItems(Queued& q) {
     if (d.art && t.apply(d.art->bounds).overlaps(cull)) artRaster(*d.art, scale.x, scale.y, none);
     // The screen's backdrop, the lowest drawing over the whole stage, fills the margins too.
     if (q.next == 0 && d.art && fit.hasMargins()) {
-      const Rect box = d.toRoot.apply(d.art->bounds);
-      if (box.x <= 0 && box.y <= 0 && box.right() >= Stage::kWidth && box.bottom() >= Stage::kHeight) {
+      if (coversStage(d.toRoot.apply(d.art->bounds))) {
         const Transform cover = fit.coverToDevice * d.toRoot;
         const Point coverScale = rasterScales(fit.coverToDevice, cover);
         if (isFinite(cover) && !rasters_.refused) artRaster(*d.art, coverScale.x, coverScale.y, none);

@@ -224,6 +224,14 @@ void WebRenderer::prepareLater(const Art& art, double stageScaleX, double stageS
   queued_.push_back(std::move(q));
 }
 
+void WebRenderer::prepareBackdropLater(const Art& art, const Transform& toRoot) {
+  Queued q;
+  q.art = &art;
+  q.backdrop = true;
+  q.toRoot = toRoot;
+  queued_.push_back(std::move(q));
+}
+
 void WebRenderer::dropQueuedDrawings() {
   std::erase_if(queued_, [](const Queued& q) { return q.art != nullptr; });
 }
@@ -256,6 +264,17 @@ void WebRenderer::prepare(const Queued& q) {
   f.paint = false;
   f.stageToDevice = lastFit_;
   f.cull = {0, 0, double(lastWidth_), double(lastHeight_)};
+  if (q.art && q.backdrop) {
+    // As the margins draw it: the root's units covering the page.
+    const StageFit fit = fitStage(lastWidth_, lastHeight_);
+    if (!fit.hasMargins()) return;
+    f.stageToDevice = fit.coverToDevice;
+    const Transform t = fit.coverToDevice * q.toRoot;
+    if (!isFinite(t) || t.sx == 0 || t.sy == 0) return;
+    Point scale = rasterScales(fit.coverToDevice, t);
+    artRaster(*q.art, scale.x, scale.y, FilterChain{});
+    return;
+  }
   if (q.art) {
     // The scales drawing will ask for, worked out the way drawing works them out.
     Point scale = rasterScales(lastFit_, lastFit_ * Transform{q.scaleX, q.scaleY, 0, 0});

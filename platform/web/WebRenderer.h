@@ -86,6 +86,9 @@ class WebRenderer {
   /// Queues `art` as a clip at stage scale (stageScaleX, stageScaleY) draws it, unfiltered.
   /// The art is the library's record, which lives as long as the library.
   void prepareLater(const Art& art, double stageScaleX, double stageScaleY);
+  /// Queues `art`, a screen's backdrop placed by `toRoot` in the root's units, as the margins
+  /// draw it (covering the page); nothing is made when the frames then have no margins.
+  void prepareBackdropLater(const Art& art, const Transform& toRoot);
   /// Takes back every drawing queued by the call above and not made yet (queued clips stay).
   void dropQueuedDrawings();
   /// One slice of the queue: makes at most one raster (or one band of a large drawing, see
@@ -128,6 +131,8 @@ class WebRenderer {
     std::weak_ptr<const Clip> clip;
     const Art* art = nullptr;  // set: a drawing at a stage scale instead of a clip
     double scaleX = 1, scaleY = 1;
+    bool backdrop = false;     // the art is a backdrop for the margins, placed by (scale, offset)
+    Transform toRoot;
   };
   struct Entry {
     std::string key;

@@ -229,6 +229,29 @@ TEST_F(WebRendererTest, OnAWideOrTallPageTheStageIsFittedAndTouchesMapThroughThe
   EM_ASM({ window.innerWidth = 800; window.innerHeight = 600; });
 }
 
+// A screen's backdrop queued ahead for the margins is made as they draw it, so that its first
+// showing on a page with margins makes nothing; on a page without margins nothing is made.
+TEST_F(WebRendererTest, AScreensBackdropMadeAheadForTheMarginsIsFoundReady) {
+  art("back.svg", "0 0 800 600");
+  symbols(R"(<symbol name="Screen" frames="1"><art src="back.svg"/></symbol>)");
+  auto screen = library_.create("Screen");
+  const Art& back = *screen->children().front()->art();
+  renderer_.prefetch(*screen);
+  completeLoads();
+  renderer_.renderFrame(*root_, 800, 600);
+  renderer_.prepareBackdropLater(back, Transform{});
+  EXPECT_FALSE(renderer_.prepareNext()) << "no margins at 4:3: nothing to make";
+  renderer_.renderFrame(*root_, 1920, 1080);
+  renderer_.prepareLater(back, 1, 1);
+  renderer_.prepareBackdropLater(back, Transform{});
+  while (renderer_.prepareNext()) {
+  }
+  EXPECT_EQ(renderer_.stats().prepared, 2u) << "at the stage's scale and covering the page";
+  const size_t before = made();
+  renderer_.renderFrame(*screen, 1920, 1080);
+  EXPECT_EQ(made(), before) << "its first showing makes nothing";
+}
+
 // A large drawing made ahead takes a band a slice; a frame that wants it before the last band
 // makes it whole at once.
 TEST_F(WebRendererTest, ALargeDrawingMadeAheadTakesABandASlice) {
