@@ -4,7 +4,8 @@
 # download. Needs the desktop build (build/debug, for the desktop's pictures) and the page
 # (build/web); ./run-tests builds both before it runs this.
 #
-# Pictures and figures go to build/browser/ (desktop/, web/, web/timings.json).
+# Pictures and figures go to build/browser/ (desktop/, web/, web/timings.json; the fit's in
+# fit-WxH/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -19,5 +20,19 @@ mkdir -p "$out/desktop" "$out/web"
 
 # The page, played by a finger; then her album opened again from the browser's database.
 /usr/bin/python3 tests/browser/play_in_browser.py build/web "$scenario" "$out/desktop" "$out/web" --album-reload
+
+# The stage's fit on a portrait tablet and a wide screen: the page against the desktop's picture
+# at the same size, and the stage's rectangle in it against the desktop's at 800 x 600 (the
+# title of the playthrough, the same moment of the same run).
+for size in "768 1024" "1920 1080"; do
+  read -r w h <<<"$size"
+  fit="$out/fit-${w}x$h"
+  mkdir -p "$fit/desktop" "$fit/web"
+  { echo "screen $w $h"; cat tests/browser/fit.scn; } >"$fit/fit.scn"
+  (cd "$fit/desktop" &&
+    LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" "$root/build/debug/app/plum-twist" --scenario "$root/$fit/fit.scn")
+  /usr/bin/python3 tests/browser/play_in_browser.py build/web tests/browser/fit.scn "$fit/desktop" "$fit/web" \
+    --size "$w" "$h" --stage-shots "$out/desktop"
+done
 
 echo "browser lane: passed"

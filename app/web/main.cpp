@@ -22,6 +22,7 @@
 #include "platform/web/Browser.h"
 #include "platform/web/FetchHttpClient.h"
 #include "platform/core/ScreenDrawings.h"
+#include "platform/core/StageFit.h"
 #include "platform/web/WebAlbum.h"
 #include "platform/web/WebAudio.h"
 #include "platform/web/WebLoop.h"
@@ -105,7 +106,7 @@ struct WebGame final : ArtPreparer {
         for (int frame = 1; frame <= wipe->symbol()->frames; ++frame)
           queueDrawings(screenDrawings(game.library, wipe->symbol()->name, frame), wipe->stageTransform(), queued);
     }
-    if (ahead.drawings) queueDrawings(*ahead.drawings, ahead.rootToStage, queued);
+    if (ahead.drawings) queueDrawings(*ahead.drawings, ahead.rootToStage, queued, true);
   }
 
   void prepareDialogs() {
@@ -116,8 +117,12 @@ struct WebGame final : ArtPreparer {
 
   using Queued = std::set<std::tuple<const Art*, double, double>>;
 
-  // Each drawing once per scale; the page makes text as it draws it.
-  void queueDrawings(const ScreenDrawings& drawings, const Transform& toStage, Queued& queued) {
+  // Each drawing once per scale; the page makes text as it draws it. The first of a screen's
+  // list, when it is the screen's backdrop, also as the margins draw it.
+  void queueDrawings(const ScreenDrawings& drawings, const Transform& toStage, Queued& queued, bool screen = false) {
+    if (const ScreenDrawing* first = drawings.items.empty() ? nullptr : &drawings.items.front();
+        screen && first && first->art && coversStage(first->toRoot.apply(first->art->bounds)))
+      renderer.prepareBackdropLater(*first->art, first->toRoot);
     for (const ScreenDrawing& d : drawings.items) {
       if (!d.art) continue;
       const Transform t = toStage * d.toRoot;

@@ -51,10 +51,10 @@ class HouseAdClient final : public AdClient {
 
   /// Moves the client's own time on by `ms`: loads, refreshes and the card's animation.
   void advance(double ms);
-  /// The layer's stage: its root is the layer, in the game's stage units; pointer events for
-  /// the ads go here.
+  /// The layer's stage: its root is the layer, in 800 x 600 units stretched over the whole
+  /// window, as a device's own ads lie over its whole screen; pointer events for the ads go here.
   Stage& stage() { return stage_; }
-  /// Whether the pointer at `p` (stage units) is over the ads rather than the game: anywhere
+  /// Whether the pointer at `p` (the layer's units) is over the ads rather than the game: anywhere
   /// while the card is up, over the banner while it is drawn.
   bool takesPointer(Point p) const;
   bool interstitialShowing() const { return showing_; }

@@ -35,10 +35,11 @@ class Stage;
 class OverlayLayer {
  public:
   virtual ~OverlayLayer() = default;
-  /// The layer's stage: its root is drawn above the game's, in the same stage units, and the
-  /// pointer events the layer takes go to it.
+  /// The layer's stage: its root is drawn above the game's, its 800 x 600 units stretched over
+  /// the whole surface (the game's stage is fitted inside it, keeping its shape), and the pointer
+  /// events the layer takes go to it.
   virtual Stage& stage() = 0;
-  /// Whether the pointer at `p` (stage units) belongs to the layer rather than the game.
+  /// Whether the pointer at `p` (the layer's units) belongs to the layer rather than the game.
   virtual bool takesPointer(Point p) const = 0;
   /// Offers the Back key to the layer first; true when the layer used it (the game then does
   /// not see it).

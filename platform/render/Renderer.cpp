@@ -107,68 +107,175 @@ void Renderer::returnScratchMemory() {
 
 const std::vector<PixelRect>& Renderer::renderFrame(const Clip& root, cairo_surface_t* target,
                                                     Transform stageToDevice) {
+  PixelRect all;
+  if (target && cairo_surface_status(target) == CAIRO_STATUS_SUCCESS &&
+      cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE)
+    all = {0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)};
+  return renderFrame(std::vector<Layer>{{&root, stageToDevice, stageToDevice, all, false}}, target);
+}
+
+bool Renderer::Layer::operator==(const Layer& o) const {
+  auto same = [](const Transform& a, const Transform& b) {
+    return a.sx == b.sx && a.sy == b.sy && a.tx == b.tx && a.ty == b.ty;
+  };
+  return root == o.root && same(parentToDevice, o.parentToDevice) && same(stageToDevice, o.stageToDevice) &&
+         area == o.area && over == o.over;
+}
+
+namespace {
+
+bool drawsThrough(const Transform& t) { return isFinite(t) && t.sx != 0 && t.sy != 0; }
+
+PixelRect wholePixelsOf(const Rect& r) {
+  // The fit's rectangles lie on whole pixels already; the clamp keeps any other within an int.
+  auto at = [](double v) { return int(std::clamp(std::round(v), -1e9, 1e9)); };
+  return {at(r.x), at(r.y), at(r.right()) - at(r.x), at(r.bottom()) - at(r.y)};
+}
+
+}  // namespace
+
+std::vector<Renderer::Layer> Renderer::screenLayers(const Clip& root, const Clip* overlay, const StageFit& fit) {
+  std::vector<Layer> layers;
+  if (fit.hasMargins())
+    if (const Clip* backdrop = screenBackdrop(root))
+      for (const Rect& margin : fit.margins())
+        if (!margin.empty()) layers.push_back({backdrop, fit.coverToDevice, fit.coverToDevice, wholePixelsOf(margin)});
+  layers.push_back({&root, fit.stageToDevice, fit.stageToDevice, wholePixelsOf(fit.area)});
+  if (overlay) {
+    const Transform stretched = exactFit(fit.width, fit.height);
+    layers.push_back({overlay, stretched, stretched, {0, 0, fit.width, fit.height}, true});
+  }
+  return layers;
+}
+
+const std::vector<PixelRect>& Renderer::renderFrame(const std::vector<Layer>& given, cairo_surface_t* target) {
   damage_.clear();
   if (!target || cairo_surface_status(target) != CAIRO_STATUS_SUCCESS ||
       cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
     return damage_;
   const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
   const PixelRect all{0, 0, width, height};
-  const bool drawable = isFinite(stageToDevice) && stageToDevice.sx != 0 && stageToDevice.sy != 0;
+  std::vector<Layer> layers;
+  for (Layer l : given) {
+    l.area = intersect(l.area, all);
+    if (l.root && !l.area.empty()) layers.push_back(l);
+  }
+  auto drawable = [](const Layer& l) { return drawsThrough(l.parentToDevice) && drawsThrough(l.stageToDevice); };
 
   // A first walk notes the paints (making any raster that is missing), a second paints the
-  // damaged rectangles. Both leave out what an opaque drawing over the whole target hides (the
-  // title screen under the intro): it is neither rasterised nor painted.
+  // damaged rectangles. Both leave out what an opaque drawing over a layer's whole area hides
+  // (the title screen under the intro): it is neither rasterised nor painted.
   std::vector<render::Paint> paints;
-  const Clip* cover = drawable ? findCover(root, stageToDevice, width, height) : nullptr;
-  if (drawable) {
+  std::vector<const Clip*> covers(layers.size(), nullptr);
+  std::vector<size_t> firstPaint(layers.size() + 1, 0);
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const Layer& l = layers[i];
+    firstPaint[i] = paints.size();
+    if (!drawable(l)) continue;
+    covers[i] = findCover(*l.root, l.parentToDevice, l.stageToDevice, l.area);
     Frame noting;
-    noting.cover = cover;
-    noting.beforeCover = cover != nullptr;
-    noting.stageToDevice = stageToDevice;
-    noting.cull = {0, 0, double(width), double(height)};
-    noting.clipNow = all;
+    noting.cover = covers[i];
+    noting.beforeCover = covers[i] != nullptr;
+    noting.stageToDevice = l.stageToDevice;
+    noting.cull = {double(l.area.x), double(l.area.y), double(l.area.width), double(l.area.height)};
+    noting.clipNow = l.area;
     noting.paints = &paints;
-    drawClip(noting, root, stageToDevice, 1, FilterChain{}, false);
+    drawClip(noting, *l.root, l.parentToDevice, 1, FilterChain{}, false);
   }
-  const Transform& m = lastMapping_;
-  bool sameFrame = lastTarget_ == target && lastWidth_ == width && lastHeight_ == height && m.sx == stageToDevice.sx &&
-                   m.sy == stageToDevice.sy && m.tx == stageToDevice.tx && m.ty == stageToDevice.ty;
+  firstPaint[layers.size()] = paints.size();
+  bool sameFrame = lastTarget_ == target && lastWidth_ == width && lastHeight_ == height && lastLayers_ == layers;
   if (sameFrame)
     damage_ = render::damageBetween(lastPaints_, paints, all, kMaxDamageRects);
   else
     damage_.push_back(all);
 
   if (!damage_.empty()) {
-    Frame f;
-    f.cr = cairo_create(target);
-    f.cover = cover;
-    f.beforeCover = cover != nullptr;
-    f.stageToDevice = stageToDevice;
-    f.cull = {0, 0, double(width), double(height)};
-    f.clipNow = all;
-    for (const PixelRect& r : damage_) cairo_rectangle(f.cr, r.x, r.y, r.width, r.height);
-    cairo_clip(f.cr);
-    const render::Paint* first = paints.empty() ? nullptr : &paints.front();
-    f.firstAsSource = first && first->raster != 0 && first->opaque && first->wholePixels && first->alpha >= 1 &&
-                      intersect(first->pixels, all) == all;
-    if (!f.firstAsSource) {
-      cairo_set_operator(f.cr, CAIRO_OPERATOR_SOURCE);
-      cairo_set_source_rgb(f.cr, 1, 1, 1);
-      cairo_paint(f.cr);
-      cairo_set_operator(f.cr, CAIRO_OPERATOR_OVER);
-      ++stats_.framesCleared;
+    cairo_t* cr = cairo_create(target);
+    bool cleared = false;
+    PixelRect drawn;  // what the layers beneath the ones drawn over cover
+    for (size_t i = 0; i < layers.size(); ++i) {
+      const Layer& l = layers[i];
+      if (!l.over) drawn = unite(drawn, l.area);
+      Frame f;
+      f.cr = cr;
+      f.cover = covers[i];
+      f.beforeCover = covers[i] != nullptr;
+      f.stageToDevice = l.stageToDevice;
+      f.cull = {double(l.area.x), double(l.area.y), double(l.area.width), double(l.area.height)};
+      f.clipNow = l.area;
+      cairo_save(cr);
+      if (l.area != all) {
+        cairo_rectangle(cr, l.area.x, l.area.y, l.area.width, l.area.height);
+        cairo_clip(cr);
+      }
+      for (const PixelRect& r : damage_) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+      cairo_clip(cr);
+      const bool anyPaint = firstPaint[i] < firstPaint[i + 1];
+      const render::Paint* first = anyPaint ? &paints[firstPaint[i]] : nullptr;
+      f.firstAsSource = !l.over && first && first->raster != 0 && first->opaque && first->wholePixels &&
+                        first->alpha >= 1 && intersect(first->pixels, l.area) == l.area;
+      if (!l.over && !f.firstAsSource) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cleared = true;
+      }
+      if (drawable(l)) drawClip(f, *l.root, l.parentToDevice, 1, FilterChain{}, false);
+      cairo_restore(cr);
     }
-    if (drawable) drawClip(f, root, stageToDevice, 1, FilterChain{}, false);
-    cairo_destroy(f.cr);
+    // Pixels no layer beneath takes in (a target larger than the layers) are white.
+    if (drawn != all) {
+      cairo_save(cr);
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+      cairo_rectangle(cr, 0, 0, width, height);
+      if (!drawn.empty()) cairo_rectangle(cr, drawn.x, drawn.y, drawn.width, drawn.height);
+      cairo_clip(cr);
+      for (const PixelRect& r : damage_) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+      cairo_clip(cr);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_paint(cr);
+      cairo_restore(cr);
+      cleared = true;
+    }
+    if (cleared) ++stats_.framesCleared;
+    cairo_destroy(cr);
     cairo_surface_flush(target);
   }
   lastTarget_ = target;
   lastWidth_ = width;
   lastHeight_ = height;
-  lastMapping_ = stageToDevice;
+  lastLayers_ = std::move(layers);
   lastPaints_ = std::move(paints);
   afterFrame();
   return damage_;
+}
+
+Bitmap Renderer::renderToBitmap(const std::vector<Layer>& layers, int width, int height, uint32_t background) {
+  if (width < 1 || height < 1 || width > kMaxTargetSide || height > kMaxTargetSide) return {};
+  Bitmap picture(width, height, background);
+  cairo_surface_t* s = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(picture.pixels.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);
+  const PixelRect all{0, 0, width, height};
+  for (const Layer& l : layers) {
+    const PixelRect area = intersect(l.area, all);
+    if (!l.root || area.empty()) continue;
+    cairo_t* cr = cairo_create(s);
+    cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+    cairo_clip(cr);
+    Frame f;
+    f.cr = cr;
+    f.stageToDevice = l.stageToDevice;
+    f.cull = {double(area.x), double(area.y), double(area.width), double(area.height)};
+    if (drawsThrough(l.parentToDevice) && drawsThrough(l.stageToDevice))
+      drawClip(f, *l.root, l.parentToDevice, 1, FilterChain{}, false);
+    cairo_destroy(cr);
+  }
+  cairo_surface_destroy(s);
+  afterFrame();
+  returnScratchMemory();
+  return picture;
 }
 
 namespace {
@@ -192,10 +299,11 @@ void gatherCovers(const Clip& c, const Transform& parentToDevice, const Rect& ta
 
 }  // namespace
 
-const Clip* Renderer::findCover(const Clip& root, const Transform& stageToDevice, int width, int height) {
+const Clip* Renderer::findCover(const Clip& root, const Transform& parentToDevice, const Transform& stageToDevice,
+                                const PixelRect& area) {
   std::vector<std::pair<const Clip*, Transform>> candidates;
-  const Rect target{0, 0, double(width), double(height)};
-  gatherCovers(root, stageToDevice, target, candidates);
+  const Rect target{double(area.x), double(area.y), double(area.width), double(area.height)};
+  gatherCovers(root, parentToDevice, target, candidates);
   // From the top down: each candidate is seen (nothing opaque above it covers it), so making its
   // raster to learn whether it is opaque is never wasted.
   for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
@@ -208,7 +316,8 @@ const Clip* Renderer::findCover(const Clip& root, const Transform& stageToDevice
     double rx = t.sx / r->scaleX, ry = t.sy / r->scaleY;
     if (std::fabs(rx - 1) >= kUnitScaleSlack || std::fabs(ry - 1) >= kUnitScaleSlack) continue;
     double dx = std::round(ox), dy = std::round(oy);
-    if (dx <= 0 && dy <= 0 && dx + r->width >= width && dy + r->height >= height) return it->first;
+    if (dx <= area.x && dy <= area.y && dx + r->width >= area.right() && dy + r->height >= area.bottom())
+      return it->first;
   }
   return nullptr;
 }
@@ -247,8 +356,9 @@ void Renderer::prepareLater(std::shared_ptr<const ScreenDrawings> drawings, Tran
 }
 
 void Renderer::prepareItems(Queued& q) {
-  const Transform stageToDevice = exactFit(q.width, q.height);
-  const Rect cull{0, 0, double(q.width), double(q.height)};
+  const StageFit fit = fitStage(q.width, q.height, q.rootToStage);
+  const Transform& stageToDevice = fit.stageToDevice;
+  const Rect& cull = fit.area;
   const FilterChain none;
   const auto& items = q.drawings->items;
   for (; q.next < items.size(); ++q.next) {
@@ -257,6 +367,14 @@ void Renderer::prepareItems(Queued& q) {
     if (!isFinite(t) || t.sx == 0 || t.sy == 0) continue;
     Point scale = rasterScales(stageToDevice, t);
     if (d.art && t.apply(d.art->bounds).overlaps(cull)) artRaster(*d.art, scale.x, scale.y, none);
+    // The screen's backdrop, the lowest drawing over the whole stage, fills the margins too.
+    if (q.next == 0 && d.art && fit.hasMargins()) {
+      if (coversStage(d.toRoot.apply(d.art->bounds))) {
+        const Transform cover = fit.coverToDevice * d.toRoot;
+        const Point coverScale = rasterScales(fit.coverToDevice, cover);
+        if (isFinite(cover) && !rasters_.refused) artRaster(*d.art, coverScale.x, coverScale.y, none);
+      }
+    }
     if (!d.art && !d.text.empty()) textRaster(d.text, d.textStyle, scale.x, scale.y, none);
     if (rasters_.refused) return;  // this item's raster is the next slice's
   }
@@ -282,7 +400,7 @@ bool Renderer::prepareNext() {
     }
     if (auto clip = q.clip.lock()) {
       rasters_.limitTo(1);
-      prepare(*clip, exactFit(q.width, q.height), q.width, q.height);
+      prepare(*clip, fitStage(q.width, q.height).stageToDevice, q.width, q.height);
       rasters_.unlimited();
       if (rasters_.refused) queued_.push_front(std::move(q));
       returnScratchMemory();

@@ -35,6 +35,7 @@
 #include "platform/core/RasterBudget.h"
 #include "platform/core/RasterScale.h"
 #include "platform/core/ScreenDrawings.h"
+#include "platform/core/StageFit.h"
 #include "platform/render/Damage.h"
 #include "platform/render/RasterCache.h"
 
@@ -90,6 +91,30 @@ class Renderer {
   /// and so the only ones a window needs to send. Empty when nothing changed. Valid until the
   /// next call.
   const std::vector<PixelRect>& renderFrame(const Clip& root, cairo_surface_t* target, Transform stageToDevice);
+
+  /// One layer of a frame: `root` drawn with its own placement inside `parentToDevice` (its
+  /// parent's units to device pixels), its rasters made at the steps for `stageToDevice` (how the
+  /// stage it belongs to lies on the device), and nothing of it outside `area`. A layer `over`
+  /// what lies beneath is drawn over it; any other is drawn over white, or replaces the pixels
+  /// with an opaque drawing over its whole area.
+  struct Layer {
+    const Clip* root = nullptr;
+    Transform parentToDevice;
+    Transform stageToDevice;
+    PixelRect area;
+    bool over = false;
+    bool operator==(const Layer& o) const;  // the same root, placed the same
+  };
+  /// renderFrame above for a frame of layers, in order. A layer with no root, an empty area, or
+  /// a mapping that is not finite or scales to nothing draws nothing (beneath it, white).
+  const std::vector<PixelRect>& renderFrame(const std::vector<Layer>& layers, cairo_surface_t* target);
+  /// The layers of a screen as the window shows it: the margins filled with the screen's
+  /// backdrop (screenBackdrop of `root`, covering the whole screen), `root` fitted in the middle,
+  /// and `overlay` (may be null) over the whole screen, stretched to it: it stands for what the
+  /// device itself lays over the game (the ads), not for the game.
+  static std::vector<Layer> screenLayers(const Clip& root, const Clip* overlay, const StageFit& fit);
+  /// renderToBitmap for the layers of a frame (as renderFrame draws them, over `background`).
+  Bitmap renderToBitmap(const std::vector<Layer>& layers, int width, int height, uint32_t background);
   /// The next renderFrame recomposes the whole target (its pixels were changed by someone else).
   void forgetFrame() { lastTarget_ = nullptr; }
 
@@ -105,14 +130,16 @@ class Renderer {
   /// Nothing is painted. This is how art that will show soon (an overlay, the next screen) is
   /// made ready before the frame that first shows it.
   void prepare(const Clip& clip, Transform stageToDevice, int width, int height);
-  /// Queues `clip` for prepare() at exactFit(width, height), to be done later, a slice at a
+  /// Queues `clip` for prepare() at the stage's fit onto width x height (fitStage), to be done
+  /// later, a slice at a
   /// time, with the clip as it is then; a clip gone by then is skipped.
   void prepareLater(std::weak_ptr<const Clip> clip, int width, int height);
   /// `drawings` is what the screens that may come next show (the library's walk,
   /// platform/core/ScreenDrawings.h): queued in place of any list still queued, to be rasterised
-  /// later, a slice at a time, as drawing would make them for a target of width x height at
-  /// exactFit, each item placed on the stage by `rootToStage * item.toRoot`, with no filter;
-  /// items outside the target are skipped. The cache keeps these rasters until they are drawn
+  /// later, a slice at a time, as drawing would make them for a target of width x height with
+  /// the stage fitted to it (fitStage, the root placed by `rootToStage`), each item placed on the
+  /// stage by `rootToStage * item.toRoot`, with no filter; items outside the stage's picture are
+  /// skipped, and the first item, when it is the screen's backdrop, is made for the margins too. The cache keeps these rasters until they are drawn
   /// (RasterCache.h). With `newScreen` a screen has just begun: the cache keeps what it draws and
   /// drops what only the screens before it drew; without, the forecast of the same screen's next
   /// ones is renewed: what was made for the old one stays held until the new list has all been
@@ -176,10 +203,11 @@ class Renderer {
   void drawOwnContent(Frame& f, const Clip& c, const Transform& t, double alpha,
                       const render::FilterChain& chain);
   void composite(Frame& f, const render::Raster& raster, const Transform& t, double alpha);
-  // The topmost drawing that is opaque, at whole pixels, and over the whole width x height target
+  // The topmost drawing that is opaque, at whole pixels, and over the whole area of the target
   // at this mapping, with nothing between it and the root that could let through what lies
   // beneath; null when there is none. Its raster is made to learn whether it is opaque.
-  const Clip* findCover(const Clip& root, const Transform& stageToDevice, int width, int height);
+  const Clip* findCover(const Clip& root, const Transform& parentToDevice, const Transform& stageToDevice,
+                        const PixelRect& area);
 
   const render::Raster* artRaster(const Art& art, double scaleX, double scaleY,
                                   const render::FilterChain& chain);
@@ -219,7 +247,7 @@ class Renderer {
   // The last renderFrame: its target, size, mapping and paints, and the damage it returned.
   const cairo_surface_t* lastTarget_ = nullptr;
   int lastWidth_ = 0, lastHeight_ = 0;
-  Transform lastMapping_;
+  std::vector<Layer> lastLayers_;
   std::vector<render::Paint> lastPaints_;
   std::vector<PixelRect> damage_;
 

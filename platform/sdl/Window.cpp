@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 
 #include "platform/render/RasterMemory.h"
 
@@ -30,27 +29,6 @@ bool isBackKey(const SDL_Event& e) {
   return e.type == SDL_KEYDOWN && !e.key.repeat &&
          (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK);
 }
-
-// One display root over the game's root (whose own position and scale are the squeeze) and the
-// overlay's above it, for as long as it lives; the game's root then goes back to being a root of
-// its own.
-class LayeredDisplay {
- public:
-  LayeredDisplay(Stage& game, OverlayLayer& overlay) : gameRoot_(game.rootPtr()) {
-    auto top = std::make_shared<Clip>(gameRoot_->library(), nullptr);
-    top->addChild(gameRoot_);
-    if (overlay.stage().rootPtr()) top->addChild(overlay.stage().rootPtr());
-    display_.setRoot(top);
-  }
-  ~LayeredDisplay() { display_.root()->removeChild(gameRoot_.get()); }
-  LayeredDisplay(const LayeredDisplay&) = delete;
-  LayeredDisplay& operator=(const LayeredDisplay&) = delete;
-  Stage& stage() { return display_; }
-
- private:
-  std::shared_ptr<Clip> gameRoot_;
-  Stage display_;
-};
 
 // Whether the window's surface is as large as its pixels: on a high-density screen it is the size
 // of the window in points, and a renderer draws every pixel instead.
@@ -225,7 +203,7 @@ bool GameWindow::pointOf(const SDL_Event& e, Point& p) const {
   auto fromWindow = [&](int x, int y) {
     int w = 1, h = 1;
     SDL_GetWindowSize(window_, &w, &h);
-    p = {double(x) * Stage::kWidth / std::max(w, 1), double(y) * Stage::kHeight / std::max(h, 1)};
+    p = {double(x) * pixelW_ / std::max(w, 1), double(y) * pixelH_ / std::max(h, 1)};
     return true;
   };
   switch (e.type) {
@@ -235,10 +213,15 @@ bool GameWindow::pointOf(const SDL_Event& e, Point& p) const {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
-      p = {double(e.tfinger.x) * Stage::kWidth, double(e.tfinger.y) * Stage::kHeight};
+      p = {double(e.tfinger.x) * pixelW_, double(e.tfinger.y) * pixelH_};
       return true;
     default: return false;
   }
+}
+
+StageFit GameWindow::fit(const Stage& game) const {
+  const Clip* root = game.root();
+  return fitStage(pixelW_, pixelH_, root ? root->localTransform() : Transform{});
 }
 
 double GameWindow::density() const {
@@ -264,9 +247,17 @@ bool GameWindow::handleEvent(const SDL_Event& e, Stage& game) {
     if (!loop_.overlayTakesBack()) game.keyBack();
     return true;
   }
+  // The overlay lies over the whole window, stretched to it, as the device's own ads would; the
+  // game's stage is fitted in it, and its points are taken through the same fit it is drawn by.
   Point p;
   bool isPointer = pointOf(e, p);
-  Stage& stage = isPointer ? loop_.targetFor(p, game) : game;
+  Stage* target = &game;
+  if (isPointer) {
+    const Point overAll = inverse(exactFit(pixelW_, pixelH_)).apply(p);
+    target = &loop_.targetFor(overAll, game);
+    p = target == &game ? fit(game).toStage(p) : overAll;
+  }
+  Stage& stage = *target;
   switch (e.type) {
     case SDL_QUIT:
       closed_ = true;
@@ -319,14 +310,16 @@ bool GameWindow::handleEvent(const SDL_Event& e, Stage& game) {
   return true;
 }
 
-void GameWindow::draw(Stage& stage) {
+void GameWindow::draw(Stage& game) {
   sent_.clear();
   if (!window_ || !fitToOutput()) return;
   const PixelRect all{0, 0, pixelW_, pixelH_};
   // After an expose or a resize the kept pixels may not be the last frame's any more.
   if (sendAll_) renderer_.forgetFrame();
-  if (Clip* root = stage.root()) {
-    sent_ = renderer_.renderFrame(*root, frame_, exactFit(pixelW_, pixelH_));
+  if (Clip* root = game.root()) {
+    OverlayLayer* overlay = loop_.overlay();
+    const Clip* over = overlay ? overlay->stage().root() : nullptr;
+    sent_ = renderer_.renderFrame(Renderer::screenLayers(*root, over, fit(game)), frame_);
   } else {
     cairo_t* cr = cairo_create(frame_);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -364,7 +357,7 @@ void GameWindow::send(const std::vector<PixelRect>& rects) {
   }
 }
 
-bool GameWindow::passOver(Stage& game, Stage& display, double elapsedMs) {
+bool GameWindow::passOver(Stage& game, double elapsedMs) {
   if (!window_ || closed_) return false;
   const double start = loop_.now();
   SDL_Event e;
@@ -377,7 +370,7 @@ bool GameWindow::passOver(Stage& game, Stage& display, double elapsedMs) {
     SDL_ShowCursor(shown);
     cursorShown_ = shown;
   }
-  draw(display);
+  draw(game);
   // Art queued for later (overlays, the next screen) is made after the frame is sent, a slice
   // in a pass that left time over.
   if (renderer_.preparesQueued() > 0 && loop_.now() - start < kPrepareWithinMs) renderer_.prepareNext();
@@ -386,21 +379,14 @@ bool GameWindow::passOver(Stage& game, Stage& display, double elapsedMs) {
   return !closed_;
 }
 
-bool GameWindow::pass(Stage& stage, double elapsedMs) {
-  if (!loop_.overlay() || !stage.root()) return passOver(stage, stage, elapsedMs);
-  LayeredDisplay layered(stage, *loop_.overlay());
-  return passOver(stage, layered.stage(), elapsedMs);
-}
+bool GameWindow::pass(Stage& stage, double elapsedMs) { return passOver(stage, elapsedMs); }
 
 void GameWindow::run(Stage& stage, std::function<bool()> keepRunning) {
   if (!window_) return;
-  std::optional<LayeredDisplay> layered;
-  if (loop_.overlay() && stage.root()) layered.emplace(stage, *loop_.overlay());
-  Stage& display = layered ? layered->stage() : stage;
   loop_.restart();
   while (!closed_ && (!keepRunning || keepRunning())) {
     double start = loop_.now();
-    if (!passOver(stage, display, loop_.step())) break;
+    if (!passOver(stage, loop_.step())) break;
     if (!vsync_) {
       double left = kFallbackFrameMs - (loop_.now() - start);
       if (left > 1) SDL_Delay(Uint32(left));

@@ -1,7 +1,8 @@
 #pragma once
-// The game's window and its main loop, the only one the game has: shows the stage stretched over
-// the whole window (exact fit), hands pointer, touch, Back-key and focus events to the Stage (or
-// to the overlay layer above it), and moves the game clock on with real time.
+// The game's window and its main loop, the only one the game has: shows the stage fitted to the
+// window (platform/core/StageFit.h: its shape kept, centred, the screen's backdrop in the margins),
+// hands pointer, touch, Back-key and focus events to the Stage (or to the overlay layer above it),
+// and moves the game clock on with real time.
 //
 //   plum::Renderer renderer(artDir);
 //   plum::GameWindow window(renderer);
@@ -24,7 +25,11 @@
 // the loop sleeps to about 60 passes a second instead, so it never spins. The time is read from the
 // clock given at construction (SDL's performance counter unless a test gives its own).
 //
-// Input, in stage units (window position divided by the exact-fit scale):
+// The overlay is drawn over the whole window, stretched to it (it stands for the device's own ads,
+// whose banner lies across the top of the screen), so the game's squeeze never moves it.
+//
+// Input, in stage units (the window position taken back through the fit the stage is drawn by; a
+// point in a margin is taken to the stage's edge; the overlay's points through its stretch):
 // - the left mouse button and mouse motion are pointer down/up/move (mouse events that SDL makes
 //   up from touches are ignored: the touches themselves are handled);
 // - the first finger down is the pointer (a move to it, then a press), its motion moves it and its
@@ -48,6 +53,7 @@
 
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Stage.h"
+#include "platform/core/StageFit.h"
 #include "platform/render/Renderer.h"
 
 namespace plum {
@@ -105,8 +111,11 @@ class GameWindow final : public ArtPreparer {
   /// event.
   bool handleEvent(const SDL_Event& event, Stage& stage);
 
-  /// Composes the stage into the kept frame and sends what changed (see above).
-  void draw(Stage& stage);
+  /// Composes the stage, with the overlay above it, into the kept frame and sends what changed
+  /// (see above).
+  void draw(Stage& game);
+  /// How the game's stage lies on the frame now (the root's squeeze included).
+  StageFit fit(const Stage& game) const;
   /// The next draw composes and sends the whole frame (its pixels were changed by someone else).
   void redrawAll() { sendAll_ = true; }
   /// The rectangles (window pixels) the last draw sent: empty when nothing changed.
@@ -135,8 +144,9 @@ class GameWindow final : public ArtPreparer {
   bool fitToSurface();
   void send(const std::vector<PixelRect>& rects);
   void setFrameSize(int w, int h);
-  bool passOver(Stage& game, Stage& display, double elapsedMs);
-  /// Where a pointer event points, in stage units; false for events that are not the pointer's.
+  bool passOver(Stage& game, double elapsedMs);
+  /// Where a pointer event points, in the frame's pixels; false for events that are not the
+  /// pointer's.
   bool pointOf(const SDL_Event& e, Point& p) const;
   /// Pixels per density-independent point (1/160 inch).
   double density() const;

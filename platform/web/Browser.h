@@ -32,6 +32,10 @@ void pw_group_brighten(double amount);
 void pw_mask_begin();
 void pw_mask_end();
 void pw_group_end();
+// Until pw_clip_end, the page's canvas is drawn on only inside the rectangle (x, y, w, h) of its
+// pixels.
+void pw_clip_begin(double x, double y, double w, double h);
+void pw_clip_end();
 // Sound.
 void pw_audio_load(const char* name, int rate, int channels, const int16_t* samples, int count);
 void pw_audio_unload(const char* name);
@@ -47,7 +51,7 @@ void pw_http_drain();
 // The page.
 void pw_download(const uint8_t* bytes, int count, const char* name);
 void pw_open_link(const char* url);
-void pw_input_start(double stageW, double stageH);
+void pw_input_start();
 int pw_input_take(double* out, int max);
 void pw_screen_size(int* out);
 void pw_mark(const char* name);

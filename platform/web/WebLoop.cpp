@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Browser.h"
+#include "platform/core/StageFit.h"
 
 namespace plum::web {
 
@@ -19,15 +20,22 @@ EM_BOOL onAnimationFrame(double now, void* loop) {
 }  // namespace
 
 void WebLoop::start() {
-  pw_input_start(Stage::kWidth, Stage::kHeight);
+  pw_input_start();
+  int size[2] = {1, 1};
+  pw_screen_size(size);
+  width_ = size[0];
+  height_ = size[1];
   emscripten_request_animation_frame_loop(onAnimationFrame, this);
 }
 
 void WebLoop::input(int kind, double x, double y) {
+  // Through the fit of the frame on show when the finger came.
+  const Clip* root = stage_.root();
+  const Point p = fitStage(width_, height_, root ? root->localTransform() : Transform{}).toStage({x, y});
   switch (kind) {
-    case kMove: stage_.pointerMove({x, y}); break;
-    case kDown: stage_.pointerDown({x, y}); break;
-    case kUp: stage_.pointerUp({x, y}); break;
+    case kMove: stage_.pointerMove(p); break;
+    case kDown: stage_.pointerDown(p); break;
+    case kUp: stage_.pointerUp(p); break;
     case kBack: stage_.keyBack(); break;
     case kInactive:
     case kActive:

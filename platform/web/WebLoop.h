@@ -2,7 +2,8 @@
 // The page's loop: on every animation frame of the browser, hand the waiting input to the stage,
 // then one frame of the shared FrameLoop (the work between frames added to loop(), then the
 // stage advanced by the time since the last frame, at most FrameLoop::kMaxStepMs, so a tab that
-// slept does not fast-forward the game), and draw the stage over the whole page (exact fit).
+// slept does not fast-forward the game), and draw the stage fitted to the whole page (its shape
+// kept, centred, the screen's backdrop in the margins).
 // Steps are measured on the animation frames' own timestamps; the first frame is a step of 0.
 // The page lays no overlay over the game. After each frame but the first, the renderer's queued
 // art (WebRenderer::prepareLater) is made a slice at a time while the frame has taken less than
@@ -13,7 +14,8 @@
 //   loop.loop().addBetweenFrames([&] { http.pump(); });
 //   loop.start();
 //
-// Input, in stage units: the first finger (or the mouse's left button) is the pointer, a move to
+// Input, in the canvas's pixels taken through the stage's fit (platform/core/StageFit.h), the one
+// the last frame was drawn by: the first finger (or the mouse's left button) is the pointer, a move to
 // it then a press; further fingers are ignored until it lifts. Escape and the browser's Back
 // call stage.keyBack(); the page hidden or shown calls stage.setActive(false / true), each only
 // when the state really changes.
@@ -43,7 +45,8 @@ class WebLoop {
   void start();
   /// One frame at `nowMs` (the browser's clock).
   void frame(double nowMs);
-  /// Hands one input event (kinds as the page queues them) to the stage.
+  /// Hands one input event (kinds as the page queues them, at a point of the canvas's pixels) to
+  /// the stage, in stage units.
   void input(int kind, double x, double y);
   /// The raster cache's budget for what the renderer holds now (see kWorkingSets).
   static size_t cacheBudget(size_t frameBytes, size_t unshownBytes) {

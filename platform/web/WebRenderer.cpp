@@ -7,6 +7,7 @@
 
 #include "Browser.h"
 #include "platform/core/RasterScale.h"
+#include "platform/core/StageFit.h"
 #include "platform/core/Stage.h"
 
 namespace plum::web {
@@ -151,15 +152,39 @@ void WebRenderer::renderFrame(const Clip& root, int width, int height) {
   width = std::clamp(width, 1, kMaxTargetSide);
   height = std::clamp(height, 1, kMaxTargetSide);
   pw_frame_begin(width, height);
-  Frame f;
-  f.stageToDevice = exactFit(width, height);
-  f.cull = {0, 0, double(width), double(height)};
-  lastFit_ = f.stageToDevice;
+  const StageFit fit = fitStage(width, height, root.localTransform());
+  lastFit_ = fit.stageToDevice;
   lastWidth_ = width;
   lastHeight_ = height;
   ++frames_;
   frameBytes_ = 0;
+  if (!fit.hasMargins()) {
+    Frame f;
+    f.stageToDevice = fit.stageToDevice;
+    f.cull = {0, 0, double(width), double(height)};
+    drawTree(root, f);
+    return;
+  }
+  // The margins: the screen's backdrop covering the whole page, drawn margin by margin (a
+  // rectangle's clip costs the browser only the pixels within it).
+  if (const Clip* backdrop = screenBackdrop(root); backdrop && isFinite(fit.coverToDevice))
+    for (const Rect& m : fit.margins()) {
+      if (m.empty()) continue;
+      pw_clip_begin(m.x, m.y, m.width, m.height);
+      Frame f;
+      f.stageToDevice = fit.coverToDevice;
+      f.cull = m;
+      drawClip(f, *backdrop, fit.coverToDevice, 1, FilterChain{}, false);
+      pw_clip_end();
+    }
+  // The stage, nothing of it outside its own picture.
+  const Rect& a = fit.area;
+  pw_clip_begin(a.x, a.y, a.width, a.height);
+  Frame f;
+  f.stageToDevice = fit.stageToDevice;
+  f.cull = a;
   drawTree(root, f);
+  pw_clip_end();
 }
 
 Bitmap WebRenderer::renderToBitmap(const Clip& root, int width, int height, Transform stageToDevice,
@@ -199,6 +224,14 @@ void WebRenderer::prepareLater(const Art& art, double stageScaleX, double stageS
   queued_.push_back(std::move(q));
 }
 
+void WebRenderer::prepareBackdropLater(const Art& art, const Transform& toRoot) {
+  Queued q;
+  q.art = &art;
+  q.backdrop = true;
+  q.toRoot = toRoot;
+  queued_.push_back(std::move(q));
+}
+
 void WebRenderer::dropQueuedDrawings() {
   std::erase_if(queued_, [](const Queued& q) { return q.art != nullptr; });
 }
@@ -231,6 +264,17 @@ void WebRenderer::prepare(const Queued& q) {
   f.paint = false;
   f.stageToDevice = lastFit_;
   f.cull = {0, 0, double(lastWidth_), double(lastHeight_)};
+  if (q.art && q.backdrop) {
+    // As the margins draw it: the root's units covering the page.
+    const StageFit fit = fitStage(lastWidth_, lastHeight_);
+    if (!fit.hasMargins()) return;
+    f.stageToDevice = fit.coverToDevice;
+    const Transform t = fit.coverToDevice * q.toRoot;
+    if (!isFinite(t) || t.sx == 0 || t.sy == 0) return;
+    Point scale = rasterScales(fit.coverToDevice, t);
+    artRaster(*q.art, scale.x, scale.y, FilterChain{});
+    return;
+  }
   if (q.art) {
     // The scales drawing will ask for, worked out the way drawing works them out.
     Point scale = rasterScales(lastFit_, lastFit_ * Transform{q.scaleX, q.scaleY, 0, 0});

@@ -68,7 +68,9 @@ class WebRenderer {
   WebRenderer(const WebRenderer&) = delete;
   WebRenderer& operator=(const WebRenderer&) = delete;
 
-  /// Clears the page's canvas to white at width x height pixels and draws `root` over it.
+  /// Clears the page's canvas to white at width x height pixels and draws `root` over it, fitted
+  /// to it (platform/core/StageFit.h: its shape kept, centred, below the banner's strip), with
+  /// the screen's backdrop covering the margins.
   void renderFrame(const Clip& root, int width, int height);
   /// A width x height picture of `root` over `background` (premultiplied ARGB).
   Bitmap renderToBitmap(const Clip& root, int width, int height, Transform stageToDevice, uint32_t background);
@@ -84,6 +86,9 @@ class WebRenderer {
   /// Queues `art` as a clip at stage scale (stageScaleX, stageScaleY) draws it, unfiltered.
   /// The art is the library's record, which lives as long as the library.
   void prepareLater(const Art& art, double stageScaleX, double stageScaleY);
+  /// Queues `art`, a screen's backdrop placed by `toRoot` in the root's units, as the margins
+  /// draw it (covering the page); nothing is made when the frames then have no margins.
+  void prepareBackdropLater(const Art& art, const Transform& toRoot);
   /// Takes back every drawing queued by the call above and not made yet (queued clips stay).
   void dropQueuedDrawings();
   /// One slice of the queue: makes at most one raster (or one band of a large drawing, see
@@ -126,6 +131,8 @@ class WebRenderer {
     std::weak_ptr<const Clip> clip;
     const Art* art = nullptr;  // set: a drawing at a stage scale instead of a clip
     double scaleX = 1, scaleY = 1;
+    bool backdrop = false;     // the art is a backdrop for the margins, placed by (scale, offset)
+    Transform toRoot;
   };
   struct Entry {
     std::string key;

@@ -174,7 +174,14 @@ mergeInto(LibraryManager.library, {
     if (!PW.screen) PW.screen = document.getElementById('game');
     PW.sweepImages(performance.now());
     var c = PW.screen;
-    if (c.width !== width || c.height !== height) { c.width = width; c.height = height; }
+    if (c.width !== width || c.height !== height) {
+      c.width = width;
+      c.height = height;
+      // The canvas is shown at exactly its pixels' shape, whatever the page's own units say of
+      // its height (a browser's bar coming and going), so the stage fitted in it keeps its shape.
+      var dpr = window.devicePixelRatio || 1;
+      if (c.style) { c.style.width = width / dpr + 'px'; c.style.height = height / dpr + 'px'; }
+    }
     PW.targets = [];
     var t = PW.pushTarget(c, 0, 0);
     t.ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -434,6 +441,17 @@ mergeInto(LibraryManager.library, {
     g.ctx.drawImage(m.canvas, 0, 0, m.w, m.h, 0, 0, m.w, m.h);
     g.ctx.globalCompositeOperation = 'source-over';
   },
+  pw_clip_begin__deps: ['$PW'],
+  pw_clip_begin: function(x, y, w, h) {
+    var t = PW.top();
+    t.ctx.save();
+    t.ctx.setTransform(1, 0, 0, 1, -t.left, -t.top);
+    t.ctx.beginPath();
+    t.ctx.rect(x, y, w, h);
+    t.ctx.clip();
+  },
+  pw_clip_end__deps: ['$PW'],
+  pw_clip_end: function() { PW.top().ctx.restore(); },
   pw_group_end__deps: ['$PW'],
   pw_group_end: function() {
     var g = PW.targets.pop();
@@ -589,14 +607,15 @@ mergeInto(LibraryManager.library, {
   },
 
   // Input, as the game's loop takes it before each frame: [kind, x, y] with kinds
-  // 1 move, 2 down, 3 up, 4 back, 5 inactive, 6 active; x and y in stage units.
+  // 1 move, 2 down, 3 up, 4 back, 5 inactive, 6 active; x and y in the canvas's pixels (the game
+  // takes them through the stage's fit, the same one it draws by).
   pw_input_start__deps: ['$PW'],
-  pw_input_start: function(stageW, stageH) {
+  pw_input_start: function() {
     var c = document.getElementById('game');
     var pointer = -1;
     var at = function(e) {
       var r = c.getBoundingClientRect();
-      return [(e.clientX - r.left) * stageW / Math.max(r.width, 1), (e.clientY - r.top) * stageH / Math.max(r.height, 1)];
+      return [(e.clientX - r.left) * c.width / Math.max(r.width, 1), (e.clientY - r.top) * c.height / Math.max(r.height, 1)];
     };
     c.addEventListener('pointerdown', function(e) {
       PW.startAudio();

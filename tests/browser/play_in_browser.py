@@ -3,7 +3,7 @@
 `screenshot` moment with the desktop's picture of the same moment.
 
   play_in_browser.py PAGE_DIR SCENARIO DESKTOP_SHOTS OUT_DIR [--seed N] [--size W H] [--no-pictures]
-                     [--album-reload]
+                     [--album-reload] [--stage-shots DIR]
 
 PAGE_DIR is the built page (build/web), served from 127.0.0.1 on a free port for the run.
 --no-pictures plays the file without its screenshots (for figures at other page sizes).
@@ -11,8 +11,14 @@ PAGE_DIR is the built page (build/web), served from 127.0.0.1 on a free port for
 browser's database; records that are not the album's own are put beside them; the page is opened
 again and its album, opened by touch, shows the saved looks alone; a 3 s hold takes the newest
 out, and the page opened once more no longer has it.
-DESKTOP_SHOTS holds the PNGs the desktop's runner wrote for the same file (`screenshot NAME`);
-the page's own pictures, the caught downloads and a figures file (timings.json) go to OUT_DIR.
+DESKTOP_SHOTS holds the PNGs the desktop's runner wrote for the same file (`screenshot NAME`) at
+the page's size; the page's own pictures, the caught downloads and a figures file (timings.json)
+go to OUT_DIR. With --stage-shots, DIR holds the desktop's pictures of the same file at 800 x 600,
+and each screenshot is also checked for the stage's fit (below).
+
+Positions in stage units (the commands' X Y, an element's centre) are put on the page by the
+stage's fit, written here again as the rule it is: one scale on both axes, the largest at which
+the 800 x 600 stage fits the page, the stage centred at whole pixels.
 
 The commands it plays (the scenario language's meaning, by touch and the browser's clock):
   start                   open the page; wait for the title's first frame and its drawings
@@ -30,13 +36,19 @@ The commands it plays (the scenario language's meaning, by touch and the browser
 Anything else is an error: the file is played in full or the run fails.
 
 Tolerance: the mean difference over all channels at most 6 (of 255) and at most 4 % of the
-pixels differing by more than 64 in some channel. Text set by the browser and the desktop differs
+pixels differing by more than 64 in some channel.
+
+The fit check (--stage-shots): the stage's rectangle by the rule above, cut from the canvas and
+scaled to 800 x 600, must match the desktop's 800 x 600 picture within the same tolerance (a
+stretched stage, or one off its place, does not), and at most 5 % of the pixels outside it (the
+margins) may be near black: the margins show the screen's backdrop, not black bars. Text set by the browser and the desktop differs
 by antialiasing, and animations run on different clocks; a wrong screen differs by far more.
 """
 import base64
 import functools
 import http.server
 import json
+import math
 import os
 import shlex
 import struct
@@ -95,18 +107,24 @@ def jpeg_size(data):
     return None
 
 
-# Compares the canvas with a PNG (a data: URL) in the page itself: both are 800 x 600 pictures.
+# Compares the canvas with a PNG (a data: URL) in the page itself: both pictures of the page's
+# size, or with a crop [x, y, w, h] that part of the canvas scaled to an 800 x 600 picture, and
+# then also the share of near-black pixels outside it.
 COMPARE_JS = """
 var done = arguments[arguments.length - 1];
+var crop = arguments[1];
 var img = new Image();
 img.onload = function() {
   var game = document.getElementById('game');
-  var w = game.width, h = game.height;
+  var w = crop ? 800 : game.width, h = crop ? 600 : game.height;
   var c = document.createElement('canvas'); c.width = w; c.height = h;
   var x = c.getContext('2d'); x.drawImage(img, 0, 0, w, h);
   var a = x.getImageData(0, 0, w, h).data;
   var y = document.createElement('canvas'); y.width = w; y.height = h;
-  var yc = y.getContext('2d'); yc.drawImage(game, 0, 0);
+  var yc = y.getContext('2d');
+  yc.imageSmoothingQuality = 'high';
+  if (crop) yc.drawImage(game, crop[0], crop[1], crop[2], crop[3], 0, 0, w, h);
+  else yc.drawImage(game, 0, 0);
   var b = yc.getImageData(0, 0, w, h).data;
   var sum = 0, far = 0;
   for (var i = 0; i < a.length; i += 4) {
@@ -114,7 +132,21 @@ img.onload = function() {
     for (var k = 0; k < 3; ++k) { var d = Math.abs(a[i + k] - b[i + k]); sum += d; if (d > m) m = d; }
     if (m > %d) far++;
   }
-  done({mean: sum / (w * h * 3), far: far / (w * h), shot: y.toDataURL('image/png')});
+  var dark = 0, outside = 0;
+  if (crop) {
+    var g = document.createElement('canvas'); g.width = game.width; g.height = game.height;
+    var gc = g.getContext('2d'); gc.drawImage(game, 0, 0);
+    var p = gc.getImageData(0, 0, g.width, g.height).data;
+    for (var py = 0; py < g.height; ++py)
+      for (var px = 0; px < g.width; ++px) {
+        if (px >= crop[0] && px < crop[0] + crop[2] && py >= crop[1] && py < crop[1] + crop[3]) continue;
+        var j = 4 * (py * g.width + px);
+        outside++;
+        if (p[j] < 24 && p[j + 1] < 24 && p[j + 2] < 24) dark++;
+      }
+  }
+  done({mean: sum / (w * h * 3), far: far / (w * h), dark: outside ? dark / outside : 0, margins: outside,
+        shot: y.toDataURL('image/png')});
 };
 img.onerror = function() { done({error: 'the desktop picture does not load'}); };
 img.src = arguments[0];
@@ -147,6 +179,7 @@ class BrowserRun:
         self.cdp("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         self.finger = None
         self.pictures = True
+        self.stage_dir = None
         self.previous = None  # the last desktop picture matched: (name, data: URL)
         self.trace = bool(os.environ.get("PLUM_BROWSER_TRACE"))
         self.figures = {}
@@ -197,8 +230,16 @@ class BrowserRun:
         x, y, w, h = (float(v) for v in box.split())
         return x + w / 2, y + h / 2
 
+    def stage_rect(self):
+        """The stage's rectangle on the page, [x, y, width, height] in pixels, and its scale."""
+        s = min(self.width / 800.0, self.height / 600.0)
+        half_up = lambda v: int(math.floor(v + 0.5))
+        x, y = half_up((self.width - 800 * s) / 2), half_up((self.height - 600 * s) / 2)
+        return [x, y, half_up(800 * s), half_up(600 * s)], s
+
     def to_page(self, x, y):
-        return x * self.width / 800.0, y * self.height / 600.0
+        rect, s = self.stage_rect()
+        return rect[0] + x * s, rect[1] + y * s
 
     def touch(self, kind, x, y):
         px, py = self.to_page(x, y)
@@ -233,8 +274,8 @@ class BrowserRun:
             self.touch("touchMove", x + (1 if i % 2 == 0 else 0), y)
         self.finger = (x, y)
 
-    def compare(self, name, url):
-        r = self.driver.execute_async_script(COMPARE_JS, url)
+    def compare(self, name, url, crop=None):
+        r = self.driver.execute_async_script(COMPARE_JS, url, crop)
         if "error" in r:
             raise Failure("%s: %s" % (name, r["error"]))
         return r
@@ -251,6 +292,8 @@ class BrowserRun:
         if not ok:
             raise Failure("%s differs from the desktop's: mean %.2f (at most %g), %.2f %% of pixels far off (at most %g %%)"
                           % (name, r["mean"], MEAN_LIMIT, 100 * r["far"], 100 * FAR_LIMIT))
+        if self.stage_dir:
+            self.check_fit(name)
         # The comparison has to tell screens apart: this screen must not match the one before.
         if self.previous:
             before_name, before_url = self.previous
@@ -258,6 +301,21 @@ class BrowserRun:
             if b["mean"] <= MEAN_LIMIT and b["far"] <= FAR_LIMIT:
                 raise Failure("%s matches the desktop's %s as well: the comparison cannot tell them apart" % (name, before_name))
         self.previous = (name, url)
+
+    def check_fit(self, name):
+        with open(os.path.join(self.stage_dir, name), "rb") as f:
+            url = "data:image/png;base64," + base64.b64encode(f.read()).decode("ascii")
+        rect, _ = self.stage_rect()
+        r = self.compare(name, url, rect)
+        with open(os.path.join(self.out_dir, "stage-" + name), "wb") as f:
+            f.write(base64.b64decode(r["shot"].split(",", 1)[1]))
+        ok = r["mean"] <= MEAN_LIMIT and r["far"] <= FAR_LIMIT and r["dark"] <= 0.05
+        self.results.append({"shot": "stage-" + name, "mean": round(r["mean"], 2), "far": round(r["far"], 4),
+                             "dark": round(r["dark"], 4), "ok": ok})
+        if not ok:
+            raise Failure("%s: the stage at %s on the page differs from the desktop's 800 x 600 picture: mean %.2f, "
+                          "%.2f %% of pixels far off, %.2f %% of the margins near black"
+                          % (name, rect, r["mean"], 100 * r["far"], 100 * r["dark"]))
 
     def expect_screen(self, n):
         pressed = time.time()
@@ -464,6 +522,11 @@ def main():
         i = args.index("--size")
         width, height = int(args[i + 1]), int(args[i + 2])
         del args[i:i + 3]
+    stage_dir = None
+    if "--stage-shots" in args:
+        i = args.index("--stage-shots")
+        stage_dir = args[i + 1]
+        del args[i:i + 2]
     pictures = "--no-pictures" not in args
     album_reload = "--album-reload" in args
     args = [a for a in args if a not in ("--no-pictures", "--album-reload")]
@@ -476,6 +539,7 @@ def main():
         lines = list(enumerate(f, start=1))
     run = BrowserRun(page_dir, desktop_dir, out_dir, seed, width, height)
     run.pictures = pictures
+    run.stage_dir = stage_dir
     status = 0
     try:
         run.play(lines)
@@ -494,7 +558,7 @@ def main():
             json.dump(run.figures, f, indent=1)
         run.close()
     for r in run.results:
-        print("%-16s mean %5.2f  far %5.2f %%  %s" % (r["shot"], r["mean"], 100 * r["far"], "ok" if r["ok"] else "DIFFERS"))
+        print("%-22s mean %5.2f  far %5.2f %%  %s" % (r["shot"], r["mean"], 100 * r["far"], "ok" if r["ok"] else "DIFFERS"))
     return status
 
 

@@ -267,7 +267,9 @@ TEST_F(DrawingTest, AQueuedListIsPreparedOneNewRasterASliceAtTheScalesItsShowing
   for (auto& c : screen->children())
     list->items.push_back({c->art(), c->text(), c->textStyle(), c->localTransform()});
 
-  renderer_->prepare(*screen->children()[1], exactFit(1920, 1080), 1920, 1080);  // already cached
+  // Shown as the window shows a root: fitted to the screen, the root's own placement divided out.
+  const StageFit fit = fitStage(1920, 1080, screen->localTransform());
+  renderer_->prepare(*screen->children()[1], fit.stageToDevice, 1920, 1080);  // already cached
   ASSERT_EQ(renderer_->stats().drawingsRasterised, 1u);
   renderer_->prepareLater(list, screen->localTransform(), 1920, 1080);
   size_t made = 1, slices = 0;
@@ -277,16 +279,15 @@ TEST_F(DrawingTest, AQueuedListIsPreparedOneNewRasterASliceAtTheScalesItsShowing
     made = s.drawingsRasterised + s.textsRasterised;
     ASSERT_LT(++slices, 10u);
   }
-  EXPECT_EQ(slices, 3u) << "the backdrop, the scaled drawing and the text, a slice each";
+  EXPECT_EQ(slices, 4u) << "the backdrop, the backdrop over the margins, the scaled drawing and the text, a slice each";
   EXPECT_EQ(renderer_->preparesQueued(), 0u);
 
-  auto root = group();
-  root->addChild(screen);
   const RenderStats prepared = renderer_->stats();
-  draw(*root, 1920, 1080);
+  renderer_->renderToBitmap(Renderer::screenLayers(*screen, nullptr, fit), 1920, 1080, kWhiteBackground);
   EXPECT_EQ(renderer_->stats().drawingsRasterised, prepared.drawingsRasterised) << "its first showing makes nothing";
   EXPECT_EQ(renderer_->stats().textsRasterised, prepared.textsRasterised);
-  EXPECT_EQ(renderer_->stats().cacheHits - prepared.cacheHits, 4u);
+  // The root moved down 30 units stands for a banner's strip: margins above, left and right.
+  EXPECT_EQ(renderer_->stats().cacheHits - prepared.cacheHits, 7u) << "four on the stage, the backdrop in three margins";
 }
 
 // An overlay that will show later: a hidden group holding a drawing, a masked drawing with its

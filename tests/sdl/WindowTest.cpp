@@ -32,11 +32,7 @@ class WindowTest : public ::testing::Test {
     window_ = std::make_unique<GameWindow>(*renderer_);
     if (!window_->open()) GTEST_SKIP() << "no window can open here: " << window_->error();
     auto root = std::make_shared<Clip>(library_, nullptr);
-    auto red = std::make_shared<Clip>(library_, nullptr, Clip::Kind::Shape);
-    red->initShape(library_.addArt("red.svg", {0, 0, 100, 100}));
-    red->x = 400;
-    red->y = 300;
-    root->addChild(red);
+    root->addChild(square("red.svg", 400, 300));
     stage_.setRoot(root);
     stage_.addKeyHandler("test", [this](Key) { ++backs_; });
     stage_.addActivationHandler("test", [this](bool active) { activations_.push_back(active); });
@@ -45,6 +41,14 @@ class WindowTest : public ::testing::Test {
     window_.reset();
     renderer_.reset();
     std::filesystem::remove_all(dir_);
+  }
+  /// A 100 x 100 drawing at (x, y).
+  std::shared_ptr<Clip> square(const char* svg, double x, double y) {
+    auto c = std::make_shared<Clip>(library_, nullptr, Clip::Kind::Shape);
+    c->initShape(library_.addArt(svg, {0, 0, 100, 100}));
+    c->x = x;
+    c->y = y;
+    return c;
   }
   /// Opens the window again on a clock the test moves (nowMs_).
   void reopenOnTestClock(GameWindow::Options options = {}) {
@@ -150,6 +154,101 @@ TEST_F(WindowTest, AResizedWindowDrawsAtItsNewSizeAndScalesTheInput) {
   EXPECT_EQ(window_->pixelHeight(), 600);
   EXPECT_DOUBLE_EQ(stage_.pointer().x, 400) << "window x 800 of 1600 is the middle of the stage";
   EXPECT_DOUBLE_EQ(stage_.pointer().y, 300);
+}
+
+// On a window that is not 4:3 the stage keeps its shape, centred, with the screen's backdrop
+// in the margins; a touch or a click is taken back through the same fit, and only what changed
+// is sent, at the fitted place.
+TEST_F(WindowTest, OnAWideOrTallWindowTheStageKeepsItsShapeAndInputMapsThroughTheSameFit) {
+  struct Case {
+    int width, height;
+    PixelRect area;  // where the stage shows
+    double squeeze = 0;  // the banner's height in stage units, as the ads squeeze the root
+  };
+  for (const Case& c : {Case{1920, 1080, {240, 0, 1440, 1080}}, Case{768, 1024, {0, 224, 768, 576}},
+                        Case{800, 600, {80, 120, 640, 480}, 120}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " squeezed by " + std::to_string(c.squeeze));
+    GameWindow::Options options;
+    options.width = c.width;
+    options.height = c.height;
+    reopenOnTestClock(options);
+    if (window_->pixelWidth() != c.width || window_->pixelHeight() != c.height)
+      GTEST_SKIP() << "this video driver gives no window of that size";
+    // The screen's backdrop: a blue drawing over the whole stage, below the red square.
+    auto root = std::make_shared<Clip>(library_, nullptr);
+    auto backdrop = square("blue.svg", 0, 0);
+    backdrop->scaleX = 8;
+    backdrop->scaleY = 6;
+    root->addChild(backdrop);
+    auto red = square("red.svg", 400, 300);
+    root->addChild(red);
+    root->y = c.squeeze;
+    root->scaleY = (600 - c.squeeze) / 600;
+    stage_.setRoot(root);
+    ASSERT_TRUE(window_->pass(stage_, 16));
+
+    cairo_surface_t* frame = window_->frameImage();
+    auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(frame));
+    const int stride = cairo_image_surface_get_stride(frame) / 4;
+    auto at = [&](int x, int y) { return px[y * stride + x] & 0xFFFFFF; };
+    // The 100-unit red square at (400, 300): as wide as it is tall on the screen.
+    const double s = double(c.area.width) / 800;
+    const int cx = c.area.x + int(450 * s), cy = c.area.y + int(350 * s);
+    int left = cx, right = cx, top = cy, bottom = cy;
+    while (left > 0 && at(left - 1, cy) == 0xFF0000u) --left;
+    while (right < c.width - 1 && at(right + 1, cy) == 0xFF0000u) ++right;
+    while (top > 0 && at(cx, top - 1) == 0xFF0000u) --top;
+    while (bottom < c.height - 1 && at(cx, bottom + 1) == 0xFF0000u) ++bottom;
+    EXPECT_NEAR(right - left + 1, 100 * s, 1.5) << "its width";
+    EXPECT_NEAR(bottom - top + 1, 100 * s, 1.5) << "its height: the same, her shape kept";
+    EXPECT_NEAR(left, c.area.x + 400 * s, 1) << "centred";
+    EXPECT_NEAR(top, c.area.y + 300 * s, 1);
+    // The margins show the backdrop, not black bars.
+    const int mx = c.area.x > 0 ? c.area.x / 2 : c.width / 2, my = c.area.y > 0 ? c.area.y / 2 : c.height / 2;
+    EXPECT_EQ(at(mx, my), 0x0000FFu) << "a margin";
+    EXPECT_EQ(at(c.width - 1 - mx / 2, c.height - 1 - my / 2), 0x0000FFu) << "the other margin";
+
+    // A click on the square's middle reaches the stage at its middle; one in a margin, the edge.
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = cx;
+    e.motion.y = cy;
+    push(e);
+    // In stage units, where the squeezed root has its point (350 in it).
+    const double middleY = c.squeeze + 350 * (600 - c.squeeze) / 600;
+    ASSERT_TRUE(window_->pass(stage_, 16));
+    EXPECT_NEAR(stage_.pointer().x, 450, 1);
+    EXPECT_NEAR(stage_.pointer().y, middleY, 1);
+    e.motion.x = mx;
+    e.motion.y = my;
+    push(e);
+    SDL_Event touch{};
+    touch.type = SDL_FINGERDOWN;
+    touch.tfinger.fingerId = 3;
+    touch.tfinger.x = float(cx) / c.width;
+    touch.tfinger.y = float(cy) / c.height;
+    ASSERT_TRUE(window_->pass(stage_, 16));
+    EXPECT_TRUE(stage_.pointer().x == 0 || stage_.pointer().y == c.squeeze) << "taken to the stage's edge";
+    push(touch);
+    ASSERT_TRUE(window_->pass(stage_, 16));
+    EXPECT_NEAR(stage_.pointer().x, 450, 1) << "a finger through the same fit";
+    EXPECT_NEAR(stage_.pointer().y, middleY, 1);
+    touch.type = SDL_FINGERUP;
+    push(touch);
+
+    // The square moves right by 50 units: what is sent lies on the stage, around it.
+    ASSERT_TRUE(window_->pass(stage_, 16));
+    red->x = 450;
+    ASSERT_TRUE(window_->pass(stage_, 16));
+    ASSERT_FALSE(window_->lastSent().empty());
+    PixelRect sent;
+    for (const PixelRect& r : window_->lastSent()) sent = unite(sent, r);
+    EXPECT_EQ(intersect(sent, c.area), sent) << "nothing outside the stage changed";
+    EXPECT_LE(sent.x, left + 1);
+    EXPECT_GE(sent.right(), int(left + 150 * s) - 1);
+    EXPECT_EQ(at(left + int(25 * s), cy), 0x0000FFu) << "the place it left shows the backdrop again";
+    EXPECT_EQ(at(left + int(125 * s), cy), 0xFF0000u) << "it shows where it went";
+  }
 }
 
 TEST_F(WindowTest, ActivationIsHandedOnOnlyWhenItChanges) {

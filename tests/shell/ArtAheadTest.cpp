@@ -38,7 +38,11 @@ class ArtAheadTest : public GameFixture {
     cairo_surface_destroy(frame_);
   }
   size_t made() const { return renderer_.stats().drawingsRasterised + renderer_.stats().textsRasterised; }
-  void drawFrame() { renderer_.renderFrame(*stage().root(), frame_, exactFit(kWidth, kHeight)); }
+  // As the window draws it: the stage fitted to the screen, the backdrop in the margins.
+  void drawFrame() {
+    const Clip& root = *stage().root();
+    renderer_.renderFrame(Renderer::screenLayers(root, nullptr, fitStage(kWidth, kHeight, root.localTransform())), frame_);
+  }
   // The idle slices until the queue is done: none makes more than one raster.
   void prepareAll() {
     int slices = 0;

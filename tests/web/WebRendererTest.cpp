@@ -23,14 +23,16 @@ void installFakePage() {
     var ctx = {
       drawImage: function() {}, getImageData: function() { return {data: new Uint8ClampedArray(4)}; },
       putImageData: function() {}, createImageData: function(w, h) { return {data: new Uint8ClampedArray(w * h * 4)}; },
-      setTransform: function() {}, fillRect: function() {}, clearRect: function() {},
-      save: function() {}, restore: function() {}, beginPath: function() {}, rect: function() {}, clip: function() {},
+      setTransform: function(a, b, c, d, e, f) { fakePage.placed.push([a, d, e, f]); },
+      fillRect: function() {}, clearRect: function() {},
+      save: function() {}, restore: function() {}, beginPath: function() {}, rect: function() {},
+      clip: function() { fakePage.clips.push(1); },
       measureText: function(t) { return {width: 10 * t.length}; }, fillText: function() {}
     };
     var canvas = function() { return {width: 0, height: 0, getContext: function() { return ctx; }}; };
     var screen = canvas();
     globalThis.fakePage = {
-      images: [], started: 0,
+      images: [], started: 0, placed: [], clips: [],
       loadAll: function() {
         var pending = fakePage.images;
         fakePage.images = [];
@@ -183,6 +185,71 @@ TEST_F(WebRendererTest, TheLoopMakesQueuedArtOnlyAfterTheFirstFrame) {
   loop.frame(1016);
   EXPECT_GT(renderer_.stats().prepared, 0u);
   EXPECT_EQ(made(), 1u);
+}
+
+// On a page that is not 4:3 the stage is drawn fitted, keeping its shape, centred, and the
+// screen's backdrop covers the margins; the page's touches (in the canvas's pixels) reach the
+// stage through the fit the frame on show was drawn by.
+TEST_F(WebRendererTest, OnAWideOrTallPageTheStageIsFittedAndTouchesMapThroughTheSameFit) {
+  art("back.svg", "0 0 800 600");
+  symbols(R"(<symbol name="Screen" frames="1"><art src="back.svg"/></symbol>)");
+  struct Case {
+    int width, height;
+    double stageX, stageY;  // where the backdrop lands at the stage's scale
+    double coverX, coverY;  // and where it lands covering the page
+    double touchX, touchY;
+    Point onStage;
+  } cases[] = {
+      {1920, 1080, 240, 0, 0, -180, 240 + 810, 630, {450, 350}},
+      {1920, 1080, 240, 0, 0, -180, 10, 540, {0, 300}},  // in a margin: the stage's edge
+      {768, 1024, 0, 224, -299, 0, 384, 224 + 96, {400, 100}},
+      {768, 1024, 0, 224, -299, 0, 384, 1010, {400, 600}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    EM_ASM({ window.innerWidth = $0; window.innerHeight = $1; }, c.width, c.height);
+    Stage stage;
+    stage.setRoot(library_.create("Screen"));
+    renderer_.prefetch(*stage.root());
+    completeLoads();
+    WebLoop loop(renderer_, stage);
+    EM_ASM({ fakePage.placed = []; fakePage.clips = []; });
+    loop.frame(1000);
+    const bool atStage = EM_ASM_INT({ return fakePage.placed.some(function(p) { return p[2] === $0 && p[3] === $1; }); },
+                                    c.stageX, c.stageY);
+    const bool covering = EM_ASM_INT({ return fakePage.placed.some(function(p) { return p[2] === $0 && p[3] === $1; }); },
+                                     c.coverX, c.coverY);
+    EXPECT_TRUE(atStage) << "the backdrop on the stage, at " << c.stageX << ", " << c.stageY;
+    EXPECT_TRUE(covering) << "the backdrop over the margins, at " << c.coverX << ", " << c.coverY;
+    EXPECT_EQ(EM_ASM_INT({ return fakePage.clips.length; }), 3) << "two margins, then the stage: each within its own";
+    loop.input(1, c.touchX, c.touchY);
+    EXPECT_NEAR(stage.pointer().x, c.onStage.x, 1e-9);
+    EXPECT_NEAR(stage.pointer().y, c.onStage.y, 1e-9);
+  }
+  EM_ASM({ window.innerWidth = 800; window.innerHeight = 600; });
+}
+
+// A screen's backdrop queued ahead for the margins is made as they draw it, so that its first
+// showing on a page with margins makes nothing; on a page without margins nothing is made.
+TEST_F(WebRendererTest, AScreensBackdropMadeAheadForTheMarginsIsFoundReady) {
+  art("back.svg", "0 0 800 600");
+  symbols(R"(<symbol name="Screen" frames="1"><art src="back.svg"/></symbol>)");
+  auto screen = library_.create("Screen");
+  const Art& back = *screen->children().front()->art();
+  renderer_.prefetch(*screen);
+  completeLoads();
+  renderer_.renderFrame(*root_, 800, 600);
+  renderer_.prepareBackdropLater(back, Transform{});
+  EXPECT_FALSE(renderer_.prepareNext()) << "no margins at 4:3: nothing to make";
+  renderer_.renderFrame(*root_, 1920, 1080);
+  renderer_.prepareLater(back, 1, 1);
+  renderer_.prepareBackdropLater(back, Transform{});
+  while (renderer_.prepareNext()) {
+  }
+  EXPECT_EQ(renderer_.stats().prepared, 2u) << "at the stage's scale and covering the page";
+  const size_t before = made();
+  renderer_.renderFrame(*screen, 1920, 1080);
+  EXPECT_EQ(made(), before) << "its first showing makes nothing";
 }
 
 // A large drawing made ahead takes a band a slice; a frame that wants it before the last band
