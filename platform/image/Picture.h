@@ -7,9 +7,9 @@
 //   memory at most kMaxJpegWorkBytes;
 // - the first sign of broken bytes (a bad checksum, data that ends early, a corrupt-data
 //   warning) refuses the picture there and then;
-// - a PNG is read only as far as its rows: its compressed data may hold at most one row more
-//   than they need (more is a broken PNG), and what follows that is never inflated; its side
-//   chunks (text, profiles) are skipped unread;
+// - a PNG is read only as far as its rows: compressed data that inflates to a byte more than
+//   they need is a broken PNG, seen within at most one row past them, and what follows is never
+//   inflated; its side chunks (text, profiles) are skipped unread;
 // - a GIF's logical screen around its first frame costs only the kept picture: the work follows
 //   the frame's pixels, not the size the header claims;
 // - a caller may end any decode early: `giveUp` is asked now and then (every 64 rows, every

@@ -2,7 +2,8 @@
 // Downloaded pictures decoded by the browser, off the page's thread: each job goes to a worker of
 // its own on the page (pictures.js), which checks the bytes as the desktop's decoder does before
 // any pixel is made (a PNG, JPEG or GIF by its first bytes; its size from its header, 1 to
-// kMaxPictureSide each way; a JPEG of at most kMaxJpegScans scans), has the browser decode it at
+// kMaxPictureSide each way; a JPEG of at most kMaxJpegScans scans; a PNG whose data inflates to
+// no more than its rows need, inflated no further than that), has the browser decode it at
 // the size its fit gives, and hands back premultiplied ARGB words. A job not answered within
 // kMaxDecodeMs is refused ("took too long") and its worker ended. Answers wait on the page and
 // reach the game only through the decoder's pump(), between frames, like a network answer.

@@ -1,7 +1,7 @@
 // The page's side of WebPictures.h: downloaded pictures decoded by the browser, off the page's
 // thread. Each job gets a worker of its own, which checks the bytes as the desktop's decoder does
-// (the kind by its first bytes, the size from the header, a JPEG's scans) before the browser
-// decodes anything, has createImageBitmap decode it at its kept size, and sends back premultiplied
+// (the kind by its first bytes, the size from the header, a JPEG's scans, a PNG's data inflating
+// to no more than its rows need) before the browser decodes anything, has createImageBitmap decode it at its kept size, and sends back premultiplied
 // ARGB words. The page only copies the bytes out and the words in; answers wait in PWP.answers
 // until pw_picture_collect hands them to the game, between frames. A job that has not answered
 // within its time is refused and its worker ended, whatever the browser was doing with it.
@@ -80,6 +80,49 @@ mergeInto(LibraryManager.library, {
         if (scans > maxScans) return {code: 4};
         return {w: w, h: h, type: type};
       };
+      // As the desktop reads a PNG: its compressed data may inflate to what its rows need and no
+      // more, else it is a broken picture. The data is inflated at most one row past that.
+      // Resolves true when the PNG passes (or where the browser has no DecompressionStream).
+      var pngRowsFit = function(b) {
+        if (typeof DecompressionStream === 'undefined') return Promise.resolve(true);
+        var w = be32(b, 16), h = be32(b, 20), depth = b[24], type = b[25], interlaced = b[28] === 1;
+        var channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[type] || 4;
+        var rowBytes = function(cols) { return cols > 0 ? 1 + Math.ceil(cols * channels * depth / 8) : 0; };
+        var need = 0;
+        if (!interlaced) {
+          need = h * rowBytes(w);
+        } else {
+          var passes = [[0, 0, 8, 8], [4, 0, 8, 8], [0, 4, 4, 8], [2, 0, 4, 4], [0, 2, 2, 4], [1, 0, 2, 2], [0, 1, 1, 2]];
+          for (var p = 0; p < passes.length; ++p) {
+            var cols = Math.ceil((w - passes[p][0]) / passes[p][2]), rows = Math.ceil((h - passes[p][1]) / passes[p][3]);
+            if (cols > 0 && rows > 0) need += rows * rowBytes(cols);
+          }
+        }
+        var limit = need;
+        var parts = [];
+        for (var i = 8; i + 8 <= b.length;) {
+          var len = be32(b, i);
+          var kind = String.fromCharCode(b[i + 4], b[i + 5], b[i + 6], b[i + 7]);
+          if (kind === 'IDAT') parts.push(b.subarray(i + 8, Math.min(b.length, i + 8 + len)));
+          if (kind === 'IEND') break;
+          i += 12 + len;
+        }
+        var reader = new Blob(parts).stream().pipeThrough(new DecompressionStream('deflate')).getReader();
+        var got = 0;
+        var step = function() {
+          return reader.read().then(function(r) {
+            if (r.done) return true;
+            got += r.value.length;
+            if (got > limit) {
+              reader.cancel();
+              return false;
+            }
+            return step();
+          });
+        };
+        // A stream the inflater rejects is left to the browser's own decoder to judge.
+        return step().catch(function() { return got <= limit; });
+      };
       // PictureFit::keptSize: mode 0 whole, 1 scaled into fw x fh, 2 cropped to it.
       var keptSize = function(w, h, mode, fw, fh) {
         fw = Math.max(fw, 1);
@@ -96,6 +139,14 @@ mergeInto(LibraryManager.library, {
         var head = check(job.bytes, job.maxSide, job.maxScans);
         if (head.code) return Promise.resolve(head);
         var kept = keptSize(head.w, head.h, job.mode, job.fw, job.fh);
+        if (head.type === 'image/png') {
+          return pngRowsFit(job.bytes).then(function(fits) {
+            return fits ? decode(job, head, kept, makeCanvas) : {code: 6};
+          });
+        }
+        return decode(job, head, kept, makeCanvas);
+      };
+      var decode = function(job, head, kept, makeCanvas) {
         // Colours as stored, as the desktop reads them: no colour profile or gamma applied.
         var opts = {colorSpaceConversion: 'none'};
         var blob = new Blob([job.bytes], {type: head.type});
