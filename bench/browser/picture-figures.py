@@ -3,9 +3,9 @@
 
   bench/browser/picture-figures.py [PAGE_DIR]      (default build/web: ./play-web --build-only)
 
-For each picture the page is opened afresh with its start feed answered by the page itself (its
-fetch is wrapped before the program starts: the start feed names the picture as pop-up image 1,
-every other feed fails) and the picture served from 127.0.0.1. Printed for each: the longest
+For each picture the page is opened afresh with its start feed answered by the page itself, 3 s
+after it is asked for (its fetch is wrapped before the program starts: the start feed names the
+picture as pop-up image 1, every other feed fails) and the picture served from 127.0.0.1. Printed for each: the longest
 time between two animation frames from the picture's request until two seconds after the game
 has its answer, how long the page took from the picture's bytes to its answer (when the page
 reports it), and whether the pop-up opened. The pictures: a 16 x 16 PNG of just under 8 MiB whose
@@ -103,7 +103,11 @@ PAGE_SCRIPT = r"""
     if (u.indexOf('settings_start_800x600') >= 0) {
       var feed = 'parents=off|privacy=off|case=2|load=5|show=3|small_id=|small_img=|xml_img_id=pop.one|img_img_url=' +
                  location.origin + '/picture';
-      return Promise.resolve(new Response(feed, {status: 200}));
+      // Answered once the title has settled (its drawings made, the screens ahead prepared), so
+      // that what the figures show is the picture's cost, not the start-up's.
+      return new Promise(function(resolve) {
+        setTimeout(function() { resolve(new Response(feed, {status: 200})); }, 3000);
+      });
     }
     if (u.indexOf(location.origin + '/picture') === 0) window.plumPictureAsked = performance.now();
     // The page's own files (the program, its data) come as usual; other hosts are not reached.

@@ -30,6 +30,9 @@ PictureDecoder::Ticket PictureDecoder::decode(std::vector<uint8_t> bytes, Pictur
   handlers_[ticket] = std::move(done);
   if (outside_.start) {
     outside_.start(ticket, bytes, fit);
+    // Let go here, where it is one free: the caller, which ends the argument's life, may be
+    // unoptimised code that takes a vector's end apart byte by byte.
+    std::vector<uint8_t>().swap(bytes);
     return ticket;
   }
   {
