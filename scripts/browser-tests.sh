@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser lane: the page in build/web played through by touch in headless Chromium, each
 # screen matched against the desktop's picture of the same moment, the saved JPEG caught as a
-# download. Needs the desktop build (build/debug, for the desktop's pictures) and the page
+# download; then downloaded pictures on the page (tests/browser/pictures_in_browser.py).
+# Needs the desktop build (build/debug, for the desktop's pictures) and the page
 # (build/web); ./run-tests builds both before it runs this.
 #
 # Pictures and figures go to build/browser/ (desktop/, web/, web/timings.json).
@@ -19,5 +20,8 @@ mkdir -p "$out/desktop" "$out/web"
 
 # The page, played by a finger.
 /usr/bin/python3 tests/browser/play_in_browser.py build/web "$scenario" "$out/desktop" "$out/web"
+
+# Downloaded pictures on the page: shown, or refused as the desktop refuses them, by its workers.
+/usr/bin/python3 tests/browser/pictures_in_browser.py build/web
 
 echo "browser lane: passed"
