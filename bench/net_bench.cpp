@@ -7,7 +7,10 @@
 // Then the same frames while a costly picture arrives (a 4096 x 4096 PNG, a 1 KB JPEG whose
 // header claims 4096 x 4096, a progressive JPEG of 1,000 scans), the worker's time for each of
 // them alone, and the run's peak memory with four 4096 x 4096 pictures named by the feeds against
-// the same run with none.
+// the same run with none. Then hostile pictures (a PNG whose data inflates far past its rows, a
+// GIF whose screen is far larger than its bytes): the slowest frame while each arrives and when
+// it is finished or refused, and on the worker alone its decode, a picture queued behind four of
+// them, and closing with one under way.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -21,6 +24,7 @@
 #include <thread>
 
 #include "platform/image/Picture.h"
+#include "platform/image/PictureDecoder.h"
 #include "platform/net/LoopbackServer.h"
 #include "platform/render/RasterMemory.h"
 #include "scenario/ScenarioContext.h"
@@ -201,6 +205,112 @@ void BM_DecodeOnTheWorker(benchmark::State& state) {
   state.counters["decoded"] = decoded ? 1 : 0;
 }
 BENCHMARK(BM_DecodeOnTheWorker)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// Pictures whose bytes say little and cost much: a 16 x 16 PNG of just under 8 MiB whose one IDAT
+// inflates to 8 GiB, one of 1 MiB with 1 GiB of surplus, an interlaced 4096 x 4096 PNG of 65 KB,
+// a plain 4096 x 4096 PNG, and a GIF of a few dozen bytes claiming a 2306 x 770 screen. The first
+// takes about 20 s to make; each is made once.
+enum class Hostile { Surplus8G, Surplus1G, InterlacedLarge, PlainLarge, ScreenGif, Count };
+const char* const kHostileNames[] = {"8 MiB PNG, 8 GiB inflated", "1 MiB PNG, 1 GiB inflated",
+                                     "interlaced 4096 x 4096 PNG", "plain 4096 x 4096 PNG", "GIF claiming 2306 x 770"};
+
+const std::string& hostilePicture(Hostile kind) {
+  static std::string made[size_t(Hostile::Count)];
+  std::string& bytes = made[size_t(kind)];
+  if (bytes.empty()) switch (kind) {
+      case Hostile::Surplus8G: bytes = makePngWithSurplus(16, 16, uint64_t(8) << 30); break;
+      case Hostile::Surplus1G: bytes = makePngWithSurplus(16, 16, uint64_t(1) << 30); break;
+      case Hostile::InterlacedLarge: bytes = makePng(4096, 4096, PngLook{0x8FD3FF, false, true}); break;
+      case Hostile::PlainLarge: bytes = makePng(4096, 4096, PngLook{0x8FD3FF, false}); break;
+      case Hostile::ScreenGif: bytes = makeGifOnScreen(2306, 770); break;
+      case Hostile::Count: break;
+    }
+  return bytes;
+}
+
+// The slowest frame while a hostile picture arrives as pop-up image 1, and the time from the
+// first timed frame until it is finished or refused (the feed, the download over loopback and
+// the decode: settled_ms; -1 when not within 30 s). shown says whether the pop-up opened.
+void BM_FramesWhileAHostilePictureArrives(benchmark::State& state) {
+  const Hostile kind = Hostile(state.range(0));
+  const std::string pictures[4] = {"", hostilePicture(kind), "", ""};
+  state.SetLabel(kHostileNames[state.range(0)]);
+  double slowest = 0, settledMs = -1;
+  bool shown = false;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    PictureRun run(pictures);
+    for (int i = 0; i < 60; ++i) {
+      run.game->stage.clock().advanceFrames(1);
+      run.renderer.render(*run.game->stage.root(), run.target, exactFit(800, 600));
+    }
+    auto begun = Clock::now();
+    for (int frame = 0; frame < 30 * 60; ++frame) {
+      auto start = Clock::now();
+      run.frame();
+      double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      slowest = std::max(slowest, ms);
+      // The feed's request is out from the launch, and the picture's follows in the same pump.
+      if (run.settled()) {
+        settledMs = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
+        break;
+      }
+      if (ms < kFramePeriodMs) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(kFramePeriodMs - ms));
+    }
+    shown = run.game->root.promo().images.xmlImageLoaded;
+  }
+  state.counters["max_frame_ms"] = slowest;
+  state.counters["settled_ms"] = settledMs;
+  state.counters["shown"] = shown ? 1 : 0;
+  state.counters["bytes"] = double(pictures[1].size());
+}
+BENCHMARK(BM_FramesWhileAHostilePictureArrives)->DenseRange(0, int(Hostile::Count) - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The worker alone: each hostile picture's decode at the stage's fit (decode_ms), how long a
+// small picture queued behind four of them waits for its answer (behind_four_ms; -1: not
+// within 60 s), and how long closing takes with one of them under way (close_ms).
+void BM_HostilePicturesOnTheWorker(benchmark::State& state) {
+  const Hostile kind = Hostile(state.range(0));
+  state.SetLabel(kHostileNames[state.range(0)]);
+  const std::string& hostile = hostilePicture(kind);
+  const std::vector<uint8_t> bytes(hostile.begin(), hostile.end());
+  const std::string small = makeOpaquePng(100, 100);
+  using Clock = std::chrono::steady_clock;
+  auto msSince = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+  double decodeMs = 0, behindMs = -1, closeMs = 0;
+  std::string why;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    bool decoded = bool(decodePicture(bytes, why, PictureFit::scaleInto(800, 600)));
+    decodeMs = msSince(start);
+    if (decoded) why = "decoded";
+    {
+      PictureDecoder decoder;
+      auto nothing = [](std::optional<Bitmap>, const std::string&) {};
+      for (int i = 0; i < 4; ++i) decoder.decode(bytes, PictureFit::scaleInto(800, 600), nothing);
+      bool answered = false;
+      start = Clock::now();
+      decoder.decode(std::vector<uint8_t>(small.begin(), small.end()), PictureFit::scaleInto(800, 600),
+                     [&](std::optional<Bitmap>, const std::string&) { answered = true; });
+      while (!answered && msSince(start) < 60000) {
+        decoder.waitForResult(5);
+        decoder.pump();
+      }
+      if (answered) behindMs = msSince(start);
+    }
+    auto decoder = std::make_unique<PictureDecoder>();
+    decoder->decode(bytes, PictureFit::scaleInto(800, 600), [](std::optional<Bitmap>, const std::string&) {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(100, int(decodeMs / 2))));
+    start = Clock::now();
+    decoder.reset();
+    closeMs = msSince(start);
+  }
+  state.counters["decode_ms"] = decodeMs;
+  state.counters["behind_four_ms"] = behindMs;
+  state.counters["close_ms"] = closeMs;
+  state.SetLabel(std::string(kHostileNames[state.range(0)]) + ": " + why);
+}
+BENCHMARK(BM_HostilePicturesOnTheWorker)->DenseRange(0, int(Hostile::Count) - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Resident memory: the high-water mark is reset before the run and read after it.
 double residentMb(const char* field) {

@@ -50,7 +50,9 @@ void MoreGames::requestSheet(const std::string& img) {
          sheetRequest = 0;
          // Decoded off the game's thread. Only the sheet's top-left 400 x 400 is ever drawn, so
          // only that much of a larger picture is kept.
-         std::vector<uint8_t> sheetBytes(bytes->begin(), bytes->end());
+         // Copied as one block (a range of the vector's own type), not byte by byte.
+         const auto* at = reinterpret_cast<const uint8_t*>(bytes->data());
+         std::vector<uint8_t> sheetBytes(at, at + bytes->size());
          std::string().swap(*bytes);
          if (sheetDecode) pictures_.cancel(sheetDecode);
          sheetDecode = pictures_.decode(std::move(sheetBytes), PictureFit::cropTo(kSheetSide, kSheetSide),

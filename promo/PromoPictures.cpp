@@ -91,7 +91,10 @@ namespace plum {
 void PromoPictures::pictureArrived(int which) {
   std::string* buffers[] = {&totalBytesImgIndex, &totalBytesImgEND, &totalBytesImgXml,
                             &totalBytesImgXml2};
-  std::vector<uint8_t> bytes(buffers[which]->begin(), buffers[which]->end());
+  // Copied as one block (a range of the vector's own type), not byte by byte: a picture may be
+  // megabytes.
+  const auto* at = reinterpret_cast<const uint8_t*>(buffers[which]->data());
+  std::vector<uint8_t> bytes(at, at + buffers[which]->size());
   std::string().swap(*buffers[which]);
   if (decodes[which]) decoder_.cancel(decodes[which]);
   decodes[which] = decoder_.decode(

@@ -65,8 +65,9 @@ struct HeadlessDevices {
 #endif
   // An ad client that the scenario scripts.
   ScriptedAdClient ads;
-  // Decodes the downloaded pictures on its worker; `netwait` hands the results over too.
-  PictureDecoder pictures;
+  // Decodes the downloaded pictures on its worker; `netwait` hands the results over too. No
+  // decode is given up for its time: a scenario's outcome must not hang on the machine's speed.
+  PictureDecoder pictures{0};
   // The album for the file's run: each `start` begins with an empty one.
   MemoryAlbum album;
   Devices devices() { return {audio, links, saver, exit, painter, http, ads, pictures, album}; }

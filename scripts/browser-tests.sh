@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser lane: the page in build/web played through by touch in headless Chromium, each
 # screen matched against the desktop's picture of the same moment, the saved JPEG caught as a
-# download. Needs the desktop build (build/debug, for the desktop's pictures) and the page
+# download; then downloaded pictures on the page (tests/browser/pictures_in_browser.py).
+# Needs the desktop build (build/debug, for the desktop's pictures) and the page
 # (build/web); ./run-tests builds both before it runs this.
 #
 # Pictures and figures go to build/browser/ (desktop/, web/, web/timings.json; the fit's in
@@ -34,5 +35,8 @@ for size in "768 1024" "1920 1080"; do
   /usr/bin/python3 tests/browser/play_in_browser.py build/web tests/browser/fit.scn "$fit/desktop" "$fit/web" \
     --size "$w" "$h" --stage-shots "$out/desktop"
 done
+
+# Downloaded pictures on the page: shown, or refused as the desktop refuses them, by its workers.
+/usr/bin/python3 tests/browser/pictures_in_browser.py build/web
 
 echo "browser lane: passed"

@@ -26,6 +26,7 @@
 #include "platform/web/WebAlbum.h"
 #include "platform/web/WebAudio.h"
 #include "platform/web/WebLoop.h"
+#include "platform/web/WebPictures.h"
 #include "platform/web/WebRenderer.h"
 #include "platform/web/WebServices.h"
 #include "shell/Game.h"
@@ -51,7 +52,9 @@ struct WebGame final : ArtPreparer {
   web::WebExit exit;
   web::WebPainter painter{renderer};
   web::FetchHttpClient http;
-  PictureDecoder pictures;
+  // Pictures are decoded by the browser, off the page's thread.
+  web::PagePictures pagePictures;
+  PictureDecoder& pictures = pagePictures.decoder();
   web::WebAlbum album;
   // No ad network on the page: the client answers as one that never has an ad.
   ScriptedAdClient ads;
@@ -182,6 +185,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* plum_web_stats() {
         ",\"busyMs\":" + std::to_string(gGame->loop ? gGame->loop->busyMs() : 0) +
         ",\"longestMs\":" + std::to_string(gGame->loop ? gGame->loop->longestMs() : 0) +
         ",\"httpInFlight\":" + std::to_string(gGame->http.inFlight()) +
+        ",\"picturesPending\":" + std::to_string(gGame->pictures.pending()) +
         ",\"artLoading\":" + std::to_string(pw_art_loading()) +
         ",\"screen\":" + std::to_string(gGame->game.root.clip().currentFrame()) + "}";
   return out.c_str();

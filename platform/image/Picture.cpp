@@ -70,13 +70,16 @@ class RowSink {
   /// False once the rows still to come cannot change the kept picture.
   bool wantsMore() const { return y_ < h_ && (!crop_ || y_ < out_.height); }
 
-  void add(const uint32_t* row) {
+  /// The next row; only its pixels from `from` to before `to` are read, the rest are transparent.
+  /// A row with nothing in it (to <= from) costs nothing but the count.
+  void add(const uint32_t* row, int from = 0, int to = -1) {
     if (!wantsMore()) return;
+    if (to < 0 || to > w_) to = w_;
     int keptY = crop_ ? y_ : int(int64_t(y_) * out_.height / h_);
     if (keptY != rowAt_) flush();
     rowAt_ = keptY;
     ++rowsIn_;
-    for (int x = 0; x < w_; ++x) {
+    for (int x = std::max(from, 0); x < to; ++x) {
       int kx = columnOf_[size_t(x)];
       if (kx >= out_.width) break;
       uint32_t p = row[x];
@@ -85,6 +88,7 @@ class RowSink {
       s[1] += p >> 16 & 0xFF;
       s[2] += p >> 8 & 0xFF;
       s[3] += p & 0xFF;
+      inked_ = true;
     }
     ++y_;
   }
@@ -97,6 +101,12 @@ class RowSink {
  private:
   void flush() {
     if (rowsIn_ == 0 || rowAt_ < 0 || rowAt_ >= out_.height) return;
+    // A kept row that nothing was added to stays transparent, as the picture began.
+    if (!inked_) {
+      rowsIn_ = 0;
+      return;
+    }
+    inked_ = false;
     for (int kx = 0; kx < out_.width; ++kx) {
       uint64_t n = uint64_t(columnCount_[size_t(kx)]) * rowsIn_;
       uint64_t* s = &sums_[size_t(kx) * 4];
@@ -116,6 +126,7 @@ class RowSink {
   int y_ = 0;
   int rowAt_ = -1;
   int rowsIn_ = 0;
+  bool inked_ = false;  // a pixel was added to the kept row under way
 };
 
 // Pixels in any order (an interlaced picture's passes): each is added to the kept pixel it falls
@@ -162,131 +173,183 @@ RowSink sinkFor(int w, int h, const PictureFit& fit) {
   return RowSink(w, h, keptW, keptH, fit.mode == PictureFit::Mode::Crop);
 }
 
-// The first frame on the logical screen, row by row; outside the frame the screen is transparent.
-// Interlaced frames store their rows in four passes, so their indices (a byte a pixel) are read
-// whole first.
-std::optional<Bitmap> readGifFrame(GifFileType* gif, const ColorMapObject* map, int transparent, const PictureFit& fit) {
+// The first frame on the logical screen, row by row; outside the frame the screen is transparent,
+// and only the frame's own pixels cost work: a screen far larger than its frame (the header's
+// claim) costs only the kept picture. Interlaced frames store their rows in four passes, so their
+// indices (a byte a pixel) are read whole first.
+std::optional<Bitmap> readGifFrame(GifFileType* gif, const ColorMapObject* map, int transparent, const PictureFit& fit,
+                                   const GiveUp& giveUp, std::string& why) {
   const GifImageDesc& d = gif->Image;
   std::vector<GifPixelType> indices(size_t(d.Width) * size_t(d.Interlace ? d.Height : 1));
   auto lineAt = [&](int y) { return indices.data() + (d.Interlace ? size_t(y) * size_t(d.Width) : 0); };
+  auto gaveUp = [&](int y) {
+    if ((y & 63) != 0 || !giveUp || !giveUp()) return false;
+    why = "given up";
+    return true;
+  };
   if (d.Interlace) {
     const int passes[4][2] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
     for (const auto& pass : passes)
       for (int y = pass[0]; y < d.Height; y += pass[1])
-        if (DGifGetLine(gif, lineAt(y), d.Width) != GIF_OK) return std::nullopt;
+        if (gaveUp(y) || DGifGetLine(gif, lineAt(y), d.Width) != GIF_OK) return std::nullopt;
   }
   RowSink sink = sinkFor(gif->SWidth, gif->SHeight, fit);
   std::vector<uint32_t> row(size_t(gif->SWidth));
   for (int y = 0; y < gif->SHeight && sink.wantsMore(); ++y) {
-    std::fill(row.begin(), row.end(), 0u);
     int frameY = y - d.Top;
-    if (frameY >= 0 && frameY < d.Height) {
-      if (!d.Interlace && DGifGetLine(gif, lineAt(frameY), d.Width) != GIF_OK) return std::nullopt;
-      const GifPixelType* line = lineAt(frameY);
-      for (int x = 0; x < d.Width; ++x) {
-        int index = line[x];
-        if (index == transparent || index >= map->ColorCount) continue;
-        const GifColorType& c = map->Colors[index];
-        row[size_t(d.Left + x)] = premultiplied(c.Red, c.Green, c.Blue, 0xFF);
-      }
+    if (frameY < 0 || frameY >= d.Height) {
+      sink.add(row.data(), 0, 0);
+      continue;
     }
-    sink.add(row.data());
+    if (gaveUp(frameY)) return std::nullopt;
+    if (!d.Interlace && DGifGetLine(gif, lineAt(frameY), d.Width) != GIF_OK) return std::nullopt;
+    const GifPixelType* line = lineAt(frameY);
+    for (int x = 0; x < d.Width; ++x) {
+      int index = line[x];
+      bool shown = index != transparent && index < map->ColorCount;
+      const GifColorType& c = map->Colors[shown ? index : 0];
+      row[size_t(d.Left + x)] = shown ? premultiplied(c.Red, c.Green, c.Blue, 0xFF) : 0u;
+    }
+    sink.add(row.data(), d.Left, d.Left + d.Width);
   }
   return sink.finish();
 }
 
-// libpng reads from memory through this cursor; reading past the end raises a PNG error.
-struct PngInput {
-  const std::vector<uint8_t>* bytes;
-  size_t at = 0;
-};
+// A PNG read with libpng's progressive reader: the bytes are handed over a piece at a time and
+// the rows come back through callbacks, so the reading stops where the picture does. The
+// sequential reader would inflate every byte of compressed data after the last row to check the
+// stream's end, and a few megabytes of zeros inflate to gigabytes.
+class PngRead {
+ public:
+  // Small enough that the rows of one piece cost little, large enough that the calls are few.
+  static constexpr size_t kPiece = 16 << 10;
 
-std::optional<Bitmap> decodePng(const std::vector<uint8_t>& bytes, std::string& why, const PictureFit& fit) {
-  // Errors jump back to the setjmp below quietly: a broken download is an ordinary outcome.
-  png_structp png = png_create_read_struct(
-      PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp) { png_longjmp(p, 1); },
-      [](png_structp, png_const_charp) {});
-  if (!png) return std::nullopt;
-  png_infop info = png_create_info_struct(png);
-  // Everything the rows need lives outside the jump, so a broken row leaves nothing behind.
-  std::optional<RowSink> sink;
-  std::optional<GridSink> grid;
-  std::vector<uint8_t> rgba;
-  std::vector<uint32_t> row;
-  std::vector<png_bytep> rows;
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    why = "a broken PNG";
-    return std::nullopt;
+  PngRead(std::string& why, const PictureFit& fit, const GiveUp& giveUp) : why_(why), fit_(fit), giveUp_(giveUp) {}
+
+  std::optional<Bitmap> read(const std::vector<uint8_t>& bytes) {
+    // Errors jump back to the setjmp below quietly: a broken download is an ordinary outcome.
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, [](png_structp p, png_const_charp) { png_longjmp(p, 1); },
+                                  [](png_structp p, png_const_charp message) { self(p)->warned(message); });
+    if (!png_) return std::nullopt;
+    info_ = png_create_info_struct(png_);
+    if (!info_ || setjmp(png_jmpbuf(png_))) {
+      png_destroy_read_struct(&png_, &info_, nullptr);
+      if (enough()) return sink_->finish();  // ended on purpose: the kept rows are whole
+      if (why_.empty()) why_ = "a broken PNG";
+      return std::nullopt;
+    }
+    // Side chunks are never used: libpng skips them unread (text, profiles and the like would
+    // otherwise be inflated and held in memory).
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_malloc_max(png_, 1 << 20);
+    png_set_progressive_read_fn(
+        png_, this, [](png_structp p, png_infop) { self(p)->header(); },
+        [](png_structp p, png_bytep row, png_uint_32 n, int pass) { self(p)->row(row, n, pass); },
+        [](png_structp p, png_infop) { self(p)->ended_ = true; });
+    for (size_t at = 0; at < bytes.size() && !ended_; at += kPiece) {
+      if (giveUp_ && giveUp_()) fail("given up");
+      png_process_data(png_, info_, const_cast<png_bytep>(bytes.data() + at), std::min(kPiece, bytes.size() - at));
+      if (surplus_) fail("a broken PNG");
+    }
+    if (!rowsDone()) fail("a broken PNG");  // the data ended before the picture
+    png_destroy_read_struct(&png_, &info_, nullptr);
+    if (grid_) return grid_->finish();
+    if (sink_) return sink_->finish();
+    return std::move(whole_);
   }
-  PngInput input{&bytes};
-  png_set_read_fn(png, &input, [](png_structp p, png_bytep data, png_size_t n) {
-    auto* in = static_cast<PngInput*>(png_get_io_ptr(p));
-    if (n > in->bytes->size() - in->at) png_error(p, "truncated");
-    std::memcpy(data, in->bytes->data() + in->at, n);
-    in->at += n;
-  });
-  // Text and other side chunks are held in memory by libpng: keep them small.
-  png_set_chunk_malloc_max(png, 1 << 20);
-  png_read_info(png, info);
-  png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-  if (!sizeAllowed(long(w), long(h), why)) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return std::nullopt;
+
+ private:
+  static PngRead* self(png_structp p) { return static_cast<PngRead*>(png_get_error_ptr(p)); }
+
+  [[noreturn]] void fail(const char* why) {
+    why_ = why;
+    png_error(png_, why);
   }
-  // Whatever the stored form, read it as 8-bit RGBA.
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_gray_to_rgb(png);
-  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-  const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
-  int keptW = 0, keptH = 0;
-  fit.keptSize(int(w), int(h), keptW, keptH);
-  if (interlaced && (keptW < int(w) || keptH < int(h))) {
-    // Kept smaller: the seven passes are read as they are stored, each pixel added where it falls.
-    png_read_update_info(png, info);
-    grid.emplace(int(w), int(h), keptW, keptH, fit.mode == PictureFit::Mode::Crop);
-    rgba.resize(size_t(w) * 4);
-    for (int pass = 0; pass < 7; ++pass) {
-      png_uint_32 cols = PNG_PASS_COLS(w, pass), passRows = PNG_PASS_ROWS(h, pass);
-      if (cols == 0 || passRows == 0) continue;  // libpng skips an empty pass too
-      for (png_uint_32 r = 0; r < passRows; ++r) {
-        png_read_row(png, rgba.data(), nullptr);
-        int y = int(PNG_ROW_FROM_PASS_ROW(r, pass));
-        for (png_uint_32 c = 0; c < cols; ++c) {
-          const uint8_t* px = &rgba[size_t(c) * 4];
-          grid->add(int(PNG_COL_FROM_PASS_COL(c, pass)), y, premultiplied(px[0], px[1], px[2], px[3]));
-        }
+
+  void warned(png_const_charp message) {
+    // After the last row the reader inflates at most one row more; what comes out there is data
+    // the picture does not hold, and the picture is broken. (libpng tells it only by this warning.)
+    if (rowsDone() && std::strcmp(message, "Extra compressed data in IDAT") == 0) surplus_ = true;
+  }
+
+  void header() {
+    w_ = png_get_image_width(png_, info_);
+    h_ = png_get_image_height(png_, info_);
+    if (!sizeAllowed(long(w_), long(h_), why_)) png_error(png_, "size");
+    // Whatever the stored form, read it as 8-bit RGBA.
+    png_set_expand(png_);
+    png_set_strip_16(png_);
+    png_set_gray_to_rgb(png_);
+    png_set_add_alpha(png_, 0xFF, PNG_FILLER_AFTER);
+    int keptW = 0, keptH = 0;
+    fit_.keptSize(int(w_), int(h_), keptW, keptH);
+    const bool crop = fit_.mode == PictureFit::Mode::Crop;
+    interlaced_ = png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE;
+    // Rows come as they are stored: an interlaced picture's seven passes each at the pass's own
+    // width, each pixel put where it falls.
+    if (!interlaced_) {
+      sink_.emplace(int(w_), int(h_), keptW, keptH, crop);
+      rowsWanted_ = h_;
+    } else {
+      if (keptW < int(w_) || keptH < int(h_)) {
+        grid_.emplace(int(w_), int(h_), keptW, keptH, crop);
+      } else {
+        whole_ = Bitmap(keptW, keptH);
+      }
+      for (int pass = 0; pass < 7; ++pass)
+        if (PNG_PASS_COLS(w_, pass) > 0) rowsWanted_ += PNG_PASS_ROWS(h_, pass);
+    }
+    png_start_read_image(png_);
+    line_.resize(size_t(w_));
+  }
+
+  void row(png_bytep px, png_uint_32 n, int pass) {
+    if (!px || rowsDone()) return;
+    ++rowsIn_;
+    if ((rowsIn_ & 63) == 0 && giveUp_ && giveUp_()) fail("given up");
+    if (!interlaced_) {
+      for (png_uint_32 x = 0; x < w_; ++x) line_[x] = premultiplied(px[x * 4], px[x * 4 + 1], px[x * 4 + 2], px[x * 4 + 3]);
+      sink_->add(line_.data());
+      // The kept picture is whole before the picture's rows end (a crop's top rows): the reading
+      // ends here, by the error jump, and the rest is never inflated.
+      if (enough()) png_error(png_, "enough");
+      return;
+    }
+    const png_uint_32 cols = PNG_PASS_COLS(w_, pass);
+    const int y = int(PNG_ROW_FROM_PASS_ROW(n, pass));
+    for (png_uint_32 c = 0; c < cols; ++c) {
+      const uint8_t* p = px + size_t(c) * 4;
+      const uint32_t argb = premultiplied(p[0], p[1], p[2], p[3]);
+      const int x = int(PNG_COL_FROM_PASS_COL(c, pass));
+      if (grid_) {
+        grid_->add(x, y, argb);
+      } else if (x < whole_.width && y < whole_.height) {
+        whole_.at(x, y) = argb;
       }
     }
-    png_destroy_read_struct(&png, &info, nullptr);
-    return grid->finish();
   }
-  int passes = png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  sink.emplace(int(w), int(h), keptW, keptH, fit.mode == PictureFit::Mode::Crop);
-  row.resize(w);
-  auto take = [&](const uint8_t* px) {
-    for (png_uint_32 x = 0; x < w; ++x) row[x] = premultiplied(px[x * 4], px[x * 4 + 1], px[x * 4 + 2], px[x * 4 + 3]);
-    sink->add(row.data());
-  };
-  if (passes == 1) {
-    // One row at a time, folded straight into the kept picture.
-    rgba.resize(size_t(w) * 4);
-    for (png_uint_32 y = 0; y < h && sink->wantsMore(); ++y) {
-      png_read_row(png, rgba.data(), nullptr);
-      take(rgba.data());
-    }
-  } else {
-    // Interlaced and kept at its own size: its rows are only whole after the last pass.
-    rgba.resize(size_t(w) * h * 4);
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = rgba.data() + size_t(y) * w * 4;
-    png_read_image(png, rows.data());
-    for (png_uint_32 y = 0; y < h && sink->wantsMore(); ++y) take(rows[y]);
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  return sink->finish();
+
+  bool rowsDone() const { return rowsWanted_ > 0 && rowsIn_ >= rowsWanted_; }
+  bool enough() const { return sink_ && !sink_->wantsMore() && !rowsDone(); }
+
+  std::string& why_;
+  const PictureFit& fit_;
+  const GiveUp& giveUp_;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  png_uint_32 w_ = 0, h_ = 0;
+  bool interlaced_ = false;
+  std::optional<RowSink> sink_;
+  std::optional<GridSink> grid_;
+  Bitmap whole_;
+  std::vector<uint32_t> line_;
+  size_t rowsWanted_ = 0, rowsIn_ = 0;
+  bool ended_ = false, surplus_ = false;
+};
+
+std::optional<Bitmap> decodePng(const std::vector<uint8_t>& bytes, std::string& why, const PictureFit& fit,
+                                const GiveUp& giveUp) {
+  return PngRead(why, fit, giveUp).read(bytes);
 }
 
 // libjpeg reports through these: an error, a corrupt-data warning and a scan past the limit all
@@ -296,6 +359,7 @@ struct JpegFailure {
   jpeg_progress_mgr progress;
   jmp_buf jump;
   const char* why = "a broken JPEG";
+  const GiveUp* giveUp = nullptr;
 };
 
 [[noreturn]] void failJpeg(j_common_ptr cinfo, const char* why) {
@@ -318,7 +382,8 @@ void reportInto(jpeg_decompress_struct& cinfo, JpegFailure& failure) {
   failure.errors.output_message = [](j_common_ptr) {};
 }
 
-std::optional<Bitmap> decodeJpeg(const std::vector<uint8_t>& bytes, std::string& why, const PictureFit& fit) {
+std::optional<Bitmap> decodeJpeg(const std::vector<uint8_t>& bytes, std::string& why, const PictureFit& fit,
+                                 const GiveUp& giveUp) {
   jpeg_decompress_struct cinfo;
   JpegFailure failure;
   reportInto(cinfo, failure);
@@ -331,8 +396,13 @@ std::optional<Bitmap> decodeJpeg(const std::vector<uint8_t>& bytes, std::string&
   }
   jpeg_create_decompress(&cinfo);
   cinfo.mem->max_memory_to_use = kMaxJpegWorkBytes;
+  failure.giveUp = &giveUp;
+  // Called now and then while the decoder works, also while it reads a progressive picture's
+  // scans whole.
   failure.progress.progress_monitor = [](j_common_ptr c) {
     if (reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > kMaxJpegScans) failJpeg(c, "too many scans");
+    const GiveUp* giveUp = reinterpret_cast<JpegFailure*>(c->err)->giveUp;
+    if (*giveUp && (*giveUp)()) failJpeg(c, "given up");
   };
   cinfo.progress = &failure.progress;
   jpeg_mem_src(&cinfo, bytes.data(), (unsigned long)bytes.size());
@@ -378,7 +448,8 @@ struct GifInput {
   size_t at = 0;
 };
 
-std::optional<Bitmap> decodeGif(const std::vector<uint8_t>& bytes, std::string& why, const PictureFit& fit) {
+std::optional<Bitmap> decodeGif(const std::vector<uint8_t>& bytes, std::string& why, const PictureFit& fit,
+                                const GiveUp& giveUp) {
   GifInput input{&bytes};
   int error = 0;
   GifFileType* gif = DGifOpen(&input, [](GifFileType* g, GifByteType* data, int n) {
@@ -413,7 +484,7 @@ std::optional<Bitmap> decodeGif(const std::vector<uint8_t>& bytes, std::string& 
       const GifImageDesc& d = gif->Image;
       ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
       if (!map || d.Width < 1 || d.Height < 1 || d.Left + d.Width > gif->SWidth || d.Top + d.Height > gif->SHeight) break;
-      out = readGifFrame(gif, map, transparent, fit);
+      out = readGifFrame(gif, map, transparent, fit, giveUp, why);
       done = true;
     } else {
       break;
@@ -444,11 +515,12 @@ bool jpegSize(const std::vector<uint8_t>& bytes, int& width, int& height) {
   return true;
 }
 
-std::optional<Bitmap> decodePicture(const std::vector<uint8_t>& bytes, std::string& why, const PictureFit& fit) {
+std::optional<Bitmap> decodePicture(const std::vector<uint8_t>& bytes, std::string& why, const PictureFit& fit,
+                                    const GiveUp& giveUp) {
   why.clear();
-  if (startsWith(bytes, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})) return decodePng(bytes, why, fit);
-  if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) return decodeJpeg(bytes, why, fit);
-  if (startsWith(bytes, {'G', 'I', 'F', '8'})) return decodeGif(bytes, why, fit);
+  if (startsWith(bytes, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})) return decodePng(bytes, why, fit, giveUp);
+  if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) return decodeJpeg(bytes, why, fit, giveUp);
+  if (startsWith(bytes, {'G', 'I', 'F', '8'})) return decodeGif(bytes, why, fit, giveUp);
   why = "not a picture";
   return std::nullopt;
 }

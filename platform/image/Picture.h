@@ -7,6 +7,14 @@
 //   memory at most kMaxJpegWorkBytes;
 // - the first sign of broken bytes (a bad checksum, data that ends early, a corrupt-data
 //   warning) refuses the picture there and then;
+// - a PNG is read only as far as its rows: compressed data that inflates to a byte more than
+//   they need is a broken PNG, seen within at most one row past them, and what follows is never
+//   inflated; its side chunks (text, profiles) are skipped unread;
+// - a GIF's logical screen around its first frame costs only the kept picture: the work follows
+//   the frame's pixels, not the size the header claims;
+// - a caller may end any decode early: `giveUp` is asked now and then (every 64 rows, every
+//   piece of a PNG, as a JPEG's decoder reports progress) and a true answer refuses the picture
+//   with "given up";
 // - the picture is brought to the size it is kept at while it is read (rows are folded into a
 //   smaller picture as they come), so a large picture never exists at full size when the format
 //   allows it (JPEG, non-interlaced PNG).
@@ -17,6 +25,7 @@
 //   if (!picture) drop(why);   // "not a picture", "too large: 5000 x 5000", "a broken PNG", …
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,10 +57,13 @@ struct PictureFit {
   void keptSize(int w, int h, int& keptW, int& keptH) const;
 };
 
+/// Asked now and then during a decode, on the decoding thread: true ends it ("given up").
+using GiveUp = std::function<bool()>;
+
 /// The picture in premultiplied ARGB at the size `fit` gives, or nullopt with `why` set.
-/// Safe to call from any thread; calls share nothing.
+/// Safe to call from any thread; calls share nothing but what `giveUp` shares.
 std::optional<Bitmap> decodePicture(const std::vector<uint8_t>& bytes, std::string& why,
-                                    const PictureFit& fit = PictureFit::whole());
+                                    const PictureFit& fit = PictureFit::whole(), const GiveUp& giveUp = {});
 
 /// The size a JPEG's header gives, read without decoding a pixel; false when the bytes are not
 /// a JPEG whose header can be read. Safe to call from any thread.

@@ -4,11 +4,13 @@
 
 namespace plum {
 
+PictureDecoder::PictureDecoder(double maxDecodeMs) : maxDecodeMs_(maxDecodeMs) {
 #ifndef PLUM_PICTURES_WITHOUT_WORKER
-PictureDecoder::PictureDecoder() : worker_([this] { work(); }) {}
-#else
-PictureDecoder::PictureDecoder() = default;
+  worker_ = std::thread([this] { work(); });
 #endif
+}
+
+PictureDecoder::PictureDecoder(Outside outside) : outside_(std::move(outside)) {}
 
 PictureDecoder::~PictureDecoder() {
   {
@@ -18,7 +20,7 @@ PictureDecoder::~PictureDecoder() {
   }
   wake_.notify_all();
 #ifndef PLUM_PICTURES_WITHOUT_WORKER
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
 #endif
 }
 
@@ -26,6 +28,13 @@ PictureDecoder::Ticket PictureDecoder::decode(std::vector<uint8_t> bytes, Pictur
   Ticket ticket = next_++;
   if (next_ == 0) next_ = 1;
   handlers_[ticket] = std::move(done);
+  if (outside_.start) {
+    outside_.start(ticket, bytes, fit);
+    // Let go here, where it is one free: the caller, which ends the argument's life, may be
+    // unoptimised code that takes a vector's end apart byte by byte.
+    std::vector<uint8_t>().swap(bytes);
+    return ticket;
+  }
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back({ticket, std::move(bytes), fit});
@@ -36,6 +45,7 @@ PictureDecoder::Ticket PictureDecoder::decode(std::vector<uint8_t> bytes, Pictur
 
 void PictureDecoder::cancel(Ticket ticket) {
   if (!handlers_.erase(ticket)) return;
+  if (outside_.forget) outside_.forget(ticket);
   // A queued job goes at once; one under way ends on its own and its result is dropped by pump().
   std::lock_guard lock(mutex_);
   for (auto it = jobs_.begin(); it != jobs_.end(); ++it)
@@ -51,6 +61,7 @@ void PictureDecoder::cancel(Ticket ticket) {
 }
 
 void PictureDecoder::pump() {
+  if (outside_.collect) outside_.collect();
   std::deque<Result> ready;
   {
     std::unique_lock lock(mutex_);
@@ -70,7 +81,14 @@ void PictureDecoder::pump() {
 
 size_t PictureDecoder::pending() const { return handlers_.size(); }
 
+void PictureDecoder::answer(Ticket ticket, std::optional<Bitmap> picture, std::string why) {
+  if (!handlers_.count(ticket)) return;
+  std::lock_guard lock(mutex_);
+  results_.push_back({ticket, std::move(picture), std::move(why)});
+}
+
 void PictureDecoder::waitForResult(double ms) {
+  if (outside_.start) return;
   std::unique_lock lock(mutex_);
 #ifdef PLUM_PICTURES_WITHOUT_WORKER
   if (results_.empty() && !jobs_.empty()) decodeOne(lock);
@@ -93,7 +111,16 @@ void PictureDecoder::decodeOne(std::unique_lock<std::mutex>& lock) {
   jobs_.pop_front();
   lock.unlock();
   Result result{job.ticket, std::nullopt, {}};
-  result.picture = decodePicture(job.bytes, result.why, job.fit);
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double, std::milli>(maxDecodeMs_));
+  bool late = false;
+  GiveUp giveUp = [&] {
+    late = late || (maxDecodeMs_ > 0 && Clock::now() > deadline);
+    return late || stopping_.load(std::memory_order_relaxed);
+  };
+  result.picture = decodePicture(job.bytes, result.why, job.fit, giveUp);
+  if (!result.picture && late) result.why = "took too long";
   job.bytes = {};
   lock.lock();
   results_.push_back(std::move(result));

@@ -1,6 +1,8 @@
 #include "TestPictures.h"
 
+#include <gif_lib.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>  // before jpeglib.h, which uses FILE
@@ -166,6 +168,82 @@ std::string makeProgressiveJpeg(int width, int height, int scans, bool fullColou
       cinfo.num_scans = int(script.size());
     }
   });
+}
+
+namespace {
+
+void putChunk(std::string& out, const char* type, const std::string& data) {
+  auto be32 = [&out](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(v >> shift));
+  };
+  be32(uint32_t(data.size()));
+  std::string body = std::string(type, 4) + data;
+  out += body;
+  be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+
+}  // namespace
+
+std::string makePngWithSurplus(int width, int height, uint64_t surplus) {
+  if (width < 1 || height < 1 || width > kMaxPngSide || height > kMaxPngSide) return {};
+  std::string ihdr;
+  for (uint32_t v : {uint32_t(width), uint32_t(height)})
+    for (int shift = 24; shift >= 0; shift -= 8) ihdr.push_back(char(v >> shift));
+  ihdr += std::string{8, 0, 0, 0, 0};  // 8-bit grey, no interlace
+  // The rows (a filter byte of none, then the grey) and the surplus, fed to deflate a slice at
+  // a time so that not even the rows' bytes are held whole.
+  z_stream z{};
+  deflateInit(&z, Z_BEST_COMPRESSION);
+  std::string idat;
+  std::vector<Bytef> in(1 << 20), out(1 << 16);
+  auto feed = [&](size_t n, int flush) {
+    z.next_in = in.data();
+    z.avail_in = uInt(n);
+    do {
+      z.next_out = out.data();
+      z.avail_out = uInt(out.size());
+      deflate(&z, flush);
+      idat.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  };
+  std::vector<Bytef> row(size_t(width) + 1, 0x80);
+  row[0] = 0;
+  for (int y = 0; y < height; ++y) {
+    std::copy(row.begin(), row.end(), in.begin());
+    feed(row.size(), Z_NO_FLUSH);
+  }
+  std::fill(in.begin(), in.end(), 0);
+  for (uint64_t left = surplus; left > 0;) {
+    size_t n = size_t(std::min<uint64_t>(left, in.size()));
+    feed(n, Z_NO_FLUSH);
+    left -= n;
+  }
+  feed(0, Z_FINISH);
+  deflateEnd(&z);
+  std::string png = "\x89PNG\r\n\x1a\n";
+  putChunk(png, "IHDR", ihdr);
+  putChunk(png, "IDAT", idat);
+  putChunk(png, "IEND", {});
+  return png;
+}
+
+std::string makeGifOnScreen(int screenWidth, int screenHeight, int frameWidth, int frameHeight) {
+  std::string out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* d, int n) {
+    static_cast<std::string*>(g->UserData)->append(reinterpret_cast<const char*>(d), size_t(n));
+    return n;
+  }, &error);
+  if (!gif) return {};
+  GifColorType colours[2] = {{0xFF, 0x8F, 0xB1}, {0x7B, 0x3F, 0x8C}};
+  ColorMapObject* map = GifMakeMapObject(2, colours);
+  EGifPutScreenDesc(gif, screenWidth, screenHeight, 1, 0, map);
+  EGifPutImageDesc(gif, 0, 0, frameWidth, frameHeight, false, nullptr);
+  std::vector<GifPixelType> line(size_t(std::max(frameWidth, 1)), 0);
+  for (int y = 0; y < frameHeight; ++y) EGifPutLine(gif, line.data(), frameWidth);
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
 }
 
 }  // namespace plum

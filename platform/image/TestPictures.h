@@ -1,8 +1,10 @@
 #pragma once
 // Pictures made from code for the tests, the benchmarks and the scenario runner's server: PNGs
-// in a soft pattern or in four coloured quarters, and JPEGs that cost a decoder dearly (a header
-// claiming far more than its data, a progressive picture of very many scans).
+// in a soft pattern or in four coloured quarters, and pictures that cost a decoder dearly (a JPEG
+// header claiming far more than its data, a progressive JPEG of very many scans, a PNG whose
+// compressed data runs far past its rows, a GIF whose screen is far larger than its frame).
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,5 +36,15 @@ std::string makeJpegClaiming(int claimedWidth, int claimedHeight);
 /// standard script of 10 scans. Its colour is at half resolution (4:2:0), or with `fullColour`
 /// at full resolution (4:4:4), which costs a decoder twice the memory.
 std::string makeProgressiveJpeg(int width, int height, int scans, bool fullColour = false);
+
+/// A width x height PNG (1 to 4096 each) of one grey whose single IDAT holds its rows and then
+/// `surplus` zero bytes more in the same compressed stream: about a thousandth of that in the
+/// file (16 x 16 with 8 GiB of surplus is just under 8 MiB).
+std::string makePngWithSurplus(int width, int height, uint64_t surplus);
+
+/// A GIF of a screenWidth x screenHeight logical screen (1 to 65535 each) holding one frame of
+/// frameWidth x frameHeight pixels of one colour at its top-left corner: a few dozen bytes that
+/// claim a large picture.
+std::string makeGifOnScreen(int screenWidth, int screenHeight, int frameWidth = 1, int frameHeight = 1);
 
 }  // namespace plum

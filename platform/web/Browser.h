@@ -48,6 +48,12 @@ int pw_audio_playing(int id);
 void pw_http_get(unsigned id, const char* url, double timeoutMs, double maxBytes);
 void pw_http_cancel(unsigned id);
 void pw_http_drain();
+// Pictures, decoded by the page off its thread (WebPictures.h): fit mode 0 whole, 1 scaled
+// into fitW x fitH, 2 cropped to it.
+void pw_picture_decode(unsigned ticket, const uint8_t* bytes, int count, int fitMode, int fitW, int fitH, int maxSide,
+                       int maxScans, double maxMs);
+void pw_picture_forget(unsigned ticket);
+void pw_picture_collect();
 // The page.
 void pw_download(const uint8_t* bytes, int count, const char* name);
 void pw_open_link(const char* url);

@@ -45,8 +45,13 @@ def write(harness, name, data):
     with open(os.path.join(here, harness, name), 'wb') as f:
         f.write(data if isinstance(data, bytes) else data.encode())
 
+# A GIF of a few dozen bytes whose screen claims 2306 x 770 around a single pixel.
+wide_gif = (b'GIF89a' + struct.pack('<HHBBB', 2306, 770, 0x80, 0, 0) + bytes.fromhex('ff8fb17b3f8c') +
+            b',' + struct.pack('<HHHHB', 0, 0, 1, 1, 0) + bytes.fromhex('0202440100') + b';')
+
 # The picture harness reads the place of a cut from its first eight bytes.
-for name, data in {'small.png': small, 'sheet.png': sheet, 'grey.png': grey, 'tiny.gif': gif, 'photo.jpg': photo}.items():
+for name, data in {'small.png': small, 'sheet.png': sheet, 'grey.png': grey, 'tiny.gif': gif, 'photo.jpg': photo,
+                   'wide-screen.gif': wide_gif}.items():
     write('PictureFuzz', name, struct.pack('<4h', -20, 150, 300, 90) + data)
 
 host = 'http://a.invalid/'

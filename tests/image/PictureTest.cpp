@@ -249,5 +249,82 @@ TEST(PictureTest, JpegsAreRefusedAtTheFirstSignOfTooMuchWork) {
   EXPECT_LT(makeJpegClaiming(4096, 4096).size(), 2000u);
 }
 
+// A PNG is read as far as its rows and a few bytes more: compressed data that runs on past them
+// makes a broken picture, and the zeros after it are never inflated (64 MiB of them here, 64 KB
+// in the file; the benchmark has the 8 GiB one).
+TEST(PictureTest, PngsWhoseDataRunsPastTheirRowsAreRefused) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    PictureFit fit;
+    const char* why;  // empty: decodes
+  };
+  const PictureFit stage = PictureFit::scaleInto(800, 600);
+  const Case cases[] = {
+      {"rows and nothing more", makePngWithSurplus(16, 16, 0), PictureFit::whole(), ""},
+      {"one byte more", makePngWithSurplus(16, 16, 1), PictureFit::whole(), "a broken PNG"},
+      {"64 MiB more", makePngWithSurplus(16, 16, 64 << 20), stage, "a broken PNG"},
+      {"64 MiB more after large rows", makePngWithSurplus(4096, 1024, 64 << 20), stage, "a broken PNG"},
+      // The crop's rows are whole long before the picture's: what follows is not read at all.
+      {"a crop of its top", makePngWithSurplus(16, 2000, 64 << 20), PictureFit::cropTo(16, 16), ""},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    auto picture = decodePicture(bytesOf(c.bytes), why, c.fit);
+    EXPECT_EQ(why, c.why) << c.what;
+    EXPECT_EQ(bool(picture), std::string(c.why).empty()) << c.what;
+    if (picture) {
+      EXPECT_EQ(picture->at(picture->width - 1, picture->height - 1), 0xFF808080u) << c.what;
+    }
+  }
+  EXPECT_LT(makePngWithSurplus(16, 16, 64 << 20).size(), 100000u);
+}
+
+// A decode ends when its caller gives up, whatever the picture: asked now and then as rows are
+// read, a true answer ends it with "given up"; a picture of only a few rows of work is asked
+// only a few times, however large its header says it is.
+TEST(PictureTest, ADecodeEndsWhenItsCallerGivesUp) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int rows;  // rows of work: the decode is asked at least rows / 64 times
+  };
+  const Case cases[] = {
+      {"a PNG", makeOpaquePng(2000, 2000), 2000},
+      {"an interlaced PNG", makePng(2000, 2000, PngLook{{}, false, true}), 2000},
+      {"a JPEG", makeProgressiveJpeg(1024, 1024, 0), 1024},
+      {"a GIF", makeGifOnScreen(1000, 1000, 1000, 1000), 1000},
+  };
+  for (const auto& c : cases) {
+    int asked = 0;
+    std::string why;
+    EXPECT_TRUE(decodePicture(bytesOf(c.bytes), why, PictureFit::scaleInto(800, 600), [&] { return ++asked < 0; }))
+        << c.what << ": " << why;
+    EXPECT_GE(asked, c.rows / 64) << c.what;
+    const int enough = asked / 2;
+    asked = 0;
+    EXPECT_FALSE(decodePicture(bytesOf(c.bytes), why, PictureFit::scaleInto(800, 600), [&] { return ++asked > enough; }))
+        << c.what;
+    EXPECT_EQ(why, "given up") << c.what;
+    EXPECT_EQ(asked, enough + 1) << c.what << ": it ends at the first true answer";
+  }
+  // A GIF whose screen is 4096 x 4096 around a single pixel: the screen costs nothing but the
+  // kept picture, at any fit, and that pixel is where it belongs.
+  const std::string gif = makeGifOnScreen(4096, 4096);
+  EXPECT_LT(gif.size(), 60u);
+  for (const PictureFit& fit : {PictureFit::whole(), PictureFit::scaleInto(800, 600), PictureFit::scaleInto(1, 1)}) {
+    int asked = 0;
+    std::string why;
+    auto picture = decodePicture(bytesOf(gif), why, fit, [&] { return ++asked < 0; });
+    ASSERT_TRUE(picture) << why;
+    EXPECT_LE(asked, 1);
+    if (fit.mode == PictureFit::Mode::Whole) {
+      EXPECT_EQ(picture->at(0, 0), 0xFFFF8FB1u);
+      EXPECT_EQ(picture->at(1, 0), 0u);
+      EXPECT_EQ(picture->at(4095, 4095), 0u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace plum
