@@ -6,6 +6,7 @@
 #include "FirstVisit.h"
 #include "HairPieces.h"
 #include "Styling.h"
+#include "ToolStrokes.h"
 #include "ToolTray.h"
 #include "shell/ClientFigure.h"
 #include "shell/GameRoot.h"
@@ -51,18 +52,23 @@ void mousedown1(GameRoot& root, const PointerEvent& e) {
   if (name == "nextBut1") next(root, false);
   if (name == "colourBut") next(root, true);
   // After Next has moved on there is no dragged tool left, and this does nothing.
+  beginStroke(root);
   applyHeldTool(root);
 }
 
 void mouseup1(GameRoot& root, const PointerEvent& e) {
+  // Letting go at the end of a carry is the press of the second tap, then its release.
+  workStroke(root);
   putToolBack(root);
   layBrushOnHair(root);
   pickUpTool(root, e.targetName());
 }
 
 void mousemove1(GameRoot& root) {
+  carryFromTray(root);
   followTool(root);
   dryHair(root);
+  workStroke(root);
 }
 
 }  // namespace
