@@ -10,6 +10,8 @@ struct StylingState {
   StyleFades fades;
   /// The piece the finger's stroke last worked (1 to 10), 0 for none; see ToolStrokes.h.
   int strokePiece = 0;
+  /// Next was refused with a piece held: the hint hand shows the release buttons until none is.
+  bool finishHint = false;
 };
 
 }  // namespace plum

@@ -66,6 +66,7 @@ void mousemove01(GameRoot& root, const PointerEvent&) {
   }
   if (root.frameAt(kLatherClip) == kLatherOn) rub(root, kLathering, kLatherClip, kLatherProgress);
   if (root.frameAt(kCarried) == kCarryTowel) rub(root, kTowelling, kContact, kTowelProgress);
+  showWashingHand(root);
 }
 
 // Takes a shelf item: it leaves its shelf and comes along as the carried item's `carryFrame`.
@@ -122,7 +123,11 @@ void mouseclick01(GameRoot& root, const PointerEvent& e) {
   // does nothing, for there is no putting it back.
   if (target == kBottle && pickable(root, kBottle)) take(root, kBottle, kCarryBottle);
   else if (root.frameAt(kBottle) == kItemTaken && overlaps(root, kContact, kHeadZone)) dropBottle(root);
-  if (target == kNext) leaveForStyling(root);
+  if (target == kNext) {
+    leaveForStyling(root);
+    return;
+  }
+  showWashingHand(root);
 }
 
 }  // namespace
