@@ -8,16 +8,21 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-scenario=tests/browser/playthrough.scn
 out=build/browser
 rm -rf "$out"
-mkdir -p "$out/desktop" "$out/web"
 
-# The desktop's pictures: the same file played by the scenario runner.
-(cd "$out/desktop" &&
-  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" "$root/build/debug/app/plum-twist" --scenario "$root/$scenario")
-
-# The page, played by a finger.
-/usr/bin/python3 tests/browser/play_in_browser.py build/web "$scenario" "$out/desktop" "$out/web"
+# Each file: the desktop's pictures (the same file played by the scenario runner), then the page,
+# played by a finger. The playthrough's land in desktop/ and web/, the others' in a folder of
+# their own name.
+play() {
+  local scenario=$1 dir=$2
+  mkdir -p "$dir/desktop" "$dir/web"
+  (cd "$dir/desktop" &&
+    LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" "$root/build/debug/app/plum-twist" --scenario "$root/$scenario")
+  /usr/bin/python3 tests/browser/play_in_browser.py build/web "$scenario" "$dir/desktop" "$dir/web"
+}
+play tests/browser/playthrough.scn "$out"
+# The wash and the first styling visit with the finger kept down, the hint hand showing the way.
+play tests/browser/drag.scn "$out/drag"
 
 echo "browser lane: passed"
