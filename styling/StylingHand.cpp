@@ -25,8 +25,10 @@ int firstVisitFrame(GameRoot& root) {
     Clip* bar = root.find("dreammc/barmc");
     return bar && bar->currentFrame() == 1 ? kHandRubDryer : kHandNothing;
   }
-  // The brush alone on offer: the tray's other tools wait for the whole-hair step.
-  if (root.frameAt("icons4_mc") == 1 && root.frameAt("icons1_mc") == 2) return kHandCarryBrush;
+  // The brush alone on offer, nothing in hand: the tray's other tools wait for the whole-hair
+  // step. (With a tool in hand its own icon is off too, and the brush's may be on.)
+  if (root.frameAt(kTool) == kToolParked && root.frameAt("icons4_mc") == 1 && root.frameAt("icons1_mc") == 2)
+    return kHandCarryBrush;
   if (root.frameAt("dreammc") == 2) return kHandTapBrush;
   return kHandNothing;
 }
