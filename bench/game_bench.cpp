@@ -206,6 +206,32 @@ BENCHMARK(BM_StylingFrame)
     ->Args({800, 600, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
+// The washing screen waiting for the shampoo, nothing pressed: the hint arrow bobs and the hint
+// hand carries a faint bottle to her head, round and round. Each frame is composed into the last
+// one's pixels with only the damage recomposed; `damaged_share` is the part recomposed.
+void BM_WashingHintFrame(benchmark::State& state) {
+  Session s;
+  s.click("playBut");
+  s.click("goBut");
+  s.game.stage.clock().advanceFrames(washing::kIntroEnd + 30);
+  int w = int(state.range(0)), h = int(state.range(1));
+  Renderer renderer(contentDir() / "art");
+  cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  renderer.renderFrame(*s.game.stage.root(), target, exactFit(w, h));
+  double recomposed = 0;
+  long frames = 0;
+  for (auto _ : state) {
+    s.game.stage.advance(1000.0 / 30);
+    for (const PixelRect& r : renderer.renderFrame(*s.game.stage.root(), target, exactFit(w, h)))
+      recomposed += double(r.area());
+    ++frames;
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
+  }
+  if (frames > 0) state.counters["damaged_share"] = recomposed / (double(frames) * w * h);
+  cairo_surface_destroy(target);
+}
+BENCHMARK(BM_WashingHintFrame)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
 // The washing screen's busiest frames: the shower sprays while the foam melts and the wet hair
 // comes in. A press on the shower head now and then keeps the rinse going for the whole run.
 void BM_ComposeWashingRinse(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // The commands that set up and play the game: settings, start, time, pointer, keys, output.
 
 #include <fstream>
+#include <string_view>
 
 #include "ScenarioContext.h"
 #ifdef PLUM_SCENARIO_DESKTOP
@@ -17,6 +18,12 @@ void pointerTo(Stage& stage, Point p) {
   if (p.x != stage.pointer().x || p.y != stage.pointer().y) stage.pointerMove(p);
 }
 
+// A new press while an earlier one was never released: that finger went up unheard, so the way
+// to the new place is made with the pointer up, as it is for a real finger.
+void liftForPress(Stage& stage, std::string_view cmd) {
+  if (cmd != "release" && cmd != "releaseat" && cmd != "moveto" && stage.pointerIsDown()) stage.forgetPress();
+}
+
 // press, release, click PATH: at the centre of the element's stage bounding box.
 void pointerOnElement(ScenarioContext& ctx, const Command& c) {
   Clip* clip = ctx.element(c, ctx.value(c.words[1]), true);
@@ -24,6 +31,7 @@ void pointerOnElement(ScenarioContext& ctx, const Command& c) {
   Stage& stage = ctx.game()->stage;
   const std::string& cmd = c.words[0].text;
   Point p = clip->stageBounds().centre();
+  liftForPress(stage, cmd);
   pointerTo(stage, p);
   if (cmd != "release") stage.pointerDown(p);
   if (cmd != "press") stage.pointerUp(p);
@@ -36,6 +44,7 @@ void pointerAt(ScenarioContext& ctx, const Command& c) {
   Stage& stage = ctx.game()->stage;
   const std::string& cmd = c.words[0].text;
   Point p{x, y};
+  liftForPress(stage, cmd);
   if (cmd == "moveto") stage.pointerMove(p);
   else pointerTo(stage, p);
   if (cmd == "pressat" || cmd == "clickat") stage.pointerDown(p);

@@ -10,18 +10,24 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-scenario=tests/browser/playthrough.scn
 out=build/browser
 rm -rf "$out"
-mkdir -p "$out/desktop" "$out/web"
 
-# The desktop's pictures: the same file played by the scenario runner.
-(cd "$out/desktop" &&
-  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" "$root/build/debug/app/plum-twist" --scenario "$root/$scenario")
-
-# The page, played by a finger; then her album opened again from the browser's database.
-/usr/bin/python3 tests/browser/play_in_browser.py build/web "$scenario" "$out/desktop" "$out/web" --album-reload
-
+# Each file: the desktop's pictures (the same file played by the scenario runner), then the page,
+# played by a finger. The playthrough's land in desktop/ and web/, the others' in a folder of
+# their own name. Further arguments go to the page's player.
+play() {
+  local scenario=$1 dir=$2
+  shift 2
+  mkdir -p "$dir/desktop" "$dir/web"
+  (cd "$dir/desktop" &&
+    LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" "$root/build/debug/app/plum-twist" --scenario "$root/$scenario")
+  /usr/bin/python3 tests/browser/play_in_browser.py build/web "$scenario" "$dir/desktop" "$dir/web" "$@"
+}
+# The playthrough by a finger; then her album opened again from the browser's database.
+play tests/browser/playthrough.scn "$out" --album-reload
+# The wash and the first styling visit with the finger kept down, the hint hand showing the way.
+play tests/browser/drag.scn "$out/drag"
 # The stage's fit on a portrait tablet and a wide screen: the page against the desktop's picture
 # at the same size, and the stage's rectangle in it against the desktop's at 800 x 600 (the
 # title of the playthrough, the same moment of the same run).

@@ -6,6 +6,9 @@
 #include "FirstVisit.h"
 #include "HairPieces.h"
 #include "Styling.h"
+#include "StylingHand.h"
+#include "StylingState.h"
+#include "ToolStrokes.h"
 #include "ToolTray.h"
 #include "shell/ClientFigure.h"
 #include "shell/GameRoot.h"
@@ -40,8 +43,10 @@ void next(GameRoot& root, bool toColour) {
   }
   root.playWipe();
   if (Clip* notice = root.find("removeMC_mc")) notice->playFrom(2);
-  // A four-year-old cannot read the notice: the buttons to press hop while it shows.
+  // A four-year-old cannot read the notice: the buttons to press hop while it shows, and the
+  // hand taps them one by one until the hair is finished.
   bounceReleaseButtons(root);
+  armFinishHint(root);
 }
 
 void mousedown1(GameRoot& root, const PointerEvent& e) {
@@ -51,18 +56,26 @@ void mousedown1(GameRoot& root, const PointerEvent& e) {
   if (name == "nextBut1") next(root, false);
   if (name == "colourBut") next(root, true);
   // After Next has moved on there is no dragged tool left, and this does nothing.
+  beginStroke(root);
   applyHeldTool(root);
+  showStylingHand(root);
 }
 
 void mouseup1(GameRoot& root, const PointerEvent& e) {
+  // Letting go at the end of a carry is the press of the second tap, then its release.
+  workStroke(root);
   putToolBack(root);
   layBrushOnHair(root);
   pickUpTool(root, e.targetName());
+  showStylingHand(root);
 }
 
 void mousemove1(GameRoot& root) {
+  carryFromTray(root);
   followTool(root);
   dryHair(root);
+  workStroke(root);
+  showStylingHand(root);
 }
 
 }  // namespace
@@ -116,6 +129,8 @@ void stylingEntry(GameRoot& root) {
     figureFirstVisit(root);
     unstyleHair(root);
   }
+  root.station<StylingState>().finishHint = false;
+  showStylingHand(root);
   for (const char* b : {"resetBut", "nextBut1", "colourBut"}) root.wireRollOver(b);
   root.wireMoreGames();
   root.addStationHandler(PointerEventType::Press, "mousedown1", [&root](const PointerEvent& e) { mousedown1(root, e); });

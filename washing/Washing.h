@@ -24,6 +24,10 @@ void registerWashingClasses(GameRoot& root);
 /// The washing screen's entry action.
 void washingEntry(GameRoot& root);
 
+/// Shows on the hint hand the gesture that the step now waiting for the player asks for, or
+/// nothing once the player has begun it; run after every change of what waits.
+void showWashingHand(GameRoot& root);
+
 namespace washing {
 
 // Instance paths below the root. The progress clips and the shower live inside the figure, on
@@ -46,6 +50,7 @@ inline constexpr const char* kHeadZone = "hitMc";
 inline constexpr const char* kArrow = "arrowMC_mc";
 inline constexpr const char* kPanel = "paneltext_mc";
 inline constexpr const char* kNext = "nextBut";
+inline constexpr const char* kHand = "hintHand_mc";
 
 /// The washing figure's frames, one per phase.
 enum Phase : int { kWaiting = 1, kPouring = 2, kLathering = 3, kRinsing = 4, kTowelling = 5, kDone = 6 };
@@ -66,6 +71,15 @@ inline constexpr int kArrowBottle = 3;
 inline constexpr int kItemAtRest = 1;
 inline constexpr int kItemTaken = 2;
 inline constexpr int kBottlePouring = 3;
+
+// The hint hand's frames: the gesture it shows.
+inline constexpr int kHandNone = 1;
+inline constexpr int kHandCarryBottle = 2;
+inline constexpr int kHandTapHead = 3;
+inline constexpr int kHandRubLather = 4;
+inline constexpr int kHandTapShower = 5;
+inline constexpr int kHandCarryTowel = 6;
+inline constexpr int kHandRubTowel = 7;
 
 // The carried item's frames.
 inline constexpr int kCarryNothing = 2;

@@ -81,7 +81,10 @@ constexpr PhaseArrival kPhaseArrivals[] = {
 void figureClass(GameRoot& root, Clip& figure) {
   figure.setFrameAction(kWaiting, [](Clip& self) { self.stop(); });
   for (const auto& arrival : kPhaseArrivals)
-    figure.setFrameAction(arrival.phase, [&root, run = arrival.run](Clip&) { run(root); });
+    figure.setFrameAction(arrival.phase, [&root, run = arrival.run](Clip&) {
+      run(root);
+      showWashingHand(root);
+    });
 }
 
 // A clip that ends by stopping on its last frame and moving the figure on to `next`.
@@ -106,6 +109,7 @@ void washingIntroClass(GameRoot& root, Clip& intro) {
     self.stop();
     root.showFrame(kPanel, kPromptShampoo);
     setButtonMode(root, kBottle);
+    showWashingHand(root);
   });
 }
 

@@ -31,8 +31,31 @@ void rub(GameRoot& root, Phase phase, std::string_view rubber, std::string_view 
   if (overlaps(root, rubber, progressPath)) progress->stepFrame();
 }
 
+bool pickable(const GameRoot& root, const char* path);
+void take(GameRoot& root, const char* itemPath, int carryFrame);
+
+// A press on the bottle or the towel that moves off with the finger still down takes it, as a
+// tap on it would. The press then counts as made on the carried item, so letting go is the
+// second tap: the bottle pours when it is let go over her hair, and stays in hand elsewhere.
+void carryFromShelf(GameRoot& root) {
+  Stage& stage = root.stage();
+  if (!stage.pointerIsDown() || !stage.pressIsCarry()) return;
+  Clip* pressed = stage.pressTarget();
+  struct ShelfItem {
+    const char* path;
+    int carryFrame;
+  };
+  for (ShelfItem item : {ShelfItem{kTowel, kCarryTowel}, ShelfItem{kBottle, kCarryBottle}}) {
+    if (!pressed || pressed != root.find(item.path) || !pickable(root, item.path)) continue;
+    take(root, item.path, item.carryFrame);
+    if (Clip* carried = root.find(kCarried)) stage.retargetPress(*carried);
+    return;
+  }
+}
+
 // `mousemove01`: the carried item gives way to the two corner buttons, then the rubbing.
 void mousemove01(GameRoot& root, const PointerEvent&) {
+  carryFromShelf(root);
   if (Clip* carried = root.find(kCarried); carried && carried->currentFrame() != kCarryNothing) {
     // Over the More-games button or the sound toggle the player gets the pointer back, so that
     // the button under the item can be seen and pressed.
@@ -43,6 +66,7 @@ void mousemove01(GameRoot& root, const PointerEvent&) {
   }
   if (root.frameAt(kLatherClip) == kLatherOn) rub(root, kLathering, kLatherClip, kLatherProgress);
   if (root.frameAt(kCarried) == kCarryTowel) rub(root, kTowelling, kContact, kTowelProgress);
+  showWashingHand(root);
 }
 
 // Takes a shelf item: it leaves its shelf and comes along as the carried item's `carryFrame`.
@@ -104,7 +128,11 @@ void mouseclick01(GameRoot& root, const PointerEvent& e) {
   // does nothing, for there is no putting it back.
   if (target == kBottle && pickable(root, kBottle)) take(root, kBottle, kCarryBottle);
   else if (root.frameAt(kBottle) == kItemTaken && overlaps(root, kContact, kHeadZone)) dropBottle(root);
-  if (target == kNext) leaveForStyling(root);
+  if (target == kNext) {
+    leaveForStyling(root);
+    return;
+  }
+  showWashingHand(root);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Stage.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace plum {
 
@@ -96,8 +97,13 @@ void Stage::followDrag() {
   d->y = p.y;
 }
 
+void Stage::noteCarry() {
+  if (pointerIsDown_ && std::hypot(pointer_.x - pressPoint_.x, pointer_.y - pressPoint_.y) > kCarrySlop) carrying_ = true;
+}
+
 void Stage::pointerMove(Point p) {
   pointer_ = p;
+  noteCarry();
   followDrag();
   updateHover(targetAt(p));
   dispatch(PointerEventType::Move, targetAt(p));
@@ -105,6 +111,9 @@ void Stage::pointerMove(Point p) {
 
 void Stage::pointerDown(Point p) {
   pointer_ = p;
+  pointerIsDown_ = true;
+  pressPoint_ = p;
+  carrying_ = false;
   followDrag();
   Clip* target = targetAt(p);
   pressTarget_ = target ? target->weak_from_this() : std::weak_ptr<Clip>();
@@ -113,14 +122,19 @@ void Stage::pointerDown(Point p) {
 
 void Stage::pointerUp(Point p) {
   pointer_ = p;
+  // A release far from its press is a carry even when no move came between them.
+  noteCarry();
   followDrag();
   Clip* target = targetAt(p);
   auto pressed = pressTarget_.lock();
   pressTarget_.reset();
+  // The release handlers still see whether this press was a carry; the next press starts afresh.
+  pointerIsDown_ = false;
   // Keeps the target alive through the release handlers, for the click that follows.
   std::shared_ptr<Clip> keep = target ? target->shared_from_this() : nullptr;
   dispatch(PointerEventType::Release, target);
   if (pressed && pressed.get() == target) dispatch(PointerEventType::Click, target);
+  carrying_ = false;
 }
 
 void Stage::startDrag(Clip& clip) {

@@ -42,6 +42,25 @@ class Stage {
   void pointerDown(Point p);
   void pointerUp(Point p);
   Point pointer() const { return pointer_; }
+  /// True from a pointer-down to its pointer-up (the finger on the glass, the button held).
+  bool pointerIsDown() const { return pointerIsDown_; }
+  /// While the pointer is down: what the press landed on (null when it landed on nothing or that
+  /// element has gone), or what a carry made the press's target since.
+  Clip* pressTarget() const { return pressTarget_.lock().get(); }
+  /// How far the pointer may wander, down, before the press is a carry instead of a tap.
+  static constexpr double kCarrySlop = 8;
+  /// True once the pointer, down, has gone further than `kCarrySlop` from where it was pressed;
+  /// it stays true, even if the pointer comes back, until the release's handlers have run.
+  bool pressIsCarry() const { return carrying_; }
+  /// The press now counts as made on `clip`: its release on `clip` is a click on `clip`, as the
+  /// second tap of a tap-to-take, tap-to-drop game piece would be.
+  void retargetPress(Clip& clip) { pressTarget_ = clip.weak_from_this(); }
+  /// The pointer is up again without a release: the press ends in no release and no click.
+  void forgetPress() {
+    pressTarget_.reset();
+    pointerIsDown_ = false;
+    carrying_ = false;
+  }
   /// The topmost element under `p` that can be a pointer target, or null.
   Clip* targetAt(Point p) const;
 
@@ -78,12 +97,16 @@ class Stage {
   void dispatch(PointerEventType type, Clip* target);
   void updateHover(Clip* target);
   void followDrag();
+  void noteCarry();
 
   std::shared_ptr<Clip> root_;
   Clock clock_;
   Tweens tweens_;
   Point pointer_{-1, -1};
   std::weak_ptr<Clip> pressTarget_;
+  bool pointerIsDown_ = false;
+  Point pressPoint_;
+  bool carrying_ = false;
   std::vector<std::weak_ptr<Clip>> hoverChain_;
   PointerHandlers handlers_;
   std::weak_ptr<Clip> dragged_;

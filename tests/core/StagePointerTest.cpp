@@ -79,6 +79,47 @@ TEST_F(StagePointerTest, ClickNeedsPressAndReleaseOnTheSameTarget) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(StagePointerTest, APressBecomesACarryOnlyOnceItWandersBeyondTheSlop) {
+  struct Case { const char* what; std::vector<Point> moves; Point release; bool carry; };
+  const double slop = Stage::kCarrySlop;
+  std::vector<Case> cases = {
+      {"a tap in place", {}, {100, 100}, false},
+      {"a wobble within the slop", {{100 + slop, 100}, {100, 100 - slop}}, {100, 100}, false},
+      {"a move beyond the slop, then back", {{100 + slop + 1, 100}, {100, 100}}, {100, 100}, true},
+      {"a release far away with no move before it", {}, {420, 300}, true},
+  };
+  for (auto& c : cases) {
+    bool seenOnRelease = false;
+    stage_.addHandler(PointerEventType::Release, "r", [&](const PointerEvent&) { seenOnRelease = stage_.pressIsCarry(); });
+    stage_.pointerMove({100, 100});
+    stage_.pointerDown({100, 100});
+    EXPECT_TRUE(stage_.pointerIsDown()) << c.what;
+    EXPECT_FALSE(stage_.pressIsCarry()) << c.what;
+    for (Point m : c.moves) stage_.pointerMove(m);
+    stage_.pointerUp(c.release);
+    EXPECT_EQ(seenOnRelease, c.carry) << c.what;
+    EXPECT_FALSE(stage_.pressIsCarry()) << c.what << ": the carry ends with its release";
+    EXPECT_FALSE(stage_.pointerIsDown()) << c.what;
+    stage_.removeHandler(PointerEventType::Release, "r");
+  }
+  // Moves with the button up never make a carry.
+  stage_.pointerMove({700, 500});
+  EXPECT_FALSE(stage_.pressIsCarry());
+}
+
+TEST_F(StagePointerTest, ARetargetedPressClicksWhereItIsReleased) {
+  std::vector<std::string> clicks;
+  stage_.addHandler(PointerEventType::Click, "c", [&](const PointerEvent& e) { clicks.push_back(e.targetName()); });
+  stage_.pointerDown({100, 100});
+  EXPECT_EQ(stage_.pressTarget(), &at("far"));
+  stage_.retargetPress(at("panel"));
+  stage_.pointerUp({330, 300});
+  stage_.pointerDown({100, 100});
+  stage_.pointerUp({330, 300});  // not retargeted: released elsewhere, no click
+  EXPECT_EQ(clicks, (std::vector<std::string>{"panel"}));
+  EXPECT_EQ(stage_.pressTarget(), nullptr);
+}
+
 TEST_F(StagePointerTest, AHandlerRemovedDuringDispatchDoesNotRunAndRemovalIsSafe) {
   int later = 0;
   stage_.addHandler(PointerEventType::Press, "first", [&](const PointerEvent&) {
