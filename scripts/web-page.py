@@ -110,6 +110,36 @@ def embed_font(svg_text, cache):
     return svg_text[:m.end()] + style + svg_text[m.end():]
 
 
+# The size a drawing's text is set at on the page, scaled down to its own (see even_text).
+TEXT_SIZE = 1000
+
+
+def even_text(svg_text):
+    """The drawing with each text element set at TEXT_SIZE and scaled down to its own size.
+
+    WebKit rounds each glyph's advance to a whole pixel of the font's size, so at 20 px letters
+    drift by up to half a pixel each and words nearly run together; at 1000 px a whole pixel is
+    nothing. text-rendering="geometricPrecision" keeps WebKit from setting the text at its
+    on-screen size again (as it otherwise does under a scale). Text whose x, y or size is not a
+    single number is left as it is."""
+    def one(m):
+        attrs = dict(re.findall(r'([\w:-]+)="([^"]*)"', m.group(1)))
+        try:
+            x, y, size = float(attrs["x"]), float(attrs["y"]), float(attrs["font-size"])
+            stroke = float(attrs.get("stroke-width", "0"))
+        except (KeyError, ValueError):
+            return m.group(0)
+        if size <= 0 or "text-rendering" in attrs:
+            return m.group(0)
+        k = size / TEXT_SIZE
+        attrs["transform"] = (attrs.get("transform", "") + " translate(%g %g) scale(%g)" % (x, y, k)).strip()
+        attrs.update({"x": "0", "y": "0", "font-size": str(TEXT_SIZE), "text-rendering": "geometricPrecision"})
+        if "stroke-width" in attrs:
+            attrs["stroke-width"] = "%g" % (stroke / k)
+        return "<text " + " ".join('%s="%s"' % item for item in attrs.items()) + ">"
+    return re.sub(r"<text\b([^>]*)>", one, svg_text)
+
+
 def with_size(svg_text):
     """The drawing with width and height on its outer element (those of its viewBox when it has
     none), so that the page's image of it has the viewBox's proportions at every size."""
@@ -240,7 +270,7 @@ def main():
             rel = os.path.relpath(path, art)
             with open(path, encoding="utf-8") as f:
                 text = f.read()
-            page_art = with_size(embed_font(text, cache) if "<text" in text else text)
+            page_art = with_size(even_text(embed_font(text, cache)) if "<text" in text else text)
             write_if_changed(os.path.join(out, "art", rel), page_art)
             write_if_changed(os.path.join(out, "pack", "content", "art", rel), outer_element(text))
 
