@@ -123,7 +123,10 @@ def even_text(svg_text):
     on-screen size again (as it otherwise does under a scale). Text whose x, y or size is not a
     single number is left as it is."""
     def one(m):
-        attrs = dict(re.findall(r'([\w:-]+)="([^"]*)"', m.group(1)))
+        body = m.group(1)
+        if body.rstrip().endswith("/") or "'" in body:
+            return m.group(0)
+        attrs = dict(re.findall(r'([\w:-]+)="([^"]*)"', body))
         try:
             x, y, size = float(attrs["x"]), float(attrs["y"]), float(attrs["font-size"])
             stroke = float(attrs.get("stroke-width", "0"))
