@@ -304,7 +304,22 @@ class BrowserRun:
         return self.driver.execute_cdp_cmd(command, params)
 
     def js(self, script, *args):
-        return self.driver.execute_script(script, *args)
+        return self.script(self.driver.execute_script, script, *args)
+
+    def js_async(self, script, *args):
+        return self.script(self.driver.execute_async_script, script, *args)
+
+    def script(self, run, script, *args):
+        # WebKitWebDriver now and then answers a script with a result it cannot read (seen once
+        # in a dozen runs, on a script that only reads): the scripts here only read or set the
+        # same again, so such an answer is asked for once more.
+        for attempt in range(3):
+            try:
+                return run(script, *args)
+            except WebDriverException as e:
+                if self.engine != "webkit" or "Could not parse script result" not in (e.msg or "") or attempt == 2:
+                    raise
+                time.sleep(0.1)
 
     def stats(self):
         return json.loads(self.js("return window.Module && Module._plum_web_stats ? "
@@ -323,7 +338,7 @@ class BrowserRun:
         return "http://127.0.0.1:%d/index.html?seed=%d" % (self.port, self.seed)
 
     def worker(self):
-        return self.driver.execute_async_script(WORKER_JS)
+        return self.js_async(WORKER_JS)
 
     def build_cache(self):
         """The cache this build's worker fills (from the sw.js beside the page)."""
@@ -382,7 +397,7 @@ class BrowserRun:
         self.figures["titleFirstFrameMs"] = self.js("return window.plumMarks['frame:startpage']")
         if self.offline:
             self.check_offline()
-        faults = self.driver.execute_async_script(APP_JS)
+        faults = self.js_async(APP_JS)
         if faults:
             raise Failure("the page is not an app one can add to a home screen: " + "; ".join(faults))
         if self.engine == "chromium":
@@ -461,7 +476,7 @@ class BrowserRun:
         self.finger = (x, y)
 
     def compare(self, name, url, lines=None):
-        r = self.driver.execute_async_script(COMPARE_JS, url, lines or [])
+        r = self.js_async(COMPARE_JS, url, lines or [])
         if "error" in r:
             raise Failure("%s: %s" % (name, r["error"]))
         return r
