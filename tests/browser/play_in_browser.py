@@ -276,6 +276,11 @@ class BrowserRun:
         with open(os.path.join(config, "user-dirs.dirs"), "w") as f:
             f.write('XDG_DOWNLOAD_DIR="%s"\n' % os.path.abspath(self.downloads))
         os.environ["XDG_CONFIG_HOME"] = config
+        # Under Xvfb WebKit composites with Mesa's software GL, whose rasteriser crashed the web
+        # process now and then in the compositor's thread (3 runs of 12, all while the dryer was
+        # dragged over the hair). Without compositing the same playthrough passed 6 runs of 6, at
+        # half the web process's peak memory (400-440 MB against 720).
+        os.environ["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
         options = webdriver.WebKitGTKOptions()
         options.binary_location = MINIBROWSER
         options.add_argument("--automation")
@@ -304,22 +309,10 @@ class BrowserRun:
         return self.driver.execute_cdp_cmd(command, params)
 
     def js(self, script, *args):
-        return self.script(self.driver.execute_script, script, *args)
+        return self.driver.execute_script(script, *args)
 
     def js_async(self, script, *args):
-        return self.script(self.driver.execute_async_script, script, *args)
-
-    def script(self, run, script, *args):
-        # WebKitWebDriver now and then answers a script with a result it cannot read (seen once
-        # in a dozen runs, on a script that only reads): the scripts here only read or set the
-        # same again, so such an answer is asked for once more.
-        for attempt in range(3):
-            try:
-                return run(script, *args)
-            except WebDriverException as e:
-                if self.engine != "webkit" or "Could not parse script result" not in (e.msg or "") or attempt == 2:
-                    raise
-                time.sleep(0.1)
+        return self.driver.execute_async_script(script, *args)
 
     def stats(self):
         return json.loads(self.js("return window.Module && Module._plum_web_stats ? "
