@@ -51,10 +51,11 @@ apt_update() {
 }
 
 # --- Tools -----------------------------------------------------------------------------------
-# The page also needs the font (copied beside it) and fonttools (the font subset that drawings
-# with text carry); the browser lane needs Chromium, its WebDriver and Selenium.
+# The page also needs the font (copied beside it), fonttools (the font subset that drawings
+# with text carry) and librsvg's rsvg-convert (the icons); the browser lanes need Chromium, its
+# WebDriver and Selenium, and WebKitGTK's WebDriver, which runs its browser under Xvfb.
 packages=(emscripten dpkg-dev cmake ninja-build googletest fonts-sil-andika fonttools python3-fonttools
-          chromium chromium-driver python3-selenium)
+          librsvg2-bin chromium chromium-driver python3-selenium webkit2gtk-driver xvfb xauth)
 command -v node >/dev/null || packages+=(nodejs)
 missing=()
 for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done

@@ -10,9 +10,19 @@
                                        SVG drawn as an image cannot reach the page's fonts
   OUT/pack/content/library/*.xml       packaged with the program: the symbol files, and for each
   OUT/pack/content/art/...             drawing only its outer element (the loader reads viewBoxes)
+  OUT/manifest.webmanifest, OUT/icons/ what a browser needs to add the page to a home screen: the
+                                       game's own icon (desktop/) drawn at 192 and 512 px, the same
+                                       on a full-bleed background for masks, and the page's icon
+
+  OUT/sw.js (with --worker, once the program is linked): the service worker that keeps every file
+  the page needs, in a cache named after a hash of those files, so that the page plays with no
+  network after its first visit and a new build replaces the old one whole.
 
 Usage: web-page.py SOURCE_DIR OUT
+       web-page.py --worker SOURCE_DIR OUT
 """
+import hashlib
+import json
 import base64
 import os
 import re
@@ -25,6 +35,21 @@ import xml.etree.ElementTree as ET
 FONT_DIR = "/usr/share/fonts/truetype/andika"
 FONTS = {"normal": "Andika-Regular.ttf", "bold": "Andika-Bold.ttf"}
 SVG_NS = "http://www.w3.org/2000/svg"
+ICON = os.path.join("desktop", "com.plumtwist.salon.svg")
+# The icon's own cream and the game's plum.
+BACKGROUND, THEME = "#FFF5E6", "#7B3F8C"
+# Masks may cut everything outside the circle of 80 % of the icon's width: the icon (a rounded
+# square reaching 149.5 of its 128 units from the centre to its corners' outline) is drawn at
+# 68 % on the cream so that nothing of it is cut.
+MASKABLE_SHARE = 0.68
+# (file, size, full bleed); the page's icon and the home-screen icons of browsers that read no
+# manifest are among them.
+ICONS = [("icon-192.png", 192, False), ("icon-512.png", 512, False),
+         ("maskable-192.png", 192, True), ("maskable-512.png", 512, True),
+         ("favicon-32.png", 32, False), ("apple-touch-icon.png", 180, True)]
+# The program, linked after the page's files are laid out.
+PROGRAM = ["plum-twist.js", "plum-twist.wasm", "plum-twist.data"]
+CACHE_PREFIX = "plum-twist-"
 
 
 def write_if_changed(path, data):
@@ -85,6 +110,39 @@ def embed_font(svg_text, cache):
     return svg_text[:m.end()] + style + svg_text[m.end():]
 
 
+# The size a drawing's text is set at on the page, scaled down to its own (see even_text).
+TEXT_SIZE = 1000
+
+
+def even_text(svg_text):
+    """The drawing with each text element set at TEXT_SIZE and scaled down to its own size.
+
+    WebKit rounds each glyph's advance to a whole pixel of the font's size, so at 20 px letters
+    drift by up to half a pixel each and words nearly run together; at 1000 px a whole pixel is
+    nothing. text-rendering="geometricPrecision" keeps WebKit from setting the text at its
+    on-screen size again (as it otherwise does under a scale). Text whose x, y or size is not a
+    single number is left as it is."""
+    def one(m):
+        body = m.group(1)
+        if body.rstrip().endswith("/") or "'" in body:
+            return m.group(0)
+        attrs = dict(re.findall(r'([\w:-]+)="([^"]*)"', body))
+        try:
+            x, y, size = float(attrs["x"]), float(attrs["y"]), float(attrs["font-size"])
+            stroke = float(attrs.get("stroke-width", "0"))
+        except (KeyError, ValueError):
+            return m.group(0)
+        if size <= 0 or "text-rendering" in attrs:
+            return m.group(0)
+        k = size / TEXT_SIZE
+        attrs["transform"] = (attrs.get("transform", "") + " translate(%g %g) scale(%g)" % (x, y, k)).strip()
+        attrs.update({"x": "0", "y": "0", "font-size": str(TEXT_SIZE), "text-rendering": "geometricPrecision"})
+        if "stroke-width" in attrs:
+            attrs["stroke-width"] = "%g" % (stroke / k)
+        return "<text " + " ".join('%s="%s"' % item for item in attrs.items()) + ">"
+    return re.sub(r"<text\b([^>]*)>", one, svg_text)
+
+
 def with_size(svg_text):
     """The drawing with width and height on its outer element (those of its viewBox when it has
     none), so that the page's image of it has the viewBox's proportions at every size."""
@@ -110,7 +168,73 @@ def outer_element(svg_text):
     return '<?xml version="1.0" encoding="UTF-8"?>\n' + tag + "\n"
 
 
+def draw_icon(svg, size, full_bleed):
+    """The icon as PNG bytes, drawn by librsvg (as the desktop's icons are)."""
+    with tempfile.TemporaryDirectory() as tmp:
+        png = os.path.join(tmp, "icon.png")
+        command = ["/usr/bin/rsvg-convert", "--width", str(size), "--height", str(size)]
+        if full_bleed:
+            inner = round(size * MASKABLE_SHARE)
+            offset = (size - inner) // 2
+            command = ["/usr/bin/rsvg-convert", "--width", str(inner), "--height", str(inner),
+                       "--page-width", str(size), "--page-height", str(size),
+                       "--left", str(offset), "--top", str(offset), "--background-color", BACKGROUND]
+        subprocess.run(command + ["--output", png, svg], check=True)
+        with open(png, "rb") as f:
+            return f.read()
+
+
+def manifest():
+    icons = [{"src": "icons/" + name, "sizes": "%dx%d" % (size, size), "type": "image/png",
+              "purpose": "maskable" if bleed else "any"}
+             for name, size, bleed in ICONS if size >= 192]
+    return json.dumps({
+        "id": "./", "name": "Plum Twist", "short_name": "Plum Twist",
+        "description": "Wash, style, dye and dress the client's hair, and save the look.",
+        "start_url": "./index.html", "scope": "./",
+        # A child's game: the whole screen, and where a browser cannot, a window of its own.
+        "display": "fullscreen", "display_override": ["fullscreen", "standalone"],
+        "orientation": "landscape",
+        "background_color": BACKGROUND, "theme_color": THEME,
+        "icons": icons}, indent=1) + "\n"
+
+
+def page_files(src):
+    """Every file of the page, as the page names it: what the worker keeps."""
+    files = ["index.html", "privacy.html", "manifest.webmanifest"] + PROGRAM
+    files += ["fonts/" + name for name in sorted(FONTS.values())]
+    files += ["icons/" + name for name, _, _ in ICONS]
+    art = os.path.join(src, "content", "art")
+    for folder, _, names in sorted(os.walk(art)):
+        for name in sorted(names):
+            if name.endswith(".svg"):
+                files.append("art/" + os.path.relpath(os.path.join(folder, name), art).replace(os.sep, "/"))
+    return files
+
+
+def write_worker(src, out):
+    """sw.js: the worker's code with this build's version (a hash of every file it keeps) and the
+    list of those files. A build whose files are all the same writes the same worker."""
+    files = page_files(src)
+    digest = hashlib.sha256()
+    for name in files:
+        with open(os.path.join(out, name), "rb") as f:
+            data = f.read()
+        digest.update(name.encode("utf-8") + b"\0" + str(len(data)).encode("ascii") + b"\0" + data)
+    build = {"cache": CACHE_PREFIX + digest.hexdigest()[:16], "prefix": CACHE_PREFIX, "files": files}
+    with open(os.path.join(src, "platform", "web", "service-worker.js"), encoding="utf-8") as f:
+        code = f.read()
+    line = "const BUILD = " + json.dumps(build) + ";"
+    code, count = re.subn(r"^const BUILD = .*;$", lambda _: line, code, count=1, flags=re.M)
+    if count != 1:
+        sys.exit("web-page.py: the worker's code has no line 'const BUILD = ...;'")
+    write_if_changed(os.path.join(out, "sw.js"), code)
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--worker":
+        write_worker(sys.argv[2], sys.argv[3])
+        return
     src, out = sys.argv[1], sys.argv[2]
     content = os.path.join(src, "content")
     page = os.path.join(src, "platform", "web", "page")
@@ -123,6 +247,10 @@ def main():
     for file in FONTS.values():
         with open(os.path.join(FONT_DIR, file), "rb") as f:
             write_if_changed(os.path.join(out, "fonts", file), f.read())
+
+    write_if_changed(os.path.join(out, "manifest.webmanifest"), manifest())
+    for name, size, bleed in ICONS:
+        write_if_changed(os.path.join(out, "icons", name), draw_icon(os.path.join(src, ICON), size, bleed))
 
     lib_out = os.path.join(out, "pack", "content", "library")
     wanted = set()
@@ -145,7 +273,7 @@ def main():
             rel = os.path.relpath(path, art)
             with open(path, encoding="utf-8") as f:
                 text = f.read()
-            page_art = with_size(embed_font(text, cache) if "<text" in text else text)
+            page_art = with_size(even_text(embed_font(text, cache)) if "<text" in text else text)
             write_if_changed(os.path.join(out, "art", rel), page_art)
             write_if_changed(os.path.join(out, "pack", "content", "art", rel), outer_element(text))
 

@@ -1,11 +1,18 @@
 #!/usr/bin/python3
-"""Plays a scenario file on the web page in headless Chromium, by touch, and compares each
-`screenshot` moment with the desktop's picture of the same moment.
+"""Plays a scenario file on the web page in headless Chromium, by touch, or in WebKitGTK, by
+mouse, and compares each `screenshot` moment with the desktop's picture of the same moment.
 
-  play_in_browser.py PAGE_DIR SCENARIO DESKTOP_SHOTS OUT_DIR [--seed N] [--size W H] [--no-pictures]
-                     [--album-reload] [--stage-shots DIR]
+  play_in_browser.py PAGE_DIR SCENARIO DESKTOP_SHOTS OUT_DIR [--engine chromium|webkit]
+                     [--offline] [--seed N] [--size W H] [--no-pictures] [--album-reload]
+                     [--stage-shots DIR]
 
 PAGE_DIR is the built page (build/web), served from 127.0.0.1 on a free port for the run.
+--engine webkit plays in WebKitGTK's MiniBrowser through WebKitWebDriver, which needs a display
+(run it under xvfb-run); its pointer is a mouse, so a press is the left button going down.
+--offline plays the file on a visit with the server gone: first an older build is visited (the
+same files, its worker naming another cache and its page another title), then this build, whose
+worker fills its own cache and takes over once the older page is closed; then the server stops.
+The file's `start` must then find this build's page, served by its worker, and no older cache.
 --no-pictures plays the file without its screenshots (for figures at other page sizes).
 --album-reload then checks that her album outlives the page: the looks the file saved are in the
 browser's database; records that are not the album's own are put beside them; the page is opened
@@ -21,10 +28,11 @@ stage's fit, written here again as the rule it is: one scale on both axes, the l
 the 800 x 600 stage fits the page, the stage centred at whole pixels.
 
 The commands it plays (the scenario language's meaning, by touch and the browser's clock):
-  start                   open the page; wait for the title's first frame and its drawings
+  start                   open the page; wait for the title's first frame and its drawings; check
+                          that it is an app (manifest, icons, no selection or pull-to-refresh)
   netwait                 wait (at most 10 s) until no request of the game is in flight
   wait MS / frames N      let MS (N * 1000/30) milliseconds of real time pass
-  press/release/click P   a finger down / up / both at the centre of element P
+  press/release/click P   a finger (the mouse's button) down / up / both at the centre of element P
   pressat/releaseat/clickat/moveto X Y   the same at stage coordinates
   move P [N]              N finger moves at P's centre, one stage unit right and back
                           (the finger must be down: a tool dragged by a finger)
@@ -50,15 +58,24 @@ import http.server
 import json
 import math
 import os
+import re
 import shlex
 import struct
 import sys
+import tempfile
 import threading
 import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.actions import interaction
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.pointer_input import PointerInput
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.remote.remote_connection import RemoteConnection
+
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 
 MEAN_LIMIT = 6.0
 FAR_LIMIT = 0.04
@@ -70,10 +87,22 @@ class Failure(Exception):
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **{".wasm": "application/wasm"})
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{".wasm": "application/wasm", ".webmanifest": "application/manifest+json"})
 
     def log_message(self, *args):
         pass
+
+    def do_GET(self):
+        # The server may stand in for another build by giving some files other contents.
+        body = getattr(self.server, "rewrites", {}).get(self.path.split("?", 1)[0])
+        if body is None:
+            return super().do_GET()
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(self.path.split("?", 1)[0]))
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
 
 
 class QuietServer(http.server.ThreadingHTTPServer):
@@ -83,9 +112,9 @@ class QuietServer(http.server.ThreadingHTTPServer):
         pass  # the browser closing a transfer as the run ends is not a failure
 
 
-def serve(directory):
+def serve(directory, port=0):
     handler = functools.partial(QuietHandler, directory=directory)
-    server = QuietServer(("127.0.0.1", 0), handler)
+    server = QuietServer(("127.0.0.1", port), handler)
     threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True).start()
     return server
 
@@ -113,6 +142,7 @@ def jpeg_size(data):
 COMPARE_JS = """
 var done = arguments[arguments.length - 1];
 var crop = arguments[1];
+var bands = arguments[2] || [];
 var img = new Image();
 img.onload = function() {
   var game = document.getElementById('game');
@@ -132,6 +162,30 @@ img.onload = function() {
     for (var k = 0; k < 3; ++k) { var d = Math.abs(a[i + k] - b[i + k]); sum += d; if (d > m) m = d; }
     if (m > %d) far++;
   }
+  // The letters of each text line: the left and right edges of each run of inked columns.
+  var edges = 0, off = 0;
+  var runs = function(d, x0, x1, y0, y1) {
+    var out = [], inked = false;
+    for (var x = x0; x <= x1; ++x) {
+      var ink = false;
+      for (var yy = y0; yy < y1 && x < x1 && !ink; ++yy) {
+        var j = (yy * w + x) * 4;
+        ink = Math.min(d[j], d[j + 1], d[j + 2]) < 200;
+      }
+      if (ink !== inked) out.push(x);
+      inked = ink;
+    }
+    return out;
+  };
+  bands.forEach(function(band) {
+    var want = runs(a, band[0], band[1], band[2], band[3]), got = runs(b, band[0], band[1], band[2], band[3]);
+    want.forEach(function(e) {
+      var near = Infinity;
+      got.forEach(function(g) { near = Math.min(near, Math.abs(g - e)); });
+      edges++;
+      if (near >= 2) off++;
+    });
+  });
   var dark = 0, outside = 0;
   if (crop) {
     var g = document.createElement('canvas'); g.width = game.width; g.height = game.height;
@@ -145,58 +199,158 @@ img.onload = function() {
         if (p[j] < 24 && p[j + 1] < 24 && p[j + 2] < 24) dark++;
       }
   }
-  done({mean: sum / (w * h * 3), far: far / (w * h), dark: outside ? dark / outside : 0, margins: outside,
-        shot: y.toDataURL('image/png')});
+  done({mean: sum / (w * h * 3), far: far / (w * h), edges: edges, offEdges: off,
+        dark: outside ? dark / outside : 0, margins: outside, shot: y.toDataURL('image/png')});
 };
 img.onerror = function() { done({error: 'the desktop picture does not load'}); };
 img.src = arguments[0];
 """ % FAR_DIFFERENCE
 
+# Lines of text whose letters must stand where the desktop sets them: (x0, x1, y0, y1) of each
+# line, in the page's pixels at 800 x 600. An engine that rounds each letter's width shifts a good
+# part of the letters' edges by 2 pixels and more; antialiasing moves a few by one.
+TEXT_LINES = {"title.png": [(180, 620, top, top + 23) for top in range(163, 364, 30)]}
+TEXT_OFF_LIMIT = 0.03
+
+
+# The page as an app: its manifest, its icons at their sizes, and the page's own settings against
+# selection, the long-press menu, pull-to-refresh and pinch zoom. Answers a list of faults.
+APP_JS = """
+var done = arguments[arguments.length - 1];
+var faults = [];
+function need(ok, what) { if (!ok) faults.push(what); }
+function icon(src, size) {
+  return new Promise(function(resolve) {
+    var img = new Image();
+    img.onload = function() { need(img.naturalWidth === size && img.naturalHeight === size, src + ' is ' + img.naturalWidth + ' x ' + img.naturalHeight + ', not ' + size); resolve(); };
+    img.onerror = function() { need(false, src + ' does not load'); resolve(); };
+    img.src = src;
+  });
+}
+var link = document.querySelector('link[rel=manifest]');
+need(link, 'no manifest link');
+var viewport = (document.querySelector('meta[name=viewport]') || {}).content || '';
+need(/user-scalable=no/.test(viewport) && /maximum-scale=1/.test(viewport), 'the viewport lets a pinch zoom: ' + viewport);
+var html = getComputedStyle(document.documentElement), body = getComputedStyle(document.body);
+need((body.userSelect || body.webkitUserSelect) === 'none', 'text can be selected');
+need(html.overscrollBehaviorY === undefined || html.overscrollBehaviorY === 'none', 'a pull refreshes the page');
+need(body.touchAction === 'none', 'the page takes touches for panning or zooming');
+need(body.webkitTouchCallout === undefined || body.webkitTouchCallout === 'none', 'a long press opens a menu');
+var favicon = document.querySelector('link[rel=icon]');
+need(favicon, 'no page icon');
+var waits = [favicon ? icon(favicon.href, 32) : Promise.resolve()];
+(link ? fetch(link.href).then(function(r) { return r.json(); }) : Promise.reject('none')).then(function(m) {
+  need(m.name && m.short_name, 'the manifest names no app');
+  need(m.display === 'fullscreen' || m.display === 'standalone', 'the manifest asks for display ' + m.display);
+  need(m.start_url && m.background_color && m.theme_color, 'the manifest has no start or colours');
+  var icons = m.icons || [], base = new URL(link.href);
+  [[192, 'any'], [512, 'any'], [512, 'maskable']].forEach(function(want) {
+    var hit = icons.filter(function(i) { return i.sizes === want[0] + 'x' + want[0] && (i.purpose || 'any').split(' ').indexOf(want[1]) >= 0; })[0];
+    need(hit, 'no ' + want[1] + ' icon of ' + want[0] + ' px');
+    if (hit) waits.push(icon(new URL(hit.src, base).href, want[0]));
+  });
+}, function(e) { need(false, 'the manifest does not load: ' + e); }).then(function() {
+  return Promise.all(waits);
+}).then(function() { done(faults); });
+"""
+
+# The worker's state as the page sees it: {controlled, waiting, caches}.
+WORKER_JS = """
+var done = arguments[arguments.length - 1];
+if (!navigator.serviceWorker) { done({none: true}); return; }
+navigator.serviceWorker.getRegistration().then(function(r) {
+  return caches.keys().then(function(names) {
+    done({controlled: !!navigator.serviceWorker.controller, active: !!(r && r.active && r.active.state === 'activated'),
+          waiting: !!(r && r.waiting && r.waiting.state === 'installed'), caches: names});
+  });
+}).catch(function(e) { done({error: String(e)}); });
+"""
+
 
 class BrowserRun:
-    def __init__(self, page_dir, desktop_dir, out_dir, seed, width, height):
-        self.desktop_dir, self.out_dir = desktop_dir, out_dir
+    def __init__(self, page_dir, desktop_dir, out_dir, seed, width, height, engine="chromium"):
+        self.page_dir, self.desktop_dir, self.out_dir = page_dir, desktop_dir, out_dir
         self.seed, self.width, self.height = seed, width, height
+        self.engine = engine
         self.downloads = os.path.join(out_dir, "downloads")
         os.makedirs(self.downloads, exist_ok=True)
         for f in os.listdir(self.downloads):
             os.remove(os.path.join(self.downloads, f))
         self.server = serve(page_dir)
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        for a in ["--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu",
-                  "--autoplay-policy=no-user-gesture-required", "--window-size=%d,%d" % (width, height + 200),
-                  "--no-first-run", "--disable-extensions", "--disable-background-networking"]:
-            options.add_argument(a)
-        options.add_experimental_option("prefs", {"download.default_directory": self.downloads,
-                                                  "download.prompt_for_download": False})
+        self.port = self.server.server_address[1]
         # No command to the browser may hang the run.
         RemoteConnection.set_timeout(60)
-        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        if engine == "webkit":
+            self.open_webkit()
+        else:
+            self.open_chromium()
         self.driver.set_script_timeout(30)
-        self.cdp("Browser.setDownloadBehavior", behavior="allow", downloadPath=self.downloads)
-        self.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=False)
-        self.cdp("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         self.finger = None
         self.pictures = True
         self.stage_dir = None
         self.previous = None  # the last desktop picture matched: (name, data: URL)
         self.trace = bool(os.environ.get("PLUM_BROWSER_TRACE"))
-        self.figures = {}
+        self.figures = {"engine": engine}
         self.results = []
+        self.offline = None  # the build the offline visit must find: its worker's cache
+
+    def open_chromium(self):
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for a in ["--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu",
+                  "--autoplay-policy=no-user-gesture-required", "--window-size=%d,%d" % (self.width, self.height + 200),
+                  "--no-first-run", "--disable-extensions", "--disable-background-networking"]:
+            options.add_argument(a)
+        options.add_experimental_option("prefs", {"download.default_directory": self.downloads,
+                                                  "download.prompt_for_download": False})
+        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        self.cdp("Browser.setDownloadBehavior", behavior="allow", downloadPath=self.downloads)
+        self.cdp("Emulation.setDeviceMetricsOverride", width=self.width, height=self.height, deviceScaleFactor=1, mobile=False)
+        self.cdp("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def open_webkit(self):
+        # MiniBrowser saves downloads in the user's download folder: this run's own.
+        config = tempfile.mkdtemp(prefix="plum-webkit-")
+        with open(os.path.join(config, "user-dirs.dirs"), "w") as f:
+            f.write('XDG_DOWNLOAD_DIR="%s"\n' % os.path.abspath(self.downloads))
+        os.environ["XDG_CONFIG_HOME"] = config
+        # Under Xvfb WebKit composites with Mesa's software GL, whose rasteriser crashed the web
+        # process now and then in the compositor's thread (3 runs of 12, all while the dryer was
+        # dragged over the hair). Without compositing the same playthrough passed 6 runs of 6, at
+        # half the web process's peak memory (400-440 MB against 720).
+        os.environ["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
+        options = webdriver.WebKitGTKOptions()
+        options.binary_location = MINIBROWSER
+        options.add_argument("--automation")
+        self.driver = webdriver.WebKitGTK(options=options)
+        # The window's inner size is the page's: what the window adds is measured, then given.
+        self.driver.set_window_rect(0, 0, self.width, self.height)
+        inner = self.js("return [window.innerWidth, window.innerHeight]")
+        self.driver.set_window_rect(0, 0, 2 * self.width - inner[0], 2 * self.height - inner[1])
+        inner = self.js("return [window.innerWidth, window.innerHeight]")
+        if inner != [self.width, self.height]:
+            raise Failure("the WebKit window's page is %s, not %d x %d" % (inner, self.width, self.height))
 
     def close(self):
         try:
             self.driver.quit()
         finally:
+            self.stop_server()
+
+    def stop_server(self):
+        if self.server:
             self.server.shutdown()
             self.server.server_close()
+            self.server = None
 
     def cdp(self, command, **params):
         return self.driver.execute_cdp_cmd(command, params)
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
+
+    def js_async(self, script, *args):
+        return self.driver.execute_async_script(script, *args)
 
     def stats(self):
         return json.loads(self.js("return window.Module && Module._plum_web_stats ? "
@@ -211,12 +365,76 @@ class BrowserRun:
             time.sleep(0.02)
         raise Failure("waited %g s for %s" % (seconds, what))
 
+    def url(self):
+        return "http://127.0.0.1:%d/index.html?seed=%d" % (self.port, self.seed)
+
+    def worker(self):
+        return self.js_async(WORKER_JS)
+
+    def build_cache(self):
+        """The cache this build's worker fills (from the sw.js beside the page)."""
+        with open(os.path.join(self.page_dir, "sw.js"), encoding="utf-8") as f:
+            build = re.search(r"^const BUILD = (.*);$", f.read(), re.M)
+        if not build:
+            raise Failure("the page has no worker that names its build")
+        return json.loads(build.group(1))["cache"]
+
+    def go_offline(self):
+        """An older build is visited, then this one; the older page is closed, the server stops."""
+        new = self.build_cache()
+        old = "plum-twist-older0build0000"
+        with open(os.path.join(self.page_dir, "sw.js"), "rb") as f:
+            worker = f.read().replace(new.encode("ascii"), old.encode("ascii"))
+        with open(os.path.join(self.page_dir, "index.html"), "rb") as f:
+            page = f.read().replace(b"<title>Plum Twist</title>", b"<title>Plum Twist, an older build</title>")
+        self.server.rewrites = {"/sw.js": worker, "/index.html": page}
+        self.driver.get(self.url())
+        self.wait_for("the older build's worker", lambda: old in self.worker().get("caches", []) and self.worker().get("active"), 60)
+        # This build is served: the page still comes from the older cache, and its worker
+        # fills this build's cache and waits.
+        self.server.rewrites = {}
+        self.driver.get(self.url())
+        if self.js("return document.title") != "Plum Twist, an older build":
+            raise Failure("the second visit's page did not come from the older build's cache")
+        self.wait_for("this build's worker to be installed", lambda: self.worker().get("waiting"), 60)
+        self.driver.get("about:blank")
+        self.stop_server()
+        self.offline = new
+
+    def check_offline(self):
+        """The page must be this build's, from its worker, with the older build's cache gone."""
+        title = self.js("return document.title")
+        if title != "Plum Twist":
+            raise Failure("the page with the server gone is \"%s\", not this build's" % title)
+        state = self.worker()
+        if not state.get("controlled"):
+            raise Failure("the page with the server gone is not served by its worker: %s" % state)
+        if state.get("caches") != [self.offline]:
+            raise Failure("the caches are %s, not only this build's %s" % (state.get("caches"), self.offline))
+
     def start(self):
-        url = "http://127.0.0.1:%d/index.html?seed=%d" % (self.server.server_address[1], self.seed)
-        self.driver.get(url)
+        self.driver.get(self.url())
+        if self.offline and self.js("return document.title") == "Plum Twist, an older build":
+            # The new worker takes over once the older page has gone, which the browser does in
+            # its own time: the page is opened again while it does.
+            for _ in range(25):
+                self.driver.get("about:blank")
+                time.sleep(0.2)
+                self.driver.get(self.url())
+                if self.js("return document.title") != "Plum Twist, an older build":
+                    break
         self.wait_for("the title's first frame", lambda: self.js("return window.plumMarks && window.plumMarks['frame:startpage']"), 20)
         self.wait_for("the title's drawings", lambda: self.stats().get("artLoading", 1) == 0, 20)
         self.figures["titleFirstFrameMs"] = self.js("return window.plumMarks['frame:startpage']")
+        if self.offline:
+            self.check_offline()
+        faults = self.js_async(APP_JS)
+        if faults:
+            raise Failure("the page is not an app one can add to a home screen: " + "; ".join(faults))
+        if self.engine == "chromium":
+            errors = self.cdp("Page.getInstallabilityErrors").get("installabilityErrors", [])
+            if errors:
+                raise Failure("Chromium would not install the page: %s" % errors)
         # A link would open a tab in front of the game's, which then stops getting frames: the
         # links are only recorded.
         self.js("window.open = function(u) { (window.plumOpened = window.plumOpened || []).push(u); return null; }")
@@ -230,11 +448,18 @@ class BrowserRun:
         x, y, w, h = (float(v) for v in box.split())
         return x + w / 2, y + h / 2
 
+    def canvas_size(self):
+        """The canvas's size in pixels now: a browser's own bar (WebKit's after a download) may
+        have shrunk the page since it opened, and the stage is fitted to what is left."""
+        size = self.js("var g = document.getElementById('game'); return g ? [g.width, g.height] : null")
+        return (size[0], size[1]) if size and size[0] > 0 and size[1] > 0 else (self.width, self.height)
+
     def stage_rect(self):
         """The stage's rectangle on the page, [x, y, width, height] in pixels, and its scale."""
-        s = min(self.width / 800.0, self.height / 600.0)
+        width, height = self.canvas_size()
+        s = min(width / 800.0, height / 600.0)
         half_up = lambda v: int(math.floor(v + 0.5))
-        x, y = half_up((self.width - 800 * s) / 2), half_up((self.height - 600 * s) / 2)
+        x, y = half_up((width - 800 * s) / 2), half_up((height - 600 * s) / 2)
         return [x, y, half_up(800 * s), half_up(600 * s)], s
 
     def to_page(self, x, y):
@@ -242,9 +467,31 @@ class BrowserRun:
         return rect[0] + x * s, rect[1] + y * s
 
     def touch(self, kind, x, y):
+        """A finger (Chromium) or the mouse (WebKit): kind is touchStart, touchMove or touchEnd."""
         px, py = self.to_page(x, y)
+        if self.engine == "webkit":
+            # WebKit hands the page one mouse move per frame: a move takes a frame and more, so
+            # that the game sees each (a jump to a press's point is at once).
+            moving = 20 if kind == "touchMove" else 0
+            actions = ActionBuilder(self.driver, mouse=PointerInput(interaction.POINTER_MOUSE, "mouse"), duration=moving)
+            actions.pointer_action.move_to_location(int(round(px)), int(round(py)))
+            if kind == "touchStart":
+                actions.pointer_action.pointer_down()
+            elif kind == "touchEnd":
+                actions.pointer_action.pointer_up()
+            actions.perform()
+            return
         points = [] if kind == "touchEnd" else [{"x": px, "y": py, "id": 1}]
         self.cdp("Input.dispatchTouchEvent", type=kind, touchPoints=points)
+
+    def key_back(self):
+        if self.engine == "webkit":
+            actions = ActionBuilder(self.driver)
+            actions.key_action.key_down(Keys.ESCAPE).key_up(Keys.ESCAPE)
+            actions.perform()
+            return
+        self.cdp("Input.dispatchKeyEvent", type="keyDown", key="Escape", code="Escape", windowsVirtualKeyCode=27)
+        self.cdp("Input.dispatchKeyEvent", type="keyUp", key="Escape", code="Escape", windowsVirtualKeyCode=27)
 
     def press(self, path):
         self.press_at(*self.centre(path))
@@ -274,8 +521,8 @@ class BrowserRun:
             self.touch("touchMove", x + (1 if i % 2 == 0 else 0), y)
         self.finger = (x, y)
 
-    def compare(self, name, url, crop=None):
-        r = self.driver.execute_async_script(COMPARE_JS, url, crop)
+    def compare(self, name, url, lines=None, crop=None):
+        r = self.js_async(COMPARE_JS, url, crop, lines or [])
         if "error" in r:
             raise Failure("%s: %s" % (name, r["error"]))
         return r
@@ -284,14 +531,27 @@ class BrowserRun:
         desktop = os.path.join(self.desktop_dir, name)
         with open(desktop, "rb") as f:
             url = "data:image/png;base64," + base64.b64encode(f.read()).decode("ascii")
-        r = self.compare(name, url)
+        lines = TEXT_LINES.get(name, []) if (self.width, self.height) == (800, 600) else []
+        # A page shrunk by the browser's own bar since it opened (WebKit's after a download) shows
+        # the stage fitted in what is left: the stage is what is matched then, scaled to 800 x 600.
+        crop = None
+        if self.canvas_size() != (self.width, self.height) and (self.width, self.height) == (800, 600):
+            crop = self.stage_rect()[0]
+        r = self.compare(name, url, lines, crop)
         with open(os.path.join(self.out_dir, name), "wb") as f:
             f.write(base64.b64decode(r["shot"].split(",", 1)[1]))
         ok = r["mean"] <= MEAN_LIMIT and r["far"] <= FAR_LIMIT
-        self.results.append({"shot": name, "mean": round(r["mean"], 2), "far": round(r["far"], 4), "ok": ok})
+        result = {"shot": name, "mean": round(r["mean"], 2), "far": round(r["far"], 4), "ok": ok}
+        if lines:
+            result["letterEdgesOff"] = "%d of %d" % (r["offEdges"], r["edges"])
+        self.results.append(result)
         if not ok:
             raise Failure("%s differs from the desktop's: mean %.2f (at most %g), %.2f %% of pixels far off (at most %g %%)"
                           % (name, r["mean"], MEAN_LIMIT, 100 * r["far"], 100 * FAR_LIMIT))
+        if lines and (r["edges"] == 0 or r["offEdges"] > TEXT_OFF_LIMIT * r["edges"]):
+            result["ok"] = False
+            raise Failure("%s: %d of the %d letter edges of its text stand 2 pixels or more from the desktop's (at most %g %%)"
+                          % (name, r["offEdges"], r["edges"], 100 * TEXT_OFF_LIMIT))
         if self.stage_dir:
             self.check_fit(name)
         # The comparison has to tell screens apart: this screen must not match the one before.
@@ -306,7 +566,7 @@ class BrowserRun:
         with open(os.path.join(self.stage_dir, name), "rb") as f:
             url = "data:image/png;base64," + base64.b64encode(f.read()).decode("ascii")
         rect, _ = self.stage_rect()
-        r = self.compare(name, url, rect)
+        r = self.compare(name, url, crop=rect)
         with open(os.path.join(self.out_dir, "stage-" + name), "wb") as f:
             f.write(base64.b64decode(r["shot"].split(",", 1)[1]))
         ok = r["mean"] <= MEAN_LIMIT and r["far"] <= FAR_LIMIT and r["dark"] <= 0.05
@@ -324,7 +584,8 @@ class BrowserRun:
 
     def expect_saved_jpeg(self, w, h):
         def downloaded():
-            files = [f for f in os.listdir(self.downloads) if not f.endswith(".crdownload")]
+            # Downloads still on their way: Chromium's and WebKit's.
+            files = [f for f in os.listdir(self.downloads) if not f.endswith((".crdownload", ".wkdownload", ".download"))]
             return files
         files = self.wait_for("a download", downloaded, 5)
         if "Plum Twist.jpg" not in files:
@@ -371,8 +632,7 @@ class BrowserRun:
                 elif cmd == "move":
                     self.move(args[0], int(args[1]) if len(args) > 1 else 1)
                 elif cmd == "key" and args == ["back"]:
-                    self.cdp("Input.dispatchKeyEvent", type="keyDown", key="Escape", code="Escape", windowsVirtualKeyCode=27)
-                    self.cdp("Input.dispatchKeyEvent", type="keyUp", key="Escape", code="Escape", windowsVirtualKeyCode=27)
+                    self.key_back()
                 elif cmd == "screenshot":
                     if self.pictures:
                         self.screenshot(args[0])
@@ -384,6 +644,8 @@ class BrowserRun:
                     raise Failure("not a command the browser plays: %s" % line.strip())
             except Failure as e:
                 raise Failure("line %d: %s" % (number, e))
+            except WebDriverException as e:
+                raise Failure("line %d: the browser failed: %s" % (number, e.msg))
 
     ALBUM_RECORDS_JS = """
 var done = arguments[arguments.length - 1];
@@ -500,8 +762,9 @@ req.onerror = function() { done(false); };
                 continue
             try:
                 with open("/proc/%s/cmdline" % pid, "rb") as f:
-                    # Renderers rewrite their command line into one string.
-                    if b"--type=renderer" not in f.read():
+                    # Chromium's renderers rewrite their command line into one string.
+                    line = f.read()
+                    if b"--type=renderer" not in line and b"WebKitWebProcess" not in line:
                         continue
                 with open("/proc/%s/status" % pid) as f:
                     for line in f:
@@ -527,9 +790,18 @@ def main():
         i = args.index("--stage-shots")
         stage_dir = args[i + 1]
         del args[i:i + 2]
+    engine = "chromium"
+    if "--engine" in args:
+        i = args.index("--engine")
+        engine = args[i + 1]
+        del args[i:i + 2]
+        if engine not in ("chromium", "webkit"):
+            print("play_in_browser.py: --engine is chromium or webkit, not %s" % engine, file=sys.stderr)
+            return 2
     pictures = "--no-pictures" not in args
+    offline = "--offline" in args
     album_reload = "--album-reload" in args
-    args = [a for a in args if a not in ("--no-pictures", "--album-reload")]
+    args = [a for a in args if a not in ("--no-pictures", "--offline", "--album-reload")]
     if len(args) != 4:
         print(__doc__, file=sys.stderr)
         return 2
@@ -537,11 +809,13 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
     with open(scenario, encoding="utf-8") as f:
         lines = list(enumerate(f, start=1))
-    run = BrowserRun(page_dir, desktop_dir, out_dir, seed, width, height)
+    run = BrowserRun(page_dir, desktop_dir, out_dir, seed, width, height, engine)
     run.pictures = pictures
     run.stage_dir = stage_dir
     status = 0
     try:
+        if offline:
+            run.go_offline()
         run.play(lines)
         if album_reload:
             run.check_album_reload()
@@ -558,7 +832,8 @@ def main():
             json.dump(run.figures, f, indent=1)
         run.close()
     for r in run.results:
-        print("%-22s mean %5.2f  far %5.2f %%  %s" % (r["shot"], r["mean"], 100 * r["far"], "ok" if r["ok"] else "DIFFERS"))
+        letters = "  letters off %s" % r["letterEdgesOff"] if "letterEdgesOff" in r else ""
+        print("%-22s mean %5.2f  far %5.2f %%%s  %s" % (r["shot"], r["mean"], 100 * r["far"], letters, "ok" if r["ok"] else "DIFFERS"))
     return status
 
 
