@@ -24,8 +24,9 @@ constexpr ClientAnswer kLather[] = {
     {F::EyesShut, F::Smile, "giggle", 1000, B::Bubbles},
     {F::Smile, F::EyesShut, "mm", 1000, B::Bubbles},
 };
+// The first splash makes her splutter and shake her head.
 constexpr ClientAnswer kShower[] = {
-    {F::Splutter, F::EyesShut, "splutter", 1000, B::Bubbles},
+    {F::Splutter, F::EyesShut, "splutter", 1000, B::Bubbles, Move::Shake},
     {F::Gasp, F::Splutter, "splutter", 1000, B::None},
 };
 constexpr ClientAnswer kTowel[] = {
@@ -62,10 +63,11 @@ constexpr ClientAnswer kMakeup[] = {
     {F::EyesShut, F::Rest, "mm", 800, B::Hearts},
     {F::LookUp, F::Rest, "giggle", 800, B::Stars},
 };
+// Something new to wear: she turns to show it off, or looks up at it.
 constexpr ClientAnswer kDress[] = {
-    {F::EyesShut, F::Rest, "giggle", 900, B::Hearts},
+    {F::EyesShut, F::Rest, "giggle", 900, B::Hearts, Move::Turn},
     {F::Blink, F::LookUp, "sparkle", 900, B::Stars},
-    {F::LookUp, F::EyesShut, "mm", 900, B::Hearts},
+    {F::LookUp, F::EyesShut, "mm", 900, B::Hearts, Move::Turn},
 };
 constexpr ClientAnswer kEnd[] = {
     {F::EyesShut, F::Rest, "giggle", 1200, B::Hearts},
@@ -91,9 +93,13 @@ constexpr double kGazeReach = 150;
 constexpr double kLookUpY = -2.5;
 // The end screen's still copy of her backdrop, behind her while she twirls.
 constexpr const char* kStillBackdrop = "twirlbg_mc";
-// The twirl: two half turns, the figure's width flipping through nothing about her middle.
-constexpr double kHalfTurnSeconds = 0.5;
+// A turn: two half turns, the figure's width flipping through nothing about her middle.
 constexpr double kFigureMiddle = 400;
+// The washing figure's head, which shakes as one: her face, the answer's face over it, her hair
+// and, on the shower's frame, the rinse's foam and tangles on her hair. None of them is hit
+// tested, and each comes back to where it was.
+constexpr const char* kWashHead[] = {"mainmodel_mc/face_mc", "mainmodel_mc/answer_mc", "mainmodel_mc/hair_mc",
+                                     "mainmodel_mc/sh2"};
 
 Clip* firstFound(GameRoot& root, std::span<const char* const> paths) {
   for (const char* p : paths)
@@ -141,6 +147,11 @@ void ClientAnswers::answer(ClientEvent event, int dye) {
   showFace(a.face);
   if (a.then != Face::Rest) thenTimer_ = clock.after(a.ms / 2.0, [this, then = a.then] { showFace(then); });
   restTimer_ = clock.after(a.ms, [this] { showFace(Face::Rest); });
+  if (a.move == Move::Shake) shake();
+  // She turns where she stands; a turn asked for while she turns leaves that one going.
+  if (a.move == Move::Turn)
+    if (Clip* figure = root_.figure(); figure && !turning())
+      turn({figure->x, figure->y, figure->scaleY}, kTurnHalfSeconds, false);
 }
 
 void ClientAnswers::scheduleBlink() {
@@ -184,47 +195,86 @@ void ClientAnswers::setGaze(double dx, double dy) {
 }
 
 bool ClientAnswers::twirl() {
-  Clip* figure = root_.figure();
-  Clock& clock = root_.stage().clock();
-  if (!figure || twirling()) return false;
+  if (!root_.figure() || turning()) return false;
+  turn(kEndPlacement, kTwirlHalfSeconds, true);
+  return true;
+}
+
+void ClientAnswers::turn(FigurePlacement rest, double halfSeconds, bool stillBackdrop) {
+  turn_ = Turn{rest, halfSeconds, stillBackdrop};
   // Her backdrop is part of her and would turn with her: while she turns it is see-through, and
   // the screen's copy of it, which stands still behind her, shows instead.
-  if (Clip* backdrop = root_.find(kFigureBackdrop)) backdrop->alpha = 0;
-  root_.setVisible(kStillBackdrop, true);
+  if (stillBackdrop) {
+    if (Clip* backdrop = root_.find(kFigureBackdrop)) backdrop->alpha = 0;
+    root_.setVisible(kStillBackdrop, true);
+  }
   halfTurn(1, -1);
-  twirlTimer_ = clock.after(kHalfTurnSeconds * 1000, [this] {
+  twirlTimer_ = root_.stage().clock().after(halfSeconds * 1000, [this, halfSeconds] {
     halfTurn(-1, 1);
-    twirlTimer_ = root_.stage().clock().after(kHalfTurnSeconds * 1000, [this] { endTwirl(); });
+    twirlTimer_ = root_.stage().clock().after(halfSeconds * 1000, [this] { endTurn(); });
   });
-  return true;
 }
 
 void ClientAnswers::halfTurn(double from, double to) {
   Clip* figure = root_.figure();
-  if (!figure) return;
+  if (!figure || !turn_) return;
   Tweens& tweens = root_.stage().tweens();
   double now = root_.stage().clock().now();
   std::shared_ptr<Clip> f = figure->shared_from_this();
-  twirlTweens_[0] = tweens.start(f, TweenProperty::ScaleX, from, to, kHalfTurnSeconds, Easing::Linear, now);
+  const FigurePlacement& rest = turn_->rest;
+  const double seconds = turn_->halfSeconds;
+  twirlTweens_[0] =
+      tweens.start(f, TweenProperty::ScaleX, rest.scale * from, rest.scale * to, seconds, Easing::Linear, now);
   // Turning about her middle: x moves as the width flips, so she stays where she stands.
-  twirlTweens_[1] = tweens.start(f, TweenProperty::X, kFigureMiddle * (1 - from), kFigureMiddle * (1 - to),
-                                 kHalfTurnSeconds, Easing::Linear, now);
+  const double middle = rest.scale * kFigureMiddle;
+  twirlTweens_[1] = tweens.start(f, TweenProperty::X, rest.x + middle * (1 - from), rest.x + middle * (1 - to),
+                                 seconds, Easing::Linear, now);
 }
 
-void ClientAnswers::endTwirl() {
-  Clock& clock = root_.stage().clock();
-  clock.cancel(twirlTimer_);
+void ClientAnswers::endTurn() {
+  if (!turn_) return;
+  const Turn ended = *turn_;
+  turn_.reset();
+  root_.stage().clock().cancel(twirlTimer_);
   twirlTimer_ = 0;
   for (Tweens::TweenId& t : twirlTweens_) {
     root_.stage().tweens().stop(t);
     t = 0;
   }
-  placeFigure(root_, kEndPlacement);
-  if (Clip* backdrop = root_.find(kFigureBackdrop)) backdrop->alpha = 1;
-  root_.setVisible(kStillBackdrop, false);
+  placeFigure(root_, ended.rest);
+  if (ended.stillBackdrop) {
+    if (Clip* backdrop = root_.find(kFigureBackdrop)) backdrop->alpha = 1;
+    root_.setVisible(kStillBackdrop, false);
+  }
 }
 
-bool ClientAnswers::twirling() const { return root_.stage().clock().pending(twirlTimer_); }
+void ClientAnswers::shake() {
+  endShake();
+  Tweens& tweens = root_.stage().tweens();
+  const double now = root_.stage().clock().now();
+  for (const char* path : kWashHead)
+    if (Clip* part = root_.find(path)) {
+      std::shared_ptr<Clip> p = part->shared_from_this();
+      // A wobble swings to both sides of where it began and ends there.
+      shaken_.push_back(
+          {p, part->x, tweens.start(p, TweenProperty::X, part->x, part->x + kShakeX, kShakeSeconds, Easing::Wobble, now)});
+    }
+}
+
+void ClientAnswers::endShake() {
+  Tweens& tweens = root_.stage().tweens();
+  for (const Shaken& s : shaken_)
+    if (tweens.running(s.tween)) {
+      tweens.stop(s.tween);
+      if (auto part = s.part.lock()) part->x = s.x;
+    }
+  shaken_.clear();
+}
+
+void ClientAnswers::stopMoving() {
+  endTurn();
+  endShake();
+}
 
 void ClientAnswers::settle() {
   Clock& clock = root_.stage().clock();
@@ -234,7 +284,7 @@ void ClientAnswers::settle() {
   if (Clip* c = firstFound(root_, kFaces)) c->showFrame(int(Face::Rest));
   if (Clip* b = firstFound(root_, kBursts)) b->showFrame(1);
   setGaze(0, 0);
-  if (twirling()) endTwirl();
+  stopMoving();
 }
 
 }  // namespace plum

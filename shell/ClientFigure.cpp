@@ -20,6 +20,8 @@ constexpr const char* kOutfit[] = {kDressPart, kHatPart, kEarringsPart, kNecklac
 const char* hairPiecePath(int piece) { return piece >= 1 && piece <= 10 ? kPieces[piece - 1] : ""; }
 
 void placeFigure(GameRoot& root, FigurePlacement p) {
+  // A turn of hers would go on moving her after this: it ends first.
+  root.answers().endTurn();
   if (Clip* f = root.figure()) {
     f->x = p.x;
     f->y = p.y;

@@ -45,7 +45,8 @@ inline constexpr FigurePlacement kEndPlacement{0, 0, 1};
 /// Number of front strands (h1_mc .. h9_mc of hairMC_mc); the back hair is the tenth piece.
 inline constexpr int kFrontStrands = 9;
 
-/// Places the figure (same scale on both axes); does nothing when there is no figure.
+/// Places the figure (same scale on both axes), ending a turn of hers first (ClientAnswers);
+/// does nothing when there is no figure.
 void placeFigure(GameRoot& root, FigurePlacement placement);
 
 /// Sets, on every front strand and on the back hair, whether their children take the pointer.

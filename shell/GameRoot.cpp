@@ -41,6 +41,9 @@ bool GameRoot::launch() {
   clip_ = library_.create(kRootSymbol, [this, &stations](Clip& root) {
     for (int frame = 1; frame <= kScreenCount; ++frame)
       root.setFrameAction(frame, [this, frame, entry = stations.entries[size_t(frame - 1)]](Clip& self) {
+        // A turn or a shake of hers from the screen before ends where it began; the entry then
+        // places her as it wants.
+        answers_.stopMoving();
         entry(*this);
         // Unless the entry has moved on already, what may come next is made ready behind it.
         if (self.currentFrame() == frame) {

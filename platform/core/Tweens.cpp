@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "Clip.h"
@@ -13,6 +14,7 @@ double ease(Easing easing, double t) {
   switch (easing) {
     case Easing::Linear: return t;
     case Easing::StrongOut: return 1 - std::pow(1 - t, 5);
+    case Easing::Wobble: return std::sin(4 * std::numbers::pi * t) * (1 - t);
   }
   return t;
 }
@@ -34,7 +36,7 @@ Tweens::TweenId Tweens::add(Tween tween, double now) {
   TweenId id = nextId_++;
   if (auto c = tween.clip.lock()) tween.apply(*c, ease(tween.easing, 0));
   if (tween.durationMs <= 0) {
-    if (auto c = tween.clip.lock()) tween.apply(*c, 1);
+    if (auto c = tween.clip.lock()) tween.apply(*c, ease(tween.easing, 1));
     return id;
   }
   tweens_.emplace(id, std::move(tween));

@@ -16,6 +16,9 @@ enum class TweenProperty { X, Y, ScaleX, ScaleY, Alpha };
 enum class Easing {
   Linear,
   StrongOut,  // 1 - (1 - t/d)^5 of the way at time t of duration d
+  // Out towards the target and back past the start, twice, dying away: sin(4 pi t/d) (1 - t/d)
+  // of the way. It ends on the start value, not on the target (a shake that ends where it began).
+  Wobble,
 };
 
 double ease(Easing easing, double t);  // t in 0..1

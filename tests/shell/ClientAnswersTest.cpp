@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "content/sounds/Synth.h"
@@ -60,6 +61,33 @@ TEST(ClientAnswers, MadeUpSheKeepsHerLipsInSight) {
       for (Face f : {a.face, a.then})
         EXPECT_TRUE(f == Face::Rest || f == Face::EyesShut || f == Face::Blink || f == Face::LookUp)
             << "event " << int(e) << " shows face " << int(f);
+}
+
+TEST(ClientAnswers, SheMovesOnlyWhereHerFigureCan) {
+  // A shake moves the washing figure's head as the shower finds it (with the rinse's foam on it,
+  // not the lather's or the towel's). A turn turns the client figure where she stands, for the
+  // dress-up pages only: not in the face view, where her face fills the screen, and not on the
+  // end screen, whose own twirl a turn there would keep from starting.
+  struct Row {
+    ClientEvent event;
+    bool shakes, turns;  // whether some answer to it does
+  };
+  constexpr Row kRows[] = {
+      {ClientEvent::Shampoo, false, false}, {ClientEvent::Lather, false, false}, {ClientEvent::Shower, true, false},
+      {ClientEvent::Towel, false, false},   {ClientEvent::Curl, false, false},   {ClientEvent::Wave, false, false},
+      {ClientEvent::Ribbon, false, false},  {ClientEvent::Cut, false, false},    {ClientEvent::Dye, false, false},
+      {ClientEvent::Makeup, false, false},  {ClientEvent::Dress, false, true},   {ClientEvent::End, false, false},
+  };
+  static_assert(std::size(kRows) == kClientEventCount);
+  for (const Row& row : kRows) {
+    bool shakes = false, turns = false;
+    for (const ClientAnswer& a : answersTo(row.event)) {
+      shakes |= a.move == Move::Shake;
+      turns |= a.move == Move::Turn;
+    }
+    EXPECT_EQ(shakes, row.shakes) << "event " << int(row.event);
+    EXPECT_EQ(turns, row.turns) << "event " << int(row.event);
+  }
 }
 
 }  // namespace
