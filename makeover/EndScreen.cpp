@@ -23,10 +23,13 @@ void saveFun(GameRoot& root) {
   root.sound().rollsound1();
   Clip* figure = root.figure();
   if (!figure) return;
-  Bitmap picture = root.devices().painter.paint(*figure, kPictureWidth, kPictureHeight, 0xFFFFFFFF);
-  std::vector<uint8_t> jpeg = encodeJpeg(picture, kPictureQuality);
-  if (jpeg.empty()) return;  // a save the platform cannot complete is not reported
-  root.devices().saver.offer(std::move(jpeg), kPictureWidth, kPictureHeight, kPictureName);
+  // Drawn whole: a device that fetches its drawings paints once they have come.
+  PictureSaver& saver = root.devices().saver;
+  root.devices().painter.paintWhole(*figure, kPictureWidth, kPictureHeight, 0xFFFFFFFF, [&saver](Bitmap picture) {
+    std::vector<uint8_t> jpeg = encodeJpeg(picture, kPictureQuality);
+    if (jpeg.empty()) return;  // a save the platform cannot complete is not reported
+    saver.offer(std::move(jpeg), kPictureWidth, kPictureHeight, kPictureName);
+  });
 }
 
 void replayFunc(GameRoot& root) {

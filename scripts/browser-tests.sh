@@ -4,7 +4,7 @@
 # download. Needs the desktop build (build/debug, for the desktop's pictures) and the page
 # (build/web); ./run-tests builds both before it runs this.
 #
-# Pictures and figures go to build/browser/ (desktop/, web/, web/timings.json).
+# Pictures and figures go to build/browser/ (desktop/, web/, web/timings.json, web-390x844/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -19,5 +19,9 @@ mkdir -p "$out/desktop" "$out/web"
 
 # The page, played by a finger.
 /usr/bin/python3 tests/browser/play_in_browser.py build/web "$scenario" "$out/desktop" "$out/web"
+# Again on a phone's tall page, without the pictures: the saved picture's pixels are its own,
+# whatever the page's size.
+/usr/bin/python3 tests/browser/play_in_browser.py build/web "$scenario" "$out/desktop" "$out/web-390x844" \
+  --size 390 844 --no-pictures
 
 echo "browser lane: passed"

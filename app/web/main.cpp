@@ -28,6 +28,7 @@
 #include "platform/web/WebServices.h"
 #include "shell/Game.h"
 #include "shell/Screens.h"
+#include "shell/SoundBoard.h"
 
 namespace {
 
@@ -71,6 +72,10 @@ struct WebGame final : ArtPreparer {
       audio.stopAll();
       game.root.moveTo(Screen::Title);
     }
+    // A saved picture waiting for its drawings is painted once they have come.
+    painter.pump();
+    // The sounds are made after the first frame, one a frame, the music first.
+    if (loop && loop->frames() > 0) audio.makeNext();
     markScreen();
     if (pending) queueAhead(*std::exchange(pending, std::nullopt));
   }
@@ -154,6 +159,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int plum_web_start(unsigned seed) {
     return 0;
   }
   gGame->loop = std::make_unique<web::WebLoop>(gGame->renderer, gGame->game.stage);
+  // The tap that starts sound, made on the sound toggle, leaves the toggle on: the music the
+  // toggle shows as playing is heard from that tap on.
+  gGame->loop->setPressBeforeSound([](Point p) {
+    const Clip* target = gGame->game.stage.targetAt(p);
+    return target && target->name() == SoundBoard::kToggleButton;
+  });
   gGame->addBetweenFrames(gGame->loop->loop());
   gGame->loop->start();
   return 1;

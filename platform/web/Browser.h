@@ -40,6 +40,8 @@ void pw_audio_stop(int id);
 void pw_audio_volume(int id, double volume);
 void pw_audio_master(double volume);
 int pw_audio_playing(int id);
+// True once the audio context is made (the player's first tap): sounds can start from then on.
+int pw_audio_ready();
 // Fetch.
 void pw_http_get(unsigned id, const char* url, double timeoutMs, double maxBytes);
 void pw_http_cancel(unsigned id);

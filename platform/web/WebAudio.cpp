@@ -8,6 +8,7 @@ namespace plum::web {
 
 void WebAudio::load(std::string_view name, Pcm pcm) {
   std::string n(name);
+  std::erase_if(makers_, [&](const auto& m) { return m.first == n; });
   if (!playable(pcm)) {
     pw_audio_unload(n.c_str());
     loaded_.erase(n);
@@ -15,6 +16,28 @@ void WebAudio::load(std::string_view name, Pcm pcm) {
   }
   pw_audio_load(n.c_str(), pcm.sampleRate, pcm.channels, pcm.samples.data(), int(pcm.samples.size()));
   loaded_.insert(n);
+}
+
+void WebAudio::loadMade(std::string_view name, std::function<Pcm()> make) {
+  std::string n(name);
+  std::erase_if(makers_, [&](const auto& m) { return m.first == n; });
+  // Until it is made, a start of the name finds it known (the music may wait for it unmade).
+  loaded_.insert(n);
+  makers_.emplace_back(std::move(n), std::move(make));
+}
+
+void WebAudio::make(std::string_view name) {
+  auto it = std::find_if(makers_.begin(), makers_.end(), [&](const auto& m) { return m.first == name; });
+  if (it == makers_.end()) return;
+  auto [n, maker] = std::move(*it);
+  makers_.erase(it);
+  load(n, maker());
+}
+
+bool WebAudio::makeNext() {
+  if (makers_.empty()) return false;
+  make(std::string(makers_.front().first));
+  return true;
 }
 
 void WebAudio::forgetEnded() {
@@ -25,6 +48,9 @@ int WebAudio::play(std::string_view name, int loops) {
   if (!loaded_.contains(name)) return 0;
   forgetEnded();
   if (int(playing_.size()) >= kChannels) return 0;
+  // Once sound can start, a sound not made yet is made now; before, the music waits unmade.
+  if (pw_audio_ready()) make(name);
+  if (!loaded_.contains(name)) return 0;
   std::string n(name);
   int id = last_ + 1;
   if (!pw_audio_play(id, n.c_str(), std::max(1, loops), 1.0)) return 0;

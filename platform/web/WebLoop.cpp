@@ -4,13 +4,14 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "Browser.h"
 
 namespace plum::web {
 
 namespace {
-enum InputKind { kMove = 1, kDown = 2, kUp = 3, kBack = 4, kInactive = 5, kActive = 6 };
+enum InputKind { kMove = 1, kDown = 2, kUp = 3, kBack = 4, kInactive = 5, kActive = 6, kDownBeforeSound = 7 };
 
 EM_BOOL onAnimationFrame(double now, void* loop) {
   static_cast<WebLoop*>(loop)->frame(now);
@@ -26,8 +27,18 @@ void WebLoop::start() {
 void WebLoop::input(int kind, double x, double y) {
   switch (kind) {
     case kMove: stage_.pointerMove({x, y}); break;
+    case kDownBeforeSound:
+      if (pressBeforeSound_ && pressBeforeSound_({x, y})) {
+        swallowRelease_ = true;
+        break;
+      }
+      stage_.pointerDown({x, y});
+      break;
     case kDown: stage_.pointerDown({x, y}); break;
-    case kUp: stage_.pointerUp({x, y}); break;
+    case kUp:
+      if (std::exchange(swallowRelease_, false)) break;
+      stage_.pointerUp({x, y});
+      break;
     case kBack: stage_.keyBack(); break;
     case kInactive:
     case kActive:

@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <deque>
 #include <list>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -70,8 +72,11 @@ class WebRenderer {
 
   /// Clears the page's canvas to white at width x height pixels and draws `root` over it.
   void renderFrame(const Clip& root, int width, int height);
-  /// A width x height picture of `root` over `background` (premultiplied ARGB).
-  Bitmap renderToBitmap(const Clip& root, int width, int height, Transform stageToDevice, uint32_t background);
+  /// A width x height picture of `root` over `background` (premultiplied ARGB). `whole`, when
+  /// given, is set false if a drawing it shows was still on its way (its load is started) and so
+  /// is missing from the picture.
+  Bitmap renderToBitmap(const Clip& root, int width, int height, Transform stageToDevice, uint32_t background,
+                        bool* whole = nullptr);
   int textLines(const std::string& text, const TextStyle& style) const;
 
   /// Starts loading every drawing below `clip` that is not loaded yet.
@@ -84,6 +89,9 @@ class WebRenderer {
   /// Queues `art` as a clip at stage scale (stageScaleX, stageScaleY) draws it, unfiltered.
   /// The art is the library's record, which lives as long as the library.
   void prepareLater(const Art& art, double stageScaleX, double stageScaleY);
+  /// Queues what a picture of `clip` (renderToBitmap with this `toDevice`, width x height) will
+  /// draw, made in its own pixels whatever the page's size. It replaces the picture queued before.
+  void preparePictureLater(std::weak_ptr<const Clip> clip, Transform toDevice, int width, int height);
   /// Takes back every drawing queued by the call above and not made yet (queued clips stay).
   void dropQueuedDrawings();
   /// One slice of the queue: makes at most one raster (or one band of a large drawing, see
@@ -126,6 +134,9 @@ class WebRenderer {
     std::weak_ptr<const Clip> clip;
     const Art* art = nullptr;  // set: a drawing at a stage scale instead of a clip
     double scaleX = 1, scaleY = 1;
+    // A picture's clip: drawn by this mapping into pictureWidth x pictureHeight pixels.
+    std::optional<Transform> pictureToDevice;
+    int pictureWidth = 0, pictureHeight = 0;
   };
   struct Entry {
     std::string key;
@@ -180,15 +191,40 @@ class WebRenderer {
   bool loadsLeft_ = false;
 };
 
-/// The web renderer as the game's painter of single clips (the saved picture).
+/// The web renderer as the game's painter of single clips (the saved picture). The page fetches
+/// its drawings and lets their images go once rasterised, so a picture asked for may find some
+/// still on their way: paintWhole then waits for them, painting between frames (pump) once
+/// every drawing has come. The picture has its own pixels, one per unit, whatever the page's size.
 class WebPainter final : public ClipPainter {
  public:
+  /// A picture waits at most this many pumps (about 10 s of frames) for its drawings, then is
+  /// painted with what has come: a press on Save always gives a picture.
+  static constexpr int kMaxWaits = 600;
+
   explicit WebPainter(WebRenderer& renderer) : renderer_(renderer) {}
   Bitmap paint(const Clip& clip, int width, int height, uint32_t background) override;
+  void prepareLater(const Clip& clip, int width, int height) override;
+  void paintWhole(const Clip& clip, int width, int height, uint32_t background,
+                  std::function<void(Bitmap)> done) override;
   int textLines(const std::string& text, const TextStyle& style) override { return renderer_.textLines(text, style); }
+  /// Between frames: paints the waiting pictures, in the order asked, each once its drawings
+  /// have all come; a picture whose clip is gone is dropped.
+  void pump();
+  size_t waiting() const { return waiting_.size(); }
 
  private:
+  struct Waiting {
+    std::weak_ptr<const Clip> clip;
+    int width, height;
+    uint32_t background;
+    std::function<void(Bitmap)> done;
+    int waits = 0;
+  };
+  /// The picture of `clip` and whether every drawing in it had come.
+  Bitmap paintNow(const Clip& clip, int width, int height, uint32_t background, bool& whole);
+
   WebRenderer& renderer_;
+  std::deque<Waiting> waiting_;
 };
 
 }  // namespace plum::web

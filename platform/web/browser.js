@@ -133,25 +133,68 @@ mergeInto(LibraryManager.library, {
     stopVoice: function(id) {
       var v = PW.voices[id];
       if (!v) return;
+      if (v.waiting) {
+        delete PW.voices[id];
+        return;
+      }
       try {
         v.gain.gain.setTargetAtTime(0, PW.audio.currentTime, 0.005);
         v.source.stop(PW.audio.currentTime + 0.015);
       } catch (e) {}
       delete PW.voices[id];
     },
+    // Made, or resumed, in the handler of a touch's or a click's release: a browser counts the
+    // release (not the press) as the gesture that may start sound. The music asked for before
+    // then waits for it and starts there.
     startAudio: function() {
       if (PW.audio) {
-        if (PW.audio.state === 'suspended') PW.audio.resume();
+        if (PW.audio.state !== 'running' && PW.audio.state !== 'closed') PW.audio.resume().catch(function() {});
         return;
       }
       var Ctx = window.AudioContext || window.webkitAudioContext;
       if (!Ctx) return;
-      PW.audio = new Ctx();
+      try {
+        PW.audio = new Ctx();
+      } catch (e) {
+        return;
+      }
       PW.master = PW.audio.createGain();
       PW.master.gain.value = PW.volume;
       PW.master.connect(PW.audio.destination);
       for (var name in PW.pending) PW.makeBuffer(name, PW.pending[name]);
       PW.pending = {};
+      PW.startWaiting();
+    },
+    // Whether sound can be heard from now on (the context made and running).
+    soundRunning: function() { return !!PW.audio && PW.audio.state === 'running'; },
+    // Starts the voices that wait for the audio context or for their sound's samples.
+    startWaiting: function() {
+      if (!PW.audio) return;
+      for (var id in PW.voices) {
+        var v = PW.voices[id];
+        if (v.waiting && PW.sounds[v.name]) PW.startVoice(id, v);
+      }
+    },
+    startVoice: function(id, v) {
+      var b = PW.sounds[v.name];
+      var src = PW.audio.createBufferSource();
+      src.buffer = b;
+      var gain = PW.audio.createGain();
+      gain.gain.value = v.volume;
+      src.connect(gain);
+      gain.connect(PW.master);
+      v.source = src;
+      v.gain = gain;
+      v.waiting = false;
+      if (v.loops > 1) {
+        src.loop = true;
+        src.start(0);
+        src.stop(PW.audio.currentTime + b.duration * v.loops);
+      } else {
+        src.start(0);
+      }
+      src.onended = function() { v.ended = true; if (PW.voices[id] === v) delete PW.voices[id]; };
+      PW.voices[id] = v;
     },
     makeBuffer: function(name, p) {
       var frames = p.data.length / p.channels;
@@ -449,10 +492,11 @@ mergeInto(LibraryManager.library, {
   pw_audio_load: function(namePtr, rate, channels, samples, count) {
     var name = UTF8ToString(namePtr);
     var data = new Int16Array(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
-    for (var id in PW.voices) if (PW.voices[id].name === name) PW.stopVoice(id);
+    for (var id in PW.voices) if (PW.voices[id].name === name && !PW.voices[id].waiting) PW.stopVoice(id);
     delete PW.sounds[name];
     if (PW.audio) PW.makeBuffer(name, {rate: rate, channels: channels, data: data});
     else PW.pending[name] = {rate: rate, channels: channels, data: data};
+    PW.startWaiting();
   },
   pw_audio_unload__deps: ['$PW'],
   pw_audio_unload: function(namePtr) {
@@ -460,28 +504,20 @@ mergeInto(LibraryManager.library, {
     delete PW.sounds[name];
     delete PW.pending[name];
   },
-  // Starts voice `id` playing `name` `loops` times; false when it cannot start (no sound yet:
-  // before the first tap there is no audio context, as browsers require).
+  // Starts voice `id` playing `name` `loops` times; false when it cannot start. Before the first
+  // tap there is no audio context (browsers require a gesture): a looping sound (the music) then
+  // waits for it, and for its samples if they are still being made; a short effect is not played.
   pw_audio_play__deps: ['$PW'],
   pw_audio_play: function(id, namePtr, loops, volume) {
-    var b = PW.sounds[UTF8ToString(namePtr)];
-    if (!PW.audio || !b) return 0;
-    var src = PW.audio.createBufferSource();
-    src.buffer = b;
-    var gain = PW.audio.createGain();
-    gain.gain.value = volume;
-    src.connect(gain);
-    gain.connect(PW.master);
-    var v = {source: src, gain: gain, name: UTF8ToString(namePtr), ended: false};
-    if (loops > 1) {
-      src.loop = true;
-      src.start(0);
-      src.stop(PW.audio.currentTime + b.duration * loops);
-    } else {
-      src.start(0);
+    var name = UTF8ToString(namePtr);
+    var v = {name: name, loops: loops, volume: volume, ended: false, waiting: true};
+    if (!PW.audio) {
+      if (loops <= 1) return 0;
+      PW.voices[id] = v;
+      return 1;
     }
-    src.onended = function() { v.ended = true; delete PW.voices[id]; };
-    PW.voices[id] = v;
+    if (!PW.sounds[name]) return 0;
+    PW.startVoice(id, v);
     return 1;
   },
   pw_audio_stop__deps: ['$PW'],
@@ -489,7 +525,9 @@ mergeInto(LibraryManager.library, {
   pw_audio_volume__deps: ['$PW'],
   pw_audio_volume: function(id, volume) {
     var v = PW.voices[id];
-    if (v) v.gain.gain.value = volume;
+    if (!v) return;
+    v.volume = volume;
+    if (v.gain) v.gain.gain.value = volume;
   },
   pw_audio_master__deps: ['$PW'],
   pw_audio_master: function(volume) {
@@ -498,6 +536,8 @@ mergeInto(LibraryManager.library, {
   },
   pw_audio_playing__deps: ['$PW'],
   pw_audio_playing: function(id) { return PW.voices[id] ? 1 : 0; },
+  pw_audio_ready__deps: ['$PW'],
+  pw_audio_ready: function() { return PW.audio ? 1 : 0; },
 
   // --- Fetch ----------------------------------------------------------------------------------
   // Starts request `id`; its pieces, end or failure wait in PW.events for pw_http_drain.
@@ -589,7 +629,8 @@ mergeInto(LibraryManager.library, {
   },
 
   // Input, as the game's loop takes it before each frame: [kind, x, y] with kinds
-  // 1 move, 2 down, 3 up, 4 back, 5 inactive, 6 active; x and y in stage units.
+  // 1 move, 2 down, 3 up, 4 back, 5 inactive, 6 active, 7 down before sound could start; x and
+  // y in stage units.
   pw_input_start__deps: ['$PW'],
   pw_input_start: function(stageW, stageH) {
     var c = document.getElementById('game');
@@ -599,14 +640,20 @@ mergeInto(LibraryManager.library, {
       return [(e.clientX - r.left) * stageW / Math.max(r.width, 1), (e.clientY - r.top) * stageH / Math.max(r.height, 1)];
     };
     c.addEventListener('pointerdown', function(e) {
-      PW.startAudio();
       if (pointer !== -1 || (e.pointerType === 'mouse' && e.button !== 0)) return;
       pointer = e.pointerId;
       window.plumLastPress = performance.now();
       try { c.setPointerCapture(e.pointerId); } catch (err) {}
       var p = at(e);
-      PW.input.push([1, p[0], p[1]], [2, p[0], p[1]]);
+      // A press made before sound could start says so (kind 7): its release is the tap that
+      // starts sound.
+      PW.input.push([1, p[0], p[1]], [PW.soundRunning() ? 2 : 7, p[0], p[1]]);
       e.preventDefault();
+    });
+    // Sound starts in a release's handler: the one gesture every browser counts.
+    var unlock = function() { PW.startAudio(); };
+    ['pointerup', 'touchend', 'click', 'keydown'].forEach(function(type) {
+      window.addEventListener(type, unlock, true);
     });
     c.addEventListener('pointermove', function(e) {
       if (pointer !== -1 && e.pointerId !== pointer) return;
@@ -632,8 +679,11 @@ mergeInto(LibraryManager.library, {
       PW.input.push([4, 0, 0]);
       history.pushState({plum: 1}, '');
     });
+    // Hidden is the background (the game mutes itself); shown again, a context the browser
+    // suspended or interrupted meanwhile is resumed, so its sound comes back.
     document.addEventListener('visibilitychange', function() {
       PW.input.push([document.hidden ? 5 : 6, 0, 0]);
+      if (!document.hidden && PW.audio) PW.startAudio();
     });
   },
   // Copies up to `max` waiting input events (three doubles each) to `out`; returns how many.

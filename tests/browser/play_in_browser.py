@@ -21,7 +21,12 @@ The commands it plays (the scenario language's meaning, by touch and the browser
   screenshot NAME         the canvas against DESKTOP_SHOTS/NAME, within the tolerance below;
                           it must not also match the picture of the screenshot before
   expect screen N         the game shows screen N (waits up to 5 s for it)
-  expect saved-jpeg W H   the last picture saved is a downloaded JPEG of W x H pixels
+  expect music playing|stopped   the page's audio context runs (after the first tap) and the
+                          music is heard from it, or no music is
+  expect saved N          N pictures have been downloaded since the page opened
+  expect saved-jpeg W H   the last picture saved is a new download, a JPEG of W x H pixels that
+                          shows a picture (at most half of it white: the figure's backdrop
+                          covers the whole picture)
 Anything else is an error: the file is played in full or the run fails.
 
 Tolerance: the mean difference over all channels at most 6 (of 255) and at most 4 % of the
@@ -33,6 +38,7 @@ import functools
 import http.server
 import json
 import os
+import re
 import shlex
 import struct
 import sys
@@ -116,6 +122,23 @@ img.src = arguments[0];
 """ % FAR_DIFFERENCE
 
 
+# The share of a JPEG (a data: URL) that is white or nearly, decoded by the page.
+WHITE_JS = """
+var done = arguments[arguments.length - 1];
+var img = new Image();
+img.onload = function() {
+  var c = document.createElement('canvas'); c.width = img.width; c.height = img.height;
+  var x = c.getContext('2d', {willReadFrequently: true}); x.drawImage(img, 0, 0);
+  var d = x.getImageData(0, 0, c.width, c.height).data, white = 0;
+  for (var i = 0; i < d.length; i += 4) if (d[i] > 245 && d[i + 1] > 245 && d[i + 2] > 245) white++;
+  done({white: white / (c.width * c.height)});
+};
+img.onerror = function() { done({error: 'the download does not decode as a picture'}); };
+img.src = arguments[0];
+"""
+WHITE_LIMIT = 0.5
+
+
 class BrowserRun:
     def __init__(self, page_dir, desktop_dir, out_dir, seed, width, height):
         self.desktop_dir, self.out_dir = desktop_dir, out_dir
@@ -128,7 +151,7 @@ class BrowserRun:
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
         for a in ["--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu",
-                  "--autoplay-policy=no-user-gesture-required", "--window-size=%d,%d" % (width, height + 200),
+                  "--window-size=%d,%d" % (width, height + 200),
                   "--no-first-run", "--disable-extensions", "--disable-background-networking"]:
             options.add_argument(a)
         options.add_experimental_option("prefs", {"download.default_directory": self.downloads,
@@ -141,6 +164,8 @@ class BrowserRun:
         self.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=False)
         self.cdp("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         self.finger = None
+        self.checked_saves = 0
+        self.stamps, self.saves = {}, []
         self.pictures = True
         self.previous = None  # the last desktop picture matched: (name, data: URL)
         self.trace = bool(os.environ.get("PLUM_BROWSER_TRACE"))
@@ -259,17 +284,65 @@ class BrowserRun:
         self.wait_for("screen %d" % n, lambda: self.stats().get("screen") == n, 5)
         return time.time() - pressed
 
+    def downloaded(self):
+        """Every download so far, in order, as the file's name. Told by each file's appearing or
+        changing: the browser the tests drive writes a second file of the same name over the
+        first."""
+        for f in sorted(os.listdir(self.downloads)):
+            if f.endswith(".crdownload") or f.startswith("."):
+                continue
+            try:
+                stamp = os.stat(os.path.join(self.downloads, f)).st_mtime_ns
+            except OSError:
+                continue
+            if self.stamps.get(f) != stamp:
+                self.stamps[f] = stamp
+                self.saves.append(f)
+        return self.saves
+
+    def expect_music(self, state):
+        def sound():
+            return self.js("""var v = 0;
+                              for (var id in PW.voices) if (PW.voices[id].name === 'bg' && !PW.voices[id].waiting) v++;
+                              return {context: PW.audio ? PW.audio.state : 'none', music: v};""")
+        want_playing = state == "playing"
+        try:
+            self.wait_for("the music %s" % state,
+                          lambda: (lambda s: (s["context"] == "running" and s["music"] == 1) == want_playing)(sound()), 2)
+        except Failure:
+            s = sound()
+            raise Failure("expected the music %s, got the audio context %s and %d music voices heard"
+                          % (state, s["context"], s["music"]))
+
+    def expect_saved(self, n):
+        # A download still on its way gets a moment; one the browser dropped never comes.
+        try:
+            self.wait_for("%d downloads" % n, lambda: len(self.downloaded()) >= n, 5)
+        except Failure:
+            pass
+        got = len(self.downloaded())
+        if got != n:
+            raise Failure("%d pictures downloaded, expected %d" % (got, n))
+
     def expect_saved_jpeg(self, w, h):
-        def downloaded():
-            files = [f for f in os.listdir(self.downloads) if not f.endswith(".crdownload")]
-            return files
-        files = self.wait_for("a download", downloaded, 5)
-        if "Plum Twist.jpg" not in files:
-            raise Failure("downloaded %s, not \"Plum Twist.jpg\"" % files)
-        with open(os.path.join(self.downloads, "Plum Twist.jpg"), "rb") as f:
-            size = jpeg_size(f.read())
+        files = self.wait_for("a new download", lambda: len(self.downloaded()) > self.checked_saves and self.downloaded(), 5)
+        self.checked_saves = len(files)
+        name = files[-1]
+        # The browser numbers a second file of the same name: "Plum Twist (1).jpg".
+        if not re.fullmatch(r"Plum Twist( \(\d+\))?\.jpg", name):
+            raise Failure("downloaded %s, not \"Plum Twist.jpg\"" % name)
+        with open(os.path.join(self.downloads, name), "rb") as f:
+            data = f.read()
+        size = jpeg_size(data)
         if size != (w, h):
             raise Failure("the download is %s, not a %d x %d JPEG" % (size, w, h))
+        r = self.driver.execute_async_script(WHITE_JS, "data:image/jpeg;base64," + base64.b64encode(data).decode("ascii"))
+        if "error" in r:
+            raise Failure(r["error"])
+        self.figures.setdefault("savedWhite", []).append(round(r["white"], 4))
+        if r["white"] > WHITE_LIMIT:
+            raise Failure("the download %s is %.1f %% white (at most %g %%): her picture was not drawn whole"
+                          % (name, 100 * r["white"], 100 * WHITE_LIMIT))
 
     def play(self, lines):
         for number, line in lines:
@@ -315,6 +388,10 @@ class BrowserRun:
                         self.screenshot(args[0])
                 elif cmd == "expect" and args[0] == "screen":
                     self.figures.setdefault("secondsToScreen", {})[args[1]] = round(self.expect_screen(int(args[1])), 3)
+                elif cmd == "expect" and args[0] == "music":
+                    self.expect_music(args[1])
+                elif cmd == "expect" and args[0] == "saved":
+                    self.expect_saved(int(args[1]))
                 elif cmd == "expect" and args[0] == "saved-jpeg":
                     self.expect_saved_jpeg(int(args[1]), int(args[2]))
                 else:
