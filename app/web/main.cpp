@@ -19,6 +19,7 @@
 
 #include "platform/ads/ScriptedAdClient.h"
 #include "platform/image/PictureDecoder.h"
+#include "platform/net/HttpClient.h"
 #include "platform/web/Browser.h"
 #include "platform/web/FetchHttpClient.h"
 #include "platform/core/ScreenDrawings.h"
@@ -40,8 +41,22 @@ constexpr const char* kDialogs[] = {"termMc", "privacyBtn", "xmlImageHolder", "a
 // The wipe between screens: every frame of it is made ready.
 constexpr const char* kWipe = "maskani_mc";
 
+// The page's settings. The settings host is the page's own (index.html's
+// <meta name="plum-settings-host">, an http or https address), not a built-in: a page that names
+// none asks no host for feeds (their addresses are then not fetchable, and fail at once).
+Settings pageSettings() {
+  Settings s;
+  char host[512];
+  int n = pw_page_setting("plum-settings-host", host, int(sizeof host));
+  std::string value(host, n > 0 ? size_t(n) : 0);
+  s.settingsHost = isFetchableUrl(value) ? value : "";
+  while (!s.settingsHost.empty() && s.settingsHost.back() == '/') s.settingsHost.pop_back();
+  return s;
+}
+
 struct WebGame final : ArtPreparer {
-  explicit WebGame(uint32_t seed) : game(Devices{audio, links, saver, exit, painter, http, ads, pictures}, Settings{}, seed) {}
+  explicit WebGame(uint32_t seed)
+      : game(Devices{audio, links, saver, exit, painter, http, ads, pictures}, pageSettings(), seed) {}
 
   web::WebRenderer renderer;
   web::WebAudio audio;

@@ -53,4 +53,8 @@ void pw_input_start(double stageW, double stageH);
 int pw_input_take(double* out, int max);
 void pw_screen_size(int* out);
 void pw_mark(const char* name);
+// The page's own setting NAME (a meta element of index.html) into `out`; its length, 0 for none.
+int pw_page_setting(const char* name, char* out, int max);
+// The first frame drawn whole: the page's loading picture goes.
+void pw_page_shown();
 }

@@ -69,6 +69,11 @@ void WebLoop::frame(double nowMs) {
   height_ = size[1];
   auto fitCache = [this] { renderer_.setCacheBudget(cacheBudget(renderer_.frameBytes(), renderer_.unshownBytes())); };
   if (Clip* root = stage_.root()) renderer_.renderFrame(*root, width_, height_);
+  // The page's loading picture stays until a frame has drawn everything it shows.
+  if (!shownWhole_ && renderer_.lastFrameWhole()) {
+    shownWhole_ = true;
+    pw_page_shown();
+  }
   fitCache();
   if (frames_ > 0) {
     double drawn = emscripten_get_now();

@@ -74,6 +74,7 @@ class WebLoop {
   bool active_ = true;
   std::function<bool(Point)> pressBeforeSound_;
   bool swallowRelease_ = false;
+  bool shownWhole_ = false;
   int width_ = 0, height_ = 0;
   int frames_ = 0;
   double busyMs_ = 0, longestMs_ = 0, longestGapMs_ = 0, preparingMs_ = 0;

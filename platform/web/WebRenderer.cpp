@@ -159,7 +159,10 @@ void WebRenderer::renderFrame(const Clip& root, int width, int height) {
   lastHeight_ = height;
   ++frames_;
   frameBytes_ = 0;
+  loadsLeft_ = false;
   drawTree(root, f);
+  lastFrameWhole_ = !loadsLeft_;
+  loadsLeft_ = false;
 }
 
 Bitmap WebRenderer::renderToBitmap(const Clip& root, int width, int height, Transform stageToDevice,

@@ -72,6 +72,8 @@ class WebRenderer {
 
   /// Clears the page's canvas to white at width x height pixels and draws `root` over it.
   void renderFrame(const Clip& root, int width, int height);
+  /// Whether the last renderFrame drew every drawing it showed (none was still on its way).
+  bool lastFrameWhole() const { return lastFrameWhole_; }
   /// A width x height picture of `root` over `background` (premultiplied ARGB). `whole`, when
   /// given, is set false if a drawing it shows was still on its way (its load is started) and so
   /// is missing from the picture.
@@ -189,6 +191,7 @@ class WebRenderer {
   Band band_;
   RasterBudget rasters_;  // one new raster a slice, no limit while drawing
   bool loadsLeft_ = false;
+  bool lastFrameWhole_ = false;
 };
 
 /// The web renderer as the game's painter of single clips (the saved picture). The page fetches

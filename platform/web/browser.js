@@ -52,8 +52,8 @@ mergeInto(LibraryManager.library, {
     top: function() { return PW.targets[PW.targets.length - 1]; },
     // Each target's context maps device pixels of the frame to its own pixels.
     place: function(t) { t.ctx.setTransform(1, 0, 0, 1, -t.left, -t.top); },
-    pushTarget: function(canvas, left, top) {
-      var t = {canvas: canvas, ctx: canvas.getContext('2d', {willReadFrequently: false}), left: left, top: top};
+    pushTarget: function(canvas, left, top, readBack) {
+      var t = {canvas: canvas, ctx: canvas.getContext('2d', {willReadFrequently: !!readBack}), left: left, top: top};
       PW.targets.push(t);
       return t;
     },
@@ -231,7 +231,7 @@ mergeInto(LibraryManager.library, {
   pw_bitmap_begin: function(width, height, argb) {
     var c = PW.canvas(width, height);
     PW.targets = [];
-    var t = PW.pushTarget(c, 0, 0);
+    var t = PW.pushTarget(c, 0, 0, true);  // read back whole at the end
     var a = ((argb >>> 24) & 255) / 255;
     if (a > 0) {
       // The background is premultiplied: its colour is divided back out.
@@ -288,7 +288,12 @@ mergeInto(LibraryManager.library, {
   },
 
   pw_art_begin__deps: ['$PW'],
-  pw_art_begin: function(w, h) { return PW.put(PW.canvas(w, h)); },
+  pw_art_begin: function(w, h) {
+    // Read back (a pixel) after every band.
+    var c = PW.canvas(w, h);
+    c.getContext('2d', {willReadFrequently: true});
+    return PW.put(c);
+  },
   pw_art_band__deps: ['$PW'],
   pw_art_band: function(h, srcPtr, w, vh, sx, sy, top, bottom) {
     var c = PW.canvases[h];
@@ -704,6 +709,22 @@ mergeInto(LibraryManager.library, {
     var dpr = window.devicePixelRatio || 1;
     HEAP32[out >> 2] = Math.max(1, Math.round(window.innerWidth * dpr));
     HEAP32[(out >> 2) + 1] = Math.max(1, Math.round(window.innerHeight * dpr));
+  },
+  // A setting of the page's own, from <meta name="NAME" content="VALUE"> in index.html, copied
+  // into `out` (at most `max` bytes with its end); the length written, 0 when there is none.
+  pw_page_setting: function(namePtr, out, max) {
+    var meta = typeof document !== 'undefined' && document.querySelector
+        ? document.querySelector('meta[name="' + UTF8ToString(namePtr).replace(/[^a-z0-9-]/gi, '') + '"]') : null;
+    var value = meta ? String(meta.getAttribute('content') || '') : '';
+    if (!value || lengthBytesUTF8(value) + 1 > max) return 0;
+    stringToUTF8(value, out, max);
+    return lengthBytesUTF8(value);
+  },
+  pw_page_shown: function() {
+    var loading = document.getElementById('loading');
+    if (loading && loading.id === 'loading' && loading.parentNode) loading.parentNode.removeChild(loading);
+    // When the game first showed whole, for the measurements.
+    if (typeof window !== 'undefined' && window.plumShownAt === undefined) window.plumShownAt = performance.now();
   },
   // Marks on the page for the browser tests and measurements.
   pw_mark: function(namePtr) {

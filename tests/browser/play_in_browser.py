@@ -3,9 +3,11 @@
 `screenshot` moment with the desktop's picture of the same moment.
 
   play_in_browser.py PAGE_DIR SCENARIO DESKTOP_SHOTS OUT_DIR [--seed N] [--size W H] [--no-pictures]
+                     [--network KBITS LATENCY_MS]
 
 PAGE_DIR is the built page (build/web), served from 127.0.0.1 on a free port for the run.
 --no-pictures plays the file without its screenshots (for figures at other page sizes).
+--network emulates a connection of KBITS kilobits a second each way and LATENCY_MS of latency.
 DESKTOP_SHOTS holds the PNGs the desktop's runner wrote for the same file (`screenshot NAME`);
 the page's own pictures, the caught downloads and a figures file (timings.json) go to OUT_DIR.
 
@@ -34,16 +36,16 @@ pixels differing by more than 64 in some channel. Text set by the browser and th
 by antialiasing, and animations run on different clocks; a wrong screen differs by far more.
 """
 import base64
-import functools
-import http.server
 import json
 import os
 import re
 import shlex
 import struct
 import sys
-import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from page_server import serve  # noqa: E402  the page served as it ships, compressed
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -56,27 +58,6 @@ FAR_DIFFERENCE = 64
 
 class Failure(Exception):
     pass
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **{".wasm": "application/wasm"})
-
-    def log_message(self, *args):
-        pass
-
-
-class QuietServer(http.server.ThreadingHTTPServer):
-    daemon_threads = True
-
-    def handle_error(self, request, client_address):
-        pass  # the browser closing a transfer as the run ends is not a failure
-
-
-def serve(directory):
-    handler = functools.partial(QuietHandler, directory=directory)
-    server = QuietServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True).start()
-    return server
 
 
 def jpeg_size(data):
@@ -154,6 +135,7 @@ class BrowserRun:
                   "--window-size=%d,%d" % (width, height + 200),
                   "--no-first-run", "--disable-extensions", "--disable-background-networking"]:
             options.add_argument(a)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         options.add_experimental_option("prefs", {"download.default_directory": self.downloads,
                                                   "download.prompt_for_download": False})
         # No command to the browser may hang the run.
@@ -163,6 +145,14 @@ class BrowserRun:
         self.cdp("Browser.setDownloadBehavior", behavior="allow", downloadPath=self.downloads)
         self.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=False)
         self.cdp("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        # Every address the page fetches, noted before any of its scripts runs.
+        self.cdp("Page.addScriptToEvaluateOnNewDocument", source="""
+            window.plumFetched = [];
+            var fetch0 = window.fetch;
+            window.fetch = function(what) {
+              try { window.plumFetched.push(new URL(what && what.url ? what.url : String(what), location.href).href); } catch (e) {}
+              return fetch0.apply(this, arguments);
+            };""")
         self.finger = None
         self.checked_saves = 0
         self.stamps, self.saves = {}, []
@@ -198,10 +188,35 @@ class BrowserRun:
             time.sleep(0.02)
         raise Failure("waited %g s for %s" % (seconds, what))
 
+    def throttle(self, kbits, latency_ms):
+        self.cdp("Network.enable")
+        self.cdp("Network.emulateNetworkConditions", offline=False, latency=latency_ms,
+                 downloadThroughput=kbits * 1000 / 8, uploadThroughput=kbits * 1000 / 8)
+
+    def load_figures(self):
+        """What the page received and when it first showed something, the game whole, and each
+        screen: bytes are the responses' transfer sizes (headers and compressed bodies)."""
+        return self.js("""
+            var nav = performance.getEntriesByType('navigation')[0];
+            var all = [nav].concat(performance.getEntriesByType('resource'));
+            var until = function(t) {
+              var n = 0;
+              for (var i = 0; i < all.length; ++i) if (all[i] && all[i].responseEnd <= t) n += all[i].transferSize || 0;
+              return n;
+            };
+            var paint = performance.getEntriesByType('paint').filter(function(e) { return e.name === 'first-paint'; })[0];
+            var marks = window.plumMarks || {};
+            var shown = window.plumShownAt;
+            return {firstPaintMs: paint ? paint.startTime : null, shownWholeMs: shown === undefined ? null : shown,
+                    bytesBeforeShown: shown === undefined ? null : until(shown),
+                    bytesBeforeStyling: marks['frame:page2'] === undefined ? null : until(marks['frame:page2']),
+                    bytesInAll: until(Infinity)};""")
+
     def start(self):
         url = "http://127.0.0.1:%d/index.html?seed=%d" % (self.server.server_address[1], self.seed)
         self.driver.get(url)
-        self.wait_for("the title's first frame", lambda: self.js("return window.plumMarks && window.plumMarks['frame:startpage']"), 20)
+        self.wait_for("the title's first frame", lambda: self.js("return window.plumMarks && window.plumMarks['frame:startpage']"), 60)
+        self.wait_for("the title drawn whole", lambda: self.js("return window.plumShownAt !== undefined"), 60)
         self.wait_for("the title's drawings", lambda: self.stats().get("artLoading", 1) == 0, 20)
         self.figures["titleFirstFrameMs"] = self.js("return window.plumMarks['frame:startpage']")
         # A link would open a tab in front of the game's, which then stops getting frames: the
@@ -399,6 +414,17 @@ class BrowserRun:
             except Failure as e:
                 raise Failure("line %d: %s" % (number, e))
 
+    def check_page_manners(self):
+        """The page fetches nothing but its own files (no settings host is configured) and the
+        browser has no warning about canvases read back without being made for it."""
+        origin = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        offsite = [u for u in self.js("return window.plumFetched || []") if not u.startswith(origin)]
+        if offsite:
+            raise Failure("the page fetched from outside its own origin: %s" % ", ".join(sorted(set(offsite))[:5]))
+        warnings = [e.get("message", "") for e in self.driver.get_log("browser") if "willReadFrequently" in e.get("message", "")]
+        if warnings:
+            raise Failure("%d warnings of canvases read back: %s" % (len(warnings), warnings[0]))
+
     def screen_marks(self):
         return self.js("return {sinceNavigation: window.plumMarks, sincePress: window.plumSincePress}")
 
@@ -451,6 +477,11 @@ def main():
         i = args.index("--size")
         width, height = int(args[i + 1]), int(args[i + 2])
         del args[i:i + 3]
+    network = None
+    if "--network" in args:
+        i = args.index("--network")
+        network = (float(args[i + 1]), float(args[i + 2]))
+        del args[i:i + 3]
     pictures = "--no-pictures" not in args
     args = [a for a in args if a != "--no-pictures"]
     if len(args) != 4:
@@ -462,15 +493,22 @@ def main():
         lines = list(enumerate(f, start=1))
     run = BrowserRun(page_dir, desktop_dir, out_dir, seed, width, height)
     run.pictures = pictures
+    if network:
+        run.throttle(*network)
     status = 0
     try:
         run.play(lines)
+        run.check_page_manners()
     except Failure as e:
         print("%s:%s" % (scenario, e), file=sys.stderr)
         status = 1
     finally:
         run.figures["marks"] = run.screen_marks() if status == 0 else None
         run.figures["peakRendererKb"] = run.peak_memory_kb()
+        try:
+            run.figures["load"] = run.load_figures()
+        except Exception:  # a page that never loaded has no figures to give
+            run.figures["load"] = None
         run.figures["page"] = run.stats()
         run.figures["size"] = [width, height]
         run.figures["shots"] = run.results
