@@ -164,6 +164,7 @@ WebGame* gGame = nullptr;
 // Starts the game; `seed` 0 draws a random one (a test gives the desktop runner's seed).
 extern "C" EMSCRIPTEN_KEEPALIVE int plum_web_start(unsigned seed) {
   if (gGame) return 1;
+  pw_mark("start");
   gGame = new WebGame(seed ? seed : std::random_device{}());
   LoadReport report = loadLibrary(gGame->game.library, "/content/library", "/content/art");
   for (const auto& e : report.errors) std::fprintf(stderr, "plum-twist: content: %s\n", e.c_str());
@@ -182,6 +183,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int plum_web_start(unsigned seed) {
   });
   gGame->addBetweenFrames(gGame->loop->loop());
   gGame->loop->start();
+  pw_mark("launched");
   return 1;
 }
 
