@@ -49,8 +49,8 @@ class WebLoop {
   void frame(double nowMs);
   /// Hands one input event (kinds as the page queues them) to the stage.
   void input(int kind, double x, double y);
-  /// A press made before sound could start is kept from the game, with its release, when
-  /// `swallow` says so for its point (stage units).
+  /// A press made before the player's first release (which starts sound) is kept from the game,
+  /// with its release, when `swallow` says so for its point (stage units).
   void setPressBeforeSound(std::function<bool(Point)> swallow) { pressBeforeSound_ = std::move(swallow); }
   /// The raster cache's budget for what the renderer holds now (see kWorkingSets).
   static size_t cacheBudget(size_t frameBytes, size_t unshownBytes) {

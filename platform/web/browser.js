@@ -650,13 +650,17 @@ mergeInto(LibraryManager.library, {
       window.plumLastPress = performance.now();
       try { c.setPointerCapture(e.pointerId); } catch (err) {}
       var p = at(e);
-      // A press made before sound could start says so (kind 7): its release is the tap that
-      // starts sound.
-      PW.input.push([1, p[0], p[1]], [PW.soundRunning() ? 2 : 7, p[0], p[1]]);
+      // A press made before the first release says so (kind 7): its release is the tap that
+      // starts sound. (Only that one: a browser that never starts sound must not keep every
+      // press on the sound toggle from the game.)
+      PW.input.push([1, p[0], p[1]], [PW.soundRunning() || PW.unlockTried ? 2 : 7, p[0], p[1]]);
       e.preventDefault();
     });
     // Sound starts in a release's handler: the one gesture every browser counts.
-    var unlock = function() { PW.startAudio(); };
+    var unlock = function() {
+      PW.unlockTried = true;
+      PW.startAudio();
+    };
     ['pointerup', 'touchend', 'click', 'keydown'].forEach(function(type) {
       window.addEventListener(type, unlock, true);
     });
