@@ -40,6 +40,11 @@ void pw_audio_stop(int id);
 void pw_audio_volume(int id, double volume);
 void pw_audio_master(double volume);
 int pw_audio_playing(int id);
+// The page's sound maker, a worker: whether there is one (that has not failed), a sound asked
+// of it (loaded as by pw_audio_load when it comes), and whether it has sent the sound.
+int pw_audio_worker();
+void pw_audio_make_later(const char* name);
+int pw_audio_made(const char* name);
 // True once the audio context is made (the player's first tap): sounds can start from then on.
 int pw_audio_ready();
 // Fetch.

@@ -8,7 +8,7 @@ namespace plum::web {
 
 void WebAudio::load(std::string_view name, Pcm pcm) {
   std::string n(name);
-  std::erase_if(makers_, [&](const auto& m) { return m.first == n; });
+  std::erase_if(makers_, [&](const Maker& m) { return m.name == n; });
   if (!playable(pcm)) {
     pw_audio_unload(n.c_str());
     loaded_.erase(n);
@@ -20,23 +20,33 @@ void WebAudio::load(std::string_view name, Pcm pcm) {
 
 void WebAudio::loadMade(std::string_view name, std::function<Pcm()> make) {
   std::string n(name);
-  std::erase_if(makers_, [&](const auto& m) { return m.first == n; });
+  std::erase_if(makers_, [&](const Maker& m) { return m.name == n; });
   // Until it is made, a start of the name finds it known (the music may wait for it unmade).
   loaded_.insert(n);
-  makers_.emplace_back(std::move(n), std::move(make));
+  makers_.push_back(Maker{std::move(n), std::move(make)});
 }
 
 void WebAudio::make(std::string_view name) {
-  auto it = std::find_if(makers_.begin(), makers_.end(), [&](const auto& m) { return m.first == name; });
+  auto it = std::find_if(makers_.begin(), makers_.end(), [&](const Maker& m) { return m.name == name; });
   if (it == makers_.end()) return;
-  auto [n, maker] = std::move(*it);
+  Maker m = std::move(*it);
   makers_.erase(it);
-  load(n, maker());
+  load(m.name, m.make());
 }
 
 bool WebAudio::makeNext() {
+  // What the worker has sent is loaded already.
+  std::erase_if(makers_, [](const Maker& m) { return m.asked && pw_audio_made(m.name.c_str()); });
   if (makers_.empty()) return false;
-  make(std::string(makers_.front().first));
+  if (pw_audio_worker()) {
+    for (Maker& m : makers_)
+      if (!m.asked) {
+        pw_audio_make_later(m.name.c_str());
+        m.asked = true;
+      }
+    return true;
+  }
+  make(std::string(makers_.front().name));
   return true;
 }
 

@@ -6,9 +6,10 @@
 // there is no audio context: a looping sound (the music) started then waits for it and begins with
 // that tap; a short effect returns 0, as on a desktop without a sound device.
 //
-// Sounds given by loadMade are made later, one a call of makeNext (the page makes them a frame at
-// a time after its first frame), in the order given; a start of one not made yet makes it there
-// and then, except before the first tap, when the music waits unmade.
+// Sounds given by loadMade are made later, by makeNext (the page calls it once a frame after its
+// first frame): on the page's worker, all asked for at once and taken in as they come, or where
+// the page has no worker (or it failed) here, one a call, in the order given. A start of one not
+// made yet makes it there and then, except before the first tap, when the music waits unmade.
 
 #include <functional>
 #include <map>
@@ -27,7 +28,7 @@ class WebAudio final : public AudioOut {
 
   void load(std::string_view name, Pcm pcm) override;
   void loadMade(std::string_view name, std::function<Pcm()> make) override;
-  /// Makes the oldest sound loadMade kept; false when none is left.
+  /// One step of making the sounds loadMade kept (see above); false when none is left.
   bool makeNext();
   size_t unmade() const { return makers_.size(); }
   int play(std::string_view name, int loops) override;
@@ -43,7 +44,12 @@ class WebAudio final : public AudioOut {
   void make(std::string_view name);
 
   std::set<std::string, std::less<>> loaded_;
-  std::vector<std::pair<std::string, std::function<Pcm()>>> makers_;  // oldest first
+  struct Maker {
+    std::string name;
+    std::function<Pcm()> make;
+    bool asked = false;  // of the page's worker
+  };
+  std::vector<Maker> makers_;  // oldest first
   std::map<int, double> playing_;  // channel id -> its own volume
   int last_ = 0;
   double global_ = 1;

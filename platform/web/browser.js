@@ -196,6 +196,37 @@ mergeInto(LibraryManager.library, {
       src.onended = function() { v.ended = true; if (PW.voices[id] === v) delete PW.voices[id]; };
       PW.voices[id] = v;
     },
+    // The worker that makes the sounds off the page's thread (sounds-worker.js): null until
+    // first wanted, false where the page has none or it failed.
+    maker: null,
+    made: {},          // name -> true once the worker has sent it (with or without a sound)
+    worker: function() {
+      if (PW.maker === null) {
+        PW.maker = false;
+        if (typeof Worker !== 'undefined') {
+          try {
+            var w = new Worker('sounds-worker.js');
+            w.onmessage = function(e) {
+              var m = e.data;
+              if (!m || typeof m.name !== 'string') return;
+              // A sound the page made itself meanwhile (it was wanted at once) stays as it is.
+              if (m.data && !PW.sounds[m.name] && !PW.pending[m.name]) PW.loadSamples(m.name, m.rate, m.channels, m.data);
+              PW.made[m.name] = true;
+            };
+            w.onerror = function() { PW.maker = false; };
+            PW.maker = w;
+          } catch (e) {}
+        }
+      }
+      return PW.maker;
+    },
+    loadSamples: function(name, rate, channels, data) {
+      for (var id in PW.voices) if (PW.voices[id].name === name && !PW.voices[id].waiting) PW.stopVoice(id);
+      delete PW.sounds[name];
+      if (PW.audio) PW.makeBuffer(name, {rate: rate, channels: channels, data: data});
+      else PW.pending[name] = {rate: rate, channels: channels, data: data};
+      PW.startWaiting();
+    },
     makeBuffer: function(name, p) {
       var frames = p.data.length / p.channels;
       var b = PW.audio.createBuffer(p.channels, frames, p.rate);
@@ -496,13 +527,19 @@ mergeInto(LibraryManager.library, {
   pw_audio_load__deps: ['$PW'],
   pw_audio_load: function(namePtr, rate, channels, samples, count) {
     var name = UTF8ToString(namePtr);
-    var data = new Int16Array(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
-    for (var id in PW.voices) if (PW.voices[id].name === name && !PW.voices[id].waiting) PW.stopVoice(id);
-    delete PW.sounds[name];
-    if (PW.audio) PW.makeBuffer(name, {rate: rate, channels: channels, data: data});
-    else PW.pending[name] = {rate: rate, channels: channels, data: data};
-    PW.startWaiting();
+    PW.loadSamples(name, rate, channels, new Int16Array(HEAP16.subarray(samples >> 1, (samples >> 1) + count)));
   },
+  // The worker that makes sounds: true while the page has one that has not failed.
+  pw_audio_worker__deps: ['$PW'],
+  pw_audio_worker: function() { return PW.worker() ? 1 : 0; },
+  // Asks the worker for the sound `name`; it is loaded as pw_audio_load loads, when it comes.
+  pw_audio_make_later__deps: ['$PW'],
+  pw_audio_make_later: function(namePtr) {
+    var w = PW.worker();
+    if (w) w.postMessage(UTF8ToString(namePtr));
+  },
+  pw_audio_made__deps: ['$PW'],
+  pw_audio_made: function(namePtr) { return PW.made[UTF8ToString(namePtr)] ? 1 : 0; },
   pw_audio_unload__deps: ['$PW'],
   pw_audio_unload: function(namePtr) {
     var name = UTF8ToString(namePtr);

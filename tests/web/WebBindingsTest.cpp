@@ -186,6 +186,42 @@ TEST(WebAudio, TheMusicAskedForBeforeTheFirstTapStartsWithIt) {
   noAudioContext();
 }
 
+// With a worker on the page the sounds are all asked of it at once and taken in as it sends
+// them; a sound wanted before it came is made here, and the worker's late copy is not taken.
+TEST(WebAudio, AWorkerMakesTheSoundsOffThePagesThread) {
+  noAudioContext();
+  emscripten_run_script(R"JS(
+    globalThis.fakeWorker = {asked: []};
+    globalThis.Worker = function() { fakeWorker.self = this; };
+    Worker.prototype.postMessage = function(name) { fakeWorker.asked.push(name); };
+    fakeWorker.send = function(name, value) {
+      var data = new Int16Array(200); data.fill(value);
+      fakeWorker.self.onmessage({data: {name: name, rate: 44100, channels: 2, data: data}});
+    };
+    PW.maker = null; PW.made = {};
+  )JS");
+  WebAudio audio;
+  std::vector<std::string> madeHere;
+  for (const char* name : {"bg", "btn", "btns"})
+    audio.loadMade(name, [&madeHere, name] { madeHere.push_back(name); return tone(100); });
+  int music = audio.play("bg", 1000);
+  EXPECT_TRUE(audio.makeNext());
+  EXPECT_EQ(EM_ASM_INT({ return fakeWorker.asked.join(',') === 'bg,btn,btns'; }), 1) << "all asked at once";
+  emscripten_run_script("fakeWorker.send('bg', 7);");
+  firstTap();
+  EXPECT_EQ(voiceState(music), 2) << "the music the worker made starts with the tap";
+  EXPECT_TRUE(audio.makeNext());
+  EXPECT_EQ(audio.unmade(), 2u);
+  EXPECT_GT(audio.play("btns", 1), 0) << "wanted before the worker sent it: made here";
+  EXPECT_EQ(madeHere, (std::vector<std::string>{"btns"}));
+  emscripten_run_script("fakeWorker.send('btns', 9); fakeWorker.send('btn', 5);");
+  EXPECT_EQ(EM_ASM_INT({ return PW.sounds['btns'].getChannelData(0).length; }), 100) << "the copy made here stays";
+  EXPECT_FALSE(audio.makeNext());
+  EXPECT_EQ(madeHere.size(), 1u);
+  emscripten_run_script("delete globalThis.Worker; PW.maker = null; PW.made = {};");
+  noAudioContext();
+}
+
 TEST(WebAudio, TheGlobalVolumeIsClampedAndNanChangesNothing) {
   WebAudio audio;
   audio.setGlobalVolume(0.25);
