@@ -12,3 +12,8 @@ set(CMAKE_C_COMPILER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_CXX_COMPILER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_C_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+
+# The page ships optimised: every file of this build is compiled -Os without debug information,
+# even under the `web` preset's Debug type (which the tests under node keep for its assertions:
+# NDEBUG stays off, and the tests run the very code the page runs).
+add_compile_options(-Os -g0)

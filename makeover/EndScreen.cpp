@@ -77,13 +77,15 @@ void saveFun(GameRoot& root) {
   if (!figure) return;
   // Her finished look, as she rests: no face of an answer, no burst, her eyes straight ahead.
   root.answers().settle();
-  auto picture = std::make_shared<const Bitmap>(
-      root.devices().painter.paint(*figure, kPictureWidth, kPictureHeight, 0xFFFFFFFF));
-  std::vector<uint8_t> jpeg = encodeJpeg(*picture, kPictureQuality);
-  if (jpeg.empty()) return;  // a save the platform cannot complete is not reported
-  auto look = std::make_shared<const std::vector<uint8_t>>(jpeg);
-  root.devices().saver.offer(std::move(jpeg), kPictureWidth, kPictureHeight, kPictureName, [&root, look, picture] {
-    savedMoment(root, picture, root.devices().album.add(*look));
+  // Drawn whole: a device that fetches its drawings paints once they have come.
+  root.devices().painter.paintWhole(*figure, kPictureWidth, kPictureHeight, 0xFFFFFFFF, [&root](Bitmap bitmap) {
+    auto picture = std::make_shared<const Bitmap>(std::move(bitmap));
+    std::vector<uint8_t> jpeg = encodeJpeg(*picture, kPictureQuality);
+    if (jpeg.empty()) return;  // a save the platform cannot complete is not reported
+    auto look = std::make_shared<const std::vector<uint8_t>>(jpeg);
+    root.devices().saver.offer(std::move(jpeg), kPictureWidth, kPictureHeight, kPictureName, [&root, look, picture] {
+      savedMoment(root, picture, root.devices().album.add(*look));
+    });
   });
 }
 

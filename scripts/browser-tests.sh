@@ -12,7 +12,7 @@
 #   scripts/browser-tests.sh chromium|webkit  one of them
 #
 # Pictures and figures go to build/browser/ (desktop/, web/ and webkit/, each with timings.json;
-# the drag file's in drag/, the fit's in fit-WxH/).
+# the drag file's in drag/, the fit's in fit-WxH/, the phone's in web-390x844/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -36,6 +36,10 @@ chromium() {
   # The playthrough by a finger, offline; then her album opened again from the browser's database.
   /usr/bin/python3 tests/browser/play_in_browser.py build/web tests/browser/playthrough.scn "$out/desktop" "$out/web" \
     --offline --album-reload
+  # Again on a phone's tall page, without the pictures: the saved picture's pixels are its own,
+  # whatever the page's size.
+  /usr/bin/python3 tests/browser/play_in_browser.py build/web tests/browser/playthrough.scn "$out/desktop" "$out/web-390x844" \
+    --size 390 844 --no-pictures
   # The wash and the first styling visit with the finger kept down, the hint hand showing the way.
   desktop tests/browser/drag.scn "$out/drag/desktop"
   /usr/bin/python3 tests/browser/play_in_browser.py build/web tests/browser/drag.scn "$out/drag/desktop" "$out/drag/web"

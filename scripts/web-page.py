@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """Lays out the web page's files in OUT (build/web):
 
-  OUT/index.html, OUT/privacy.html     the page and the privacy notice
-  OUT/fonts/Andika-*.ttf               the game's font for the page's @font-face (Debian's
-                                       fonts-sil-andika), for the text fields
+  OUT/index.html, OUT/privacy.html     the page and the privacy notice; the page carries the
+                                       intro's backdrop as its loading picture (a data: URL)
+  OUT/fonts/Andika-*.woff              the game's font for the page's @font-face (Debian's
+                                       fonts-sil-andika), for the text fields: only the letters
+                                       the game sets (printable ASCII and every character of the
+                                       symbol files' texts), a few KB each
   OUT/art/...                          the drawings, fetched by the page as screens need them; a
                                        drawing that sets text carries a subset of the font
                                        (only its own characters) as a data: @font-face, since an
@@ -34,6 +37,9 @@ import xml.etree.ElementTree as ET
 
 FONT_DIR = "/usr/share/fonts/truetype/andika"
 FONTS = {"normal": "Andika-Regular.ttf", "bold": "Andika-Bold.ttf"}
+LOADING_PICTURE = "shell/intro_backdrop.svg"
+# The texts code sets are English words, numbers and signs.
+PRINTABLE_ASCII = "".join(chr(c) for c in range(32, 127))
 SVG_NS = "http://www.w3.org/2000/svg"
 ICON = os.path.join("desktop", "com.plumtwist.salon.svg")
 # The icon's own cream and the game's plum.
@@ -48,7 +54,8 @@ ICONS = [("icon-192.png", 192, False), ("icon-512.png", 512, False),
          ("maskable-192.png", 192, True), ("maskable-512.png", 512, True),
          ("favicon-32.png", 32, False), ("apple-touch-icon.png", 180, True)]
 # The program, linked after the page's files are laid out.
-PROGRAM = ["plum-twist.js", "plum-twist.wasm", "plum-twist.data"]
+# The program, its data, and the sound maker the page runs on a worker of its own.
+PROGRAM = ["plum-twist.js", "plum-twist.wasm", "plum-twist.data", "plum-sounds.js", "plum-sounds.wasm", "sounds-worker.js"]
 CACHE_PREFIX = "plum-twist-"
 
 
@@ -92,6 +99,29 @@ def subset_font(font_file, chars, cache):
             data = base64.b64encode(f.read()).decode("ascii")
     cache[key] = data
     return data
+
+
+def library_letters(library_dir):
+    """Every character of the symbol files' texts (text elements and attributes alike)."""
+    chars = set()
+    for name in sorted(os.listdir(library_dir)):
+        if name.endswith(".xml"):
+            for el in ET.parse(os.path.join(library_dir, name)).getroot().iter():
+                chars.update(el.text or "")
+                for value in el.attrib.values():
+                    chars.update(value)
+    return "".join(sorted(c for c in chars if c.isprintable()))
+
+
+def page_font(font_file, chars):
+    """The font with only `chars`, as WOFF (its tables zlib-compressed)."""
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "subset.woff")
+        subprocess.run(["/usr/bin/pyftsubset", font_file, "--text=" + chars, "--output-file=" + out,
+                        "--flavor=woff", "--no-hinting", "--desubroutinize"],
+                       check=True, stderr=subprocess.DEVNULL)
+        with open(out, "rb") as f:
+            return f.read()
 
 
 def embed_font(svg_text, cache):
@@ -202,7 +232,7 @@ def manifest():
 def page_files(src):
     """Every file of the page, as the page names it: what the worker keeps."""
     files = ["index.html", "privacy.html", "manifest.webmanifest"] + PROGRAM
-    files += ["fonts/" + name for name in sorted(FONTS.values())]
+    files += ["fonts/" + name.replace(".ttf", ".woff") for name in sorted(FONTS.values())]
     files += ["icons/" + name for name, _, _ in ICONS]
     art = os.path.join(src, "content", "art")
     for folder, _, names in sorted(os.walk(art)):
@@ -239,14 +269,23 @@ def main():
     content = os.path.join(src, "content")
     page = os.path.join(src, "platform", "web", "page")
     os.makedirs(out, exist_ok=True)
+    with open(os.path.join(content, "art", LOADING_PICTURE), "rb") as f:
+        loading = "data:image/svg+xml;base64," + base64.b64encode(f.read()).decode("ascii")
     for name in os.listdir(page):
         with open(os.path.join(page, name), "rb") as f:
-            write_if_changed(os.path.join(out, name), f.read())
+            data = f.read()
+        if name == "index.html":
+            data = data.replace(b"@LOADING_PICTURE@", loading.encode("ascii"))
+        write_if_changed(os.path.join(out, name), data)
     with open(os.path.join(content, "privacy.html"), "rb") as f:
         write_if_changed(os.path.join(out, "privacy.html"), f.read())
+    letters = "".join(sorted(set(PRINTABLE_ASCII + library_letters(os.path.join(content, "library")))))
     for file in FONTS.values():
-        with open(os.path.join(FONT_DIR, file), "rb") as f:
-            write_if_changed(os.path.join(out, "fonts", file), f.read())
+        write_if_changed(os.path.join(out, "fonts", file.replace(".ttf", ".woff")),
+                         page_font(os.path.join(FONT_DIR, file), letters))
+        # The whole fonts of earlier builds are not part of the page.
+        if os.path.exists(os.path.join(out, "fonts", file)):
+            os.remove(os.path.join(out, "fonts", file))
 
     write_if_changed(os.path.join(out, "manifest.webmanifest"), manifest())
     for name, size, bleed in ICONS:

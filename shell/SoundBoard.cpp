@@ -33,7 +33,7 @@ void SoundBoard::setUp() {
 }
 
 void SoundBoard::music(const PointerEvent& event) {
-  if (event.targetName() != "snd1_mc") return;
+  if (event.targetName() != kToggleButton) return;
   Clip* t = toggle_();
   if (!t) return;
   if (t->currentFrame() == 1) {

@@ -17,6 +17,8 @@ class SoundBoard {
   static constexpr double kMusicVolume = 0.5;
   static constexpr int kMusicLoops = 1000;
   static constexpr int kDryerLoops = 10;
+  /// The part of the sound toggle that the player presses.
+  static constexpr std::string_view kToggleButton = "snd1_mc";
 
   /// `toggle` finds the sound toggle clip (null while it does not exist).
   SoundBoard(AudioOut& audio, std::function<Clip*()> toggle) : audio_(audio), toggle_(std::move(toggle)) {}

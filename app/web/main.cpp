@@ -19,6 +19,7 @@
 
 #include "platform/ads/ScriptedAdClient.h"
 #include "platform/image/PictureDecoder.h"
+#include "platform/net/HttpClient.h"
 #include "platform/web/Browser.h"
 #include "platform/web/FetchHttpClient.h"
 #include "platform/core/ScreenDrawings.h"
@@ -31,6 +32,7 @@
 #include "platform/web/WebServices.h"
 #include "shell/Game.h"
 #include "shell/Screens.h"
+#include "shell/SoundBoard.h"
 
 namespace {
 
@@ -42,8 +44,22 @@ constexpr const char* kDialogs[] = {"termMc", "privacyBtn", "xmlImageHolder", "a
 // The wipe between screens: every frame of it is made ready.
 constexpr const char* kWipe = "maskani_mc";
 
+// The page's settings. The settings host is the page's own (index.html's
+// <meta name="plum-settings-host">, an http or https address), not a built-in: a page that names
+// none asks no host for feeds (their addresses are then not fetchable, and fail at once).
+Settings pageSettings() {
+  Settings s;
+  char host[512];
+  int n = pw_page_setting("plum-settings-host", host, int(sizeof host));
+  std::string value(host, n > 0 ? size_t(n) : 0);
+  s.settingsHost = isFetchableUrl(value) ? value : "";
+  while (!s.settingsHost.empty() && s.settingsHost.back() == '/') s.settingsHost.pop_back();
+  return s;
+}
+
 struct WebGame final : ArtPreparer {
-  explicit WebGame(uint32_t seed) : game(Devices{audio, links, saver, exit, painter, http, ads, pictures, album}, Settings{}, seed) {}
+  explicit WebGame(uint32_t seed)
+      : game(Devices{audio, links, saver, exit, painter, http, ads, pictures, album}, pageSettings(), seed) {}
 
   web::WebRenderer renderer;
   web::WebAudio audio;
@@ -77,6 +93,10 @@ struct WebGame final : ArtPreparer {
       audio.stopAll();
       game.root.moveTo(Screen::Title);
     }
+    // A saved picture waiting for its drawings is painted once they have come.
+    painter.pump();
+    // The sounds are made after the first frame, one a frame, the music first.
+    if (loop && loop->frames() > 0) audio.makeNext();
     markScreen();
     if (pending) queueAhead(*std::exchange(pending, std::nullopt));
   }
@@ -154,6 +174,7 @@ WebGame* gGame = nullptr;
 // Starts the game; `seed` 0 draws a random one (a test gives the desktop runner's seed).
 extern "C" EMSCRIPTEN_KEEPALIVE int plum_web_start(unsigned seed) {
   if (gGame) return 1;
+  pw_mark("start");
   gGame = new WebGame(seed ? seed : std::random_device{}());
   LoadReport report = loadLibrary(gGame->game.library, "/content/library", "/content/art");
   for (const auto& e : report.errors) std::fprintf(stderr, "plum-twist: content: %s\n", e.c_str());
@@ -164,8 +185,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE int plum_web_start(unsigned seed) {
     return 0;
   }
   gGame->loop = std::make_unique<web::WebLoop>(gGame->renderer, gGame->game.stage);
+  // The tap that starts sound, made on the sound toggle, leaves the toggle on: the music the
+  // toggle shows as playing is heard from that tap on.
+  gGame->loop->setPressBeforeSound([](Point p) {
+    const Clip* target = gGame->game.stage.targetAt(p);
+    return target && target->name() == SoundBoard::kToggleButton;
+  });
   gGame->addBetweenFrames(gGame->loop->loop());
   gGame->loop->start();
+  pw_mark("launched");
   return 1;
 }
 

@@ -52,6 +52,14 @@ class ClipPainter {
   /// composes. A later call replaces the earlier one. A painter with nothing worth making ahead
   /// (one that draws nothing) keeps this default, which does nothing.
   virtual void prepareLater(const Clip& clip, int width, int height) {}
+  /// paint(), once every drawing the picture shows can be drawn, handed to `done`. A painter
+  /// whose drawings are always at hand (this default) calls `done` at once; one that fetches
+  /// them (the page) calls it between later frames, with the clip as it stands then, and not at
+  /// all if the clip is gone by then.
+  virtual void paintWhole(const Clip& clip, int width, int height, uint32_t background,
+                          std::function<void(Bitmap)> done) {
+    done(paint(clip, width, height, background));
+  }
   /// How many lines `text` takes when set in a field of `style` (its size and wrap width).
   virtual int textLines(const std::string& text, const TextStyle& style) = 0;
 };

@@ -44,6 +44,13 @@ void pw_audio_stop(int id);
 void pw_audio_volume(int id, double volume);
 void pw_audio_master(double volume);
 int pw_audio_playing(int id);
+// The page's sound maker, a worker: whether there is one (that has not failed), a sound asked
+// of it (loaded as by pw_audio_load when it comes), and whether it has sent the sound.
+int pw_audio_worker();
+void pw_audio_make_later(const char* name);
+int pw_audio_made(const char* name);
+// True once the audio context is made (the player's first tap): sounds can start from then on.
+int pw_audio_ready();
 // Fetch.
 void pw_http_get(unsigned id, const char* url, double timeoutMs, double maxBytes);
 void pw_http_cancel(unsigned id);
@@ -71,4 +78,8 @@ void pw_album_read(double id, uint8_t* out, int count);
 // Keeps a copy of the bytes as the newest look; its id, or 0 when it cannot be kept.
 double pw_album_add(const uint8_t* bytes, int count);
 void pw_album_remove(double id);
+// The page's own setting NAME (a meta element of index.html) into `out`; its length, 0 for none.
+int pw_page_setting(const char* name, char* out, int max);
+// The first frame drawn whole: the page's loading picture goes.
+void pw_page_shown();
 }

@@ -8,6 +8,7 @@ namespace plum::web {
 
 void WebAudio::load(std::string_view name, Pcm pcm) {
   std::string n(name);
+  std::erase_if(makers_, [&](const Maker& m) { return m.name == n; });
   if (!playable(pcm)) {
     pw_audio_unload(n.c_str());
     loaded_.erase(n);
@@ -15,6 +16,38 @@ void WebAudio::load(std::string_view name, Pcm pcm) {
   }
   pw_audio_load(n.c_str(), pcm.sampleRate, pcm.channels, pcm.samples.data(), int(pcm.samples.size()));
   loaded_.insert(n);
+}
+
+void WebAudio::loadMade(std::string_view name, std::function<Pcm()> make) {
+  std::string n(name);
+  std::erase_if(makers_, [&](const Maker& m) { return m.name == n; });
+  // Until it is made, a start of the name finds it known (the music may wait for it unmade).
+  loaded_.insert(n);
+  makers_.push_back(Maker{std::move(n), std::move(make)});
+}
+
+void WebAudio::make(std::string_view name) {
+  auto it = std::find_if(makers_.begin(), makers_.end(), [&](const Maker& m) { return m.name == name; });
+  if (it == makers_.end()) return;
+  Maker m = std::move(*it);
+  makers_.erase(it);
+  load(m.name, m.make());
+}
+
+bool WebAudio::makeNext() {
+  // What the worker has sent is loaded already.
+  std::erase_if(makers_, [](const Maker& m) { return m.asked && pw_audio_made(m.name.c_str()); });
+  if (makers_.empty()) return false;
+  if (pw_audio_worker()) {
+    for (Maker& m : makers_)
+      if (!m.asked) {
+        pw_audio_make_later(m.name.c_str());
+        m.asked = true;
+      }
+    return true;
+  }
+  make(std::string(makers_.front().name));
+  return true;
 }
 
 void WebAudio::forgetEnded() {
@@ -25,6 +58,9 @@ int WebAudio::play(std::string_view name, int loops) {
   if (!loaded_.contains(name)) return 0;
   forgetEnded();
   if (int(playing_.size()) >= kChannels) return 0;
+  // Once sound can start, a sound not made yet is made now; before, the music waits unmade.
+  if (pw_audio_ready()) make(name);
+  if (!loaded_.contains(name)) return 0;
   std::string n(name);
   int id = last_ + 1;
   if (!pw_audio_play(id, n.c_str(), std::max(1, loops), 1.0)) return 0;

@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "Browser.h"
 #include "platform/core/StageFit.h"
@@ -11,7 +12,7 @@
 namespace plum::web {
 
 namespace {
-enum InputKind { kMove = 1, kDown = 2, kUp = 3, kBack = 4, kInactive = 5, kActive = 6 };
+enum InputKind { kMove = 1, kDown = 2, kUp = 3, kBack = 4, kInactive = 5, kActive = 6, kDownBeforeSound = 7 };
 
 EM_BOOL onAnimationFrame(double now, void* loop) {
   static_cast<WebLoop*>(loop)->frame(now);
@@ -34,8 +35,18 @@ void WebLoop::input(int kind, double x, double y) {
   const Point p = fitStage(width_, height_, root ? root->localTransform() : Transform{}).toStage({x, y});
   switch (kind) {
     case kMove: stage_.pointerMove(p); break;
+    case kDownBeforeSound:
+      if (pressBeforeSound_ && pressBeforeSound_(p)) {
+        swallowRelease_ = true;
+        break;
+      }
+      stage_.pointerDown(p);
+      break;
     case kDown: stage_.pointerDown(p); break;
-    case kUp: stage_.pointerUp(p); break;
+    case kUp:
+      if (std::exchange(swallowRelease_, false)) break;
+      stage_.pointerUp(p);
+      break;
     case kBack: stage_.keyBack(); break;
     case kInactive:
     case kActive:
@@ -66,6 +77,11 @@ void WebLoop::frame(double nowMs) {
   height_ = size[1];
   auto fitCache = [this] { renderer_.setCacheBudget(cacheBudget(renderer_.frameBytes(), renderer_.unshownBytes())); };
   if (Clip* root = stage_.root()) renderer_.renderFrame(*root, width_, height_);
+  // The page's loading picture stays until a frame has drawn everything it shows.
+  if (!shownWhole_ && renderer_.lastFrameWhole()) {
+    shownWhole_ = true;
+    pw_page_shown();
+  }
   fitCache();
   if (frames_ > 0) {
     double drawn = emscripten_get_now();

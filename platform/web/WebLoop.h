@@ -18,9 +18,13 @@
 // the last frame was drawn by: the first finger (or the mouse's left button) is the pointer, a move to
 // it then a press; further fingers are ignored until it lifts. Escape and the browser's Back
 // call stage.keyBack(); the page hidden or shown calls stage.setActive(false / true), each only
-// when the state really changes.
+// when the state really changes. Sound can start only in the release of the player's first tap;
+// a press made before then is offered to a filter (setPressBeforeSound), which may keep it and
+// its release from the game: the tap that starts sound on the sound toggle must not turn the
+// sound off.
 
 #include <algorithm>
+#include <functional>
 
 #include "WebRenderer.h"
 #include "platform/core/FrameLoop.h"
@@ -48,6 +52,9 @@ class WebLoop {
   /// Hands one input event (kinds as the page queues them, at a point of the canvas's pixels) to
   /// the stage, in stage units.
   void input(int kind, double x, double y);
+  /// A press made before the player's first release (which starts sound) is kept from the game,
+  /// with its release, when `swallow` says so for its point (stage units).
+  void setPressBeforeSound(std::function<bool(Point)> swallow) { pressBeforeSound_ = std::move(swallow); }
   /// The raster cache's budget for what the renderer holds now (see kWorkingSets).
   static size_t cacheBudget(size_t frameBytes, size_t unshownBytes) {
     return std::max(kMinCacheBytes, kWorkingSets * frameBytes + unshownBytes);
@@ -68,6 +75,9 @@ class WebLoop {
   FrameLoop loop_{[this] { return frameTime_; }};
   bool started_ = false;
   bool active_ = true;
+  std::function<bool(Point)> pressBeforeSound_;
+  bool swallowRelease_ = false;
+  bool shownWhole_ = false;
   int width_ = 0, height_ = 0;
   int frames_ = 0;
   double busyMs_ = 0, longestMs_ = 0, longestGapMs_ = 0, preparingMs_ = 0;

@@ -158,6 +158,13 @@ void WebRenderer::renderFrame(const Clip& root, int width, int height) {
   lastHeight_ = height;
   ++frames_;
   frameBytes_ = 0;
+  loadsLeft_ = false;
+  drawFitted(root, fit, width, height);
+  lastFrameWhole_ = !loadsLeft_;
+  loadsLeft_ = false;
+}
+
+void WebRenderer::drawFitted(const Clip& root, const StageFit& fit, int width, int height) {
   if (!fit.hasMargins()) {
     Frame f;
     f.stageToDevice = fit.stageToDevice;
@@ -188,14 +195,18 @@ void WebRenderer::renderFrame(const Clip& root, int width, int height) {
 }
 
 Bitmap WebRenderer::renderToBitmap(const Clip& root, int width, int height, Transform stageToDevice,
-                                   uint32_t background) {
+                                   uint32_t background, bool* whole) {
+  if (whole) *whole = true;
   if (width < 1 || height < 1 || width > kMaxTargetSide || height > kMaxTargetSide) return {};
   Bitmap picture(width, height, background);
   pw_bitmap_begin(width, height, background);
   Frame f;
   f.stageToDevice = stageToDevice;
   f.cull = {0, 0, double(width), double(height)};
+  loadsLeft_ = false;
   drawTree(root, f);
+  if (whole) *whole = !loadsLeft_;
+  loadsLeft_ = false;
   pw_bitmap_end(picture.pixels.data());
   return picture;
 }
@@ -229,6 +240,16 @@ void WebRenderer::prepareBackdropLater(const Art& art, const Transform& toRoot) 
   q.art = &art;
   q.backdrop = true;
   q.toRoot = toRoot;
+  queued_.push_back(std::move(q));
+}
+
+void WebRenderer::preparePictureLater(std::weak_ptr<const Clip> clip, Transform toDevice, int width, int height) {
+  std::erase_if(queued_, [](const Queued& q) { return q.pictureToDevice.has_value(); });
+  Queued q;
+  q.clip = std::move(clip);
+  q.pictureToDevice = toDevice;
+  q.pictureWidth = width;
+  q.pictureHeight = height;
   queued_.push_back(std::move(q));
 }
 
@@ -283,6 +304,13 @@ void WebRenderer::prepare(const Queued& q) {
   }
   auto clip = q.clip.lock();
   if (!clip) return;
+  if (q.pictureToDevice) {
+    // As renderToBitmap draws it: from the clip down, in the picture's own pixels.
+    f.stageToDevice = *q.pictureToDevice;
+    f.cull = {0, 0, double(q.pictureWidth), double(q.pictureHeight)};
+    drawClip(f, *clip, f.stageToDevice, 1, FilterChain{}, true);
+    return;
+  }
   // The ancestors' filters, outermost last, as drawing down from the root gathers them.
   std::vector<const Clip*> ancestors;
   for (const Clip* a = clip->parent(); a; a = a->parent()) ancestors.push_back(a);
@@ -497,9 +525,46 @@ const Raster* WebRenderer::pictureRaster(const std::shared_ptr<const Bitmap>& pi
   return insert(key, r, picture);
 }
 
+namespace {
+// The clip's origin at the picture's top left, one unit a pixel.
+Transform pictureMapping(const Clip& clip) { return Transform{1, 1, 0, 0} * inverse(clip.localTransform()); }
+}  // namespace
+
+Bitmap WebPainter::paintNow(const Clip& clip, int width, int height, uint32_t background, bool& whole) {
+  return renderer_.renderToBitmap(clip, width, height, pictureMapping(clip), background, &whole);
+}
+
 Bitmap WebPainter::paint(const Clip& clip, int width, int height, uint32_t background) {
-  Transform unitPixels{1, 1, 0, 0};
-  return renderer_.renderToBitmap(clip, width, height, unitPixels * inverse(clip.localTransform()), background);
+  bool whole = true;
+  return paintNow(clip, width, height, background, whole);
+}
+
+void WebPainter::prepareLater(const Clip& clip, int width, int height) {
+  renderer_.preparePictureLater(clip.weak_from_this(), pictureMapping(clip), width, height);
+}
+
+void WebPainter::paintWhole(const Clip& clip, int width, int height, uint32_t background,
+                            std::function<void(Bitmap)> done) {
+  waiting_.push_back(Waiting{clip.weak_from_this(), width, height, background, std::move(done)});
+  // Painted at once when nothing is missing and no earlier picture waits.
+  if (waiting_.size() == 1) pump();
+}
+
+void WebPainter::pump() {
+  while (!waiting_.empty()) {
+    Waiting& w = waiting_.front();
+    auto clip = w.clip.lock();
+    if (!clip) {
+      waiting_.pop_front();
+      continue;
+    }
+    bool whole = true;
+    Bitmap picture = paintNow(*clip, w.width, w.height, w.background, whole);
+    if (!whole && ++w.waits < kMaxWaits) return;  // the loads are started; tried again next pump
+    auto done = std::move(w.done);
+    waiting_.pop_front();
+    done(std::move(picture));
+  }
 }
 
 }  // namespace plum::web

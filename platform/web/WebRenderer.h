@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <deque>
 #include <list>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "platform/core/ColorMatrix.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/RasterBudget.h"
+#include "platform/core/StageFit.h"
 #include "platform/services/Services.h"
 
 namespace plum::web {
@@ -72,8 +75,13 @@ class WebRenderer {
   /// to it (platform/core/StageFit.h: its shape kept, centred, below the banner's strip), with
   /// the screen's backdrop covering the margins.
   void renderFrame(const Clip& root, int width, int height);
-  /// A width x height picture of `root` over `background` (premultiplied ARGB).
-  Bitmap renderToBitmap(const Clip& root, int width, int height, Transform stageToDevice, uint32_t background);
+  /// Whether the last renderFrame drew every drawing it showed (none was still on its way).
+  bool lastFrameWhole() const { return lastFrameWhole_; }
+  /// A width x height picture of `root` over `background` (premultiplied ARGB). `whole`, when
+  /// given, is set false if a drawing it shows was still on its way (its load is started) and so
+  /// is missing from the picture.
+  Bitmap renderToBitmap(const Clip& root, int width, int height, Transform stageToDevice, uint32_t background,
+                        bool* whole = nullptr);
   int textLines(const std::string& text, const TextStyle& style) const;
 
   /// Starts loading every drawing below `clip` that is not loaded yet.
@@ -89,6 +97,9 @@ class WebRenderer {
   /// Queues `art`, a screen's backdrop placed by `toRoot` in the root's units, as the margins
   /// draw it (covering the page); nothing is made when the frames then have no margins.
   void prepareBackdropLater(const Art& art, const Transform& toRoot);
+  /// Queues what a picture of `clip` (renderToBitmap with this `toDevice`, width x height) will
+  /// draw, made in its own pixels whatever the page's size. It replaces the picture queued before.
+  void preparePictureLater(std::weak_ptr<const Clip> clip, Transform toDevice, int width, int height);
   /// Takes back every drawing queued by the call above and not made yet (queued clips stay).
   void dropQueuedDrawings();
   /// One slice of the queue: makes at most one raster (or one band of a large drawing, see
@@ -133,6 +144,9 @@ class WebRenderer {
     double scaleX = 1, scaleY = 1;
     bool backdrop = false;     // the art is a backdrop for the margins, placed by (scale, offset)
     Transform toRoot;
+    // A picture's clip: drawn by this mapping into pictureWidth x pictureHeight pixels.
+    std::optional<Transform> pictureToDevice;
+    int pictureWidth = 0, pictureHeight = 0;
   };
   struct Entry {
     std::string key;
@@ -144,6 +158,8 @@ class WebRenderer {
   };
 
   void drawTree(const Clip& root, Frame& f);
+  // The frame fitted to the page: the margins from the screen's backdrop, then the stage.
+  void drawFitted(const Clip& root, const StageFit& fit, int width, int height);
   void drawClip(Frame& f, const Clip& c, const Transform& parentToDevice, double alpha, const FilterChain& chain,
                 bool asMask);
   void drawGroup(Frame& f, const Clip& c, const Transform& t, double alpha, const FilterChain& chain,
@@ -185,17 +201,43 @@ class WebRenderer {
   Band band_;
   RasterBudget rasters_;  // one new raster a slice, no limit while drawing
   bool loadsLeft_ = false;
+  bool lastFrameWhole_ = false;
 };
 
-/// The web renderer as the game's painter of single clips (the saved picture).
+/// The web renderer as the game's painter of single clips (the saved picture). The page fetches
+/// its drawings and lets their images go once rasterised, so a picture asked for may find some
+/// still on their way: paintWhole then waits for them, painting between frames (pump) once
+/// every drawing has come. The picture has its own pixels, one per unit, whatever the page's size.
 class WebPainter final : public ClipPainter {
  public:
+  /// A picture waits at most this many pumps (about 10 s of frames) for its drawings, then is
+  /// painted with what has come: a press on Save always gives a picture.
+  static constexpr int kMaxWaits = 600;
+
   explicit WebPainter(WebRenderer& renderer) : renderer_(renderer) {}
   Bitmap paint(const Clip& clip, int width, int height, uint32_t background) override;
+  void prepareLater(const Clip& clip, int width, int height) override;
+  void paintWhole(const Clip& clip, int width, int height, uint32_t background,
+                  std::function<void(Bitmap)> done) override;
   int textLines(const std::string& text, const TextStyle& style) override { return renderer_.textLines(text, style); }
+  /// Between frames: paints the waiting pictures, in the order asked, each once its drawings
+  /// have all come; a picture whose clip is gone is dropped.
+  void pump();
+  size_t waiting() const { return waiting_.size(); }
 
  private:
+  struct Waiting {
+    std::weak_ptr<const Clip> clip;
+    int width, height;
+    uint32_t background;
+    std::function<void(Bitmap)> done;
+    int waits = 0;
+  };
+  /// The picture of `clip` and whether every drawing in it had come.
+  Bitmap paintNow(const Clip& clip, int width, int height, uint32_t background, bool& whole);
+
   WebRenderer& renderer_;
+  std::deque<Waiting> waiting_;
 };
 
 }  // namespace plum::web

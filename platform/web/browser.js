@@ -52,8 +52,8 @@ mergeInto(LibraryManager.library, {
     top: function() { return PW.targets[PW.targets.length - 1]; },
     // Each target's context maps device pixels of the frame to its own pixels.
     place: function(t) { t.ctx.setTransform(1, 0, 0, 1, -t.left, -t.top); },
-    pushTarget: function(canvas, left, top) {
-      var t = {canvas: canvas, ctx: canvas.getContext('2d', {willReadFrequently: false}), left: left, top: top};
+    pushTarget: function(canvas, left, top, readBack) {
+      var t = {canvas: canvas, ctx: canvas.getContext('2d', {willReadFrequently: !!readBack}), left: left, top: top};
       PW.targets.push(t);
       return t;
     },
@@ -139,25 +139,99 @@ mergeInto(LibraryManager.library, {
     stopVoice: function(id) {
       var v = PW.voices[id];
       if (!v) return;
+      if (v.waiting) {
+        delete PW.voices[id];
+        return;
+      }
       try {
         v.gain.gain.setTargetAtTime(0, PW.audio.currentTime, 0.005);
         v.source.stop(PW.audio.currentTime + 0.015);
       } catch (e) {}
       delete PW.voices[id];
     },
+    // Made, or resumed, in the handler of a touch's or a click's release: a browser counts the
+    // release (not the press) as the gesture that may start sound. The music asked for before
+    // then waits for it and starts there.
     startAudio: function() {
       if (PW.audio) {
-        if (PW.audio.state === 'suspended') PW.audio.resume();
+        if (PW.audio.state !== 'running' && PW.audio.state !== 'closed') PW.audio.resume().catch(function() {});
         return;
       }
       var Ctx = window.AudioContext || window.webkitAudioContext;
       if (!Ctx) return;
-      PW.audio = new Ctx();
+      try {
+        PW.audio = new Ctx();
+      } catch (e) {
+        return;
+      }
       PW.master = PW.audio.createGain();
       PW.master.gain.value = PW.volume;
       PW.master.connect(PW.audio.destination);
       for (var name in PW.pending) PW.makeBuffer(name, PW.pending[name]);
       PW.pending = {};
+      PW.startWaiting();
+    },
+    // Whether sound can be heard from now on (the context made and running).
+    soundRunning: function() { return !!PW.audio && PW.audio.state === 'running'; },
+    // Starts the voices that wait for the audio context or for their sound's samples.
+    startWaiting: function() {
+      if (!PW.audio) return;
+      for (var id in PW.voices) {
+        var v = PW.voices[id];
+        if (v.waiting && PW.sounds[v.name]) PW.startVoice(id, v);
+      }
+    },
+    startVoice: function(id, v) {
+      var b = PW.sounds[v.name];
+      var src = PW.audio.createBufferSource();
+      src.buffer = b;
+      var gain = PW.audio.createGain();
+      gain.gain.value = v.volume;
+      src.connect(gain);
+      gain.connect(PW.master);
+      v.source = src;
+      v.gain = gain;
+      v.waiting = false;
+      if (v.loops > 1) {
+        src.loop = true;
+        src.start(0);
+        src.stop(PW.audio.currentTime + b.duration * v.loops);
+      } else {
+        src.start(0);
+      }
+      src.onended = function() { v.ended = true; if (PW.voices[id] === v) delete PW.voices[id]; };
+      PW.voices[id] = v;
+    },
+    // The worker that makes the sounds off the page's thread (sounds-worker.js): null until
+    // first wanted, false where the page has none or it failed.
+    maker: null,
+    made: {},          // name -> true once the worker has sent it (with or without a sound)
+    worker: function() {
+      if (PW.maker === null) {
+        PW.maker = false;
+        if (typeof Worker !== 'undefined') {
+          try {
+            var w = new Worker('sounds-worker.js');
+            w.onmessage = function(e) {
+              var m = e.data;
+              if (!m || typeof m.name !== 'string') return;
+              // A sound the page made itself meanwhile (it was wanted at once) stays as it is.
+              if (m.data && !PW.sounds[m.name] && !PW.pending[m.name]) PW.loadSamples(m.name, m.rate, m.channels, m.data);
+              PW.made[m.name] = true;
+            };
+            w.onerror = function() { PW.maker = false; };
+            PW.maker = w;
+          } catch (e) {}
+        }
+      }
+      return PW.maker;
+    },
+    loadSamples: function(name, rate, channels, data) {
+      for (var id in PW.voices) if (PW.voices[id].name === name && !PW.voices[id].waiting) PW.stopVoice(id);
+      delete PW.sounds[name];
+      if (PW.audio) PW.makeBuffer(name, {rate: rate, channels: channels, data: data});
+      else PW.pending[name] = {rate: rate, channels: channels, data: data};
+      PW.startWaiting();
     },
     makeBuffer: function(name, p) {
       var frames = p.data.length / p.channels;
@@ -201,7 +275,7 @@ mergeInto(LibraryManager.library, {
   pw_bitmap_begin: function(width, height, argb) {
     var c = PW.canvas(width, height);
     PW.targets = [];
-    var t = PW.pushTarget(c, 0, 0);
+    var t = PW.pushTarget(c, 0, 0, true);  // read back whole at the end
     var a = ((argb >>> 24) & 255) / 255;
     if (a > 0) {
       // The background is premultiplied: its colour is divided back out.
@@ -258,7 +332,12 @@ mergeInto(LibraryManager.library, {
   },
 
   pw_art_begin__deps: ['$PW'],
-  pw_art_begin: function(w, h) { return PW.put(PW.canvas(w, h)); },
+  pw_art_begin: function(w, h) {
+    // Read back (a pixel) after every band.
+    var c = PW.canvas(w, h);
+    c.getContext('2d', {willReadFrequently: true});
+    return PW.put(c);
+  },
   pw_art_band__deps: ['$PW'],
   pw_art_band: function(h, srcPtr, w, vh, sx, sy, top, bottom) {
     var c = PW.canvases[h];
@@ -473,40 +552,39 @@ mergeInto(LibraryManager.library, {
   pw_audio_load__deps: ['$PW'],
   pw_audio_load: function(namePtr, rate, channels, samples, count) {
     var name = UTF8ToString(namePtr);
-    var data = new Int16Array(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
-    for (var id in PW.voices) if (PW.voices[id].name === name) PW.stopVoice(id);
-    delete PW.sounds[name];
-    if (PW.audio) PW.makeBuffer(name, {rate: rate, channels: channels, data: data});
-    else PW.pending[name] = {rate: rate, channels: channels, data: data};
+    PW.loadSamples(name, rate, channels, new Int16Array(HEAP16.subarray(samples >> 1, (samples >> 1) + count)));
   },
+  // The worker that makes sounds: true while the page has one that has not failed.
+  pw_audio_worker__deps: ['$PW'],
+  pw_audio_worker: function() { return PW.worker() ? 1 : 0; },
+  // Asks the worker for the sound `name`; it is loaded as pw_audio_load loads, when it comes.
+  pw_audio_make_later__deps: ['$PW'],
+  pw_audio_make_later: function(namePtr) {
+    var w = PW.worker();
+    if (w) w.postMessage(UTF8ToString(namePtr));
+  },
+  pw_audio_made__deps: ['$PW'],
+  pw_audio_made: function(namePtr) { return PW.made[UTF8ToString(namePtr)] ? 1 : 0; },
   pw_audio_unload__deps: ['$PW'],
   pw_audio_unload: function(namePtr) {
     var name = UTF8ToString(namePtr);
     delete PW.sounds[name];
     delete PW.pending[name];
   },
-  // Starts voice `id` playing `name` `loops` times; false when it cannot start (no sound yet:
-  // before the first tap there is no audio context, as browsers require).
+  // Starts voice `id` playing `name` `loops` times; false when it cannot start. Before the first
+  // tap there is no audio context (browsers require a gesture): a looping sound (the music) then
+  // waits for it, and for its samples if they are still being made; a short effect is not played.
   pw_audio_play__deps: ['$PW'],
   pw_audio_play: function(id, namePtr, loops, volume) {
-    var b = PW.sounds[UTF8ToString(namePtr)];
-    if (!PW.audio || !b) return 0;
-    var src = PW.audio.createBufferSource();
-    src.buffer = b;
-    var gain = PW.audio.createGain();
-    gain.gain.value = volume;
-    src.connect(gain);
-    gain.connect(PW.master);
-    var v = {source: src, gain: gain, name: UTF8ToString(namePtr), ended: false};
-    if (loops > 1) {
-      src.loop = true;
-      src.start(0);
-      src.stop(PW.audio.currentTime + b.duration * loops);
-    } else {
-      src.start(0);
+    var name = UTF8ToString(namePtr);
+    var v = {name: name, loops: loops, volume: volume, ended: false, waiting: true};
+    if (!PW.audio) {
+      if (loops <= 1) return 0;
+      PW.voices[id] = v;
+      return 1;
     }
-    src.onended = function() { v.ended = true; delete PW.voices[id]; };
-    PW.voices[id] = v;
+    if (!PW.sounds[name]) return 0;
+    PW.startVoice(id, v);
     return 1;
   },
   pw_audio_stop__deps: ['$PW'],
@@ -514,7 +592,9 @@ mergeInto(LibraryManager.library, {
   pw_audio_volume__deps: ['$PW'],
   pw_audio_volume: function(id, volume) {
     var v = PW.voices[id];
-    if (v) v.gain.gain.value = volume;
+    if (!v) return;
+    v.volume = volume;
+    if (v.gain) v.gain.gain.value = volume;
   },
   pw_audio_master__deps: ['$PW'],
   pw_audio_master: function(volume) {
@@ -523,6 +603,8 @@ mergeInto(LibraryManager.library, {
   },
   pw_audio_playing__deps: ['$PW'],
   pw_audio_playing: function(id) { return PW.voices[id] ? 1 : 0; },
+  pw_audio_ready__deps: ['$PW'],
+  pw_audio_ready: function() { return PW.audio ? 1 : 0; },
 
   // --- Fetch ----------------------------------------------------------------------------------
   // Starts request `id`; its pieces, end or failure wait in PW.events for pw_http_drain.
@@ -614,8 +696,9 @@ mergeInto(LibraryManager.library, {
   },
 
   // Input, as the game's loop takes it before each frame: [kind, x, y] with kinds
-  // 1 move, 2 down, 3 up, 4 back, 5 inactive, 6 active; x and y in the canvas's pixels (the game
-  // takes them through the stage's fit, the same one it draws by).
+  // 1 move, 2 down, 3 up, 4 back, 5 inactive, 6 active, 7 down before sound could start; x and
+  // y in the canvas's pixels (the game takes them through the stage's fit, the same one it
+  // draws by).
   pw_input_start__deps: ['$PW'],
   pw_input_start: function() {
     var c = document.getElementById('game');
@@ -625,14 +708,24 @@ mergeInto(LibraryManager.library, {
       return [(e.clientX - r.left) * c.width / Math.max(r.width, 1), (e.clientY - r.top) * c.height / Math.max(r.height, 1)];
     };
     c.addEventListener('pointerdown', function(e) {
-      PW.startAudio();
       if (pointer !== -1 || (e.pointerType === 'mouse' && e.button !== 0)) return;
       pointer = e.pointerId;
       window.plumLastPress = performance.now();
       try { c.setPointerCapture(e.pointerId); } catch (err) {}
       var p = at(e);
-      PW.input.push([1, p[0], p[1]], [2, p[0], p[1]]);
+      // A press made before the first release says so (kind 7): its release is the tap that
+      // starts sound. (Only that one: a browser that never starts sound must not keep every
+      // press on the sound toggle from the game.)
+      PW.input.push([1, p[0], p[1]], [PW.soundRunning() || PW.unlockTried ? 2 : 7, p[0], p[1]]);
       e.preventDefault();
+    });
+    // Sound starts in a release's handler: the one gesture every browser counts.
+    var unlock = function() {
+      PW.unlockTried = true;
+      PW.startAudio();
+    };
+    ['pointerup', 'touchend', 'click', 'keydown'].forEach(function(type) {
+      window.addEventListener(type, unlock, true);
     });
     c.addEventListener('pointermove', function(e) {
       if (pointer !== -1 && e.pointerId !== pointer) return;
@@ -658,8 +751,11 @@ mergeInto(LibraryManager.library, {
       PW.input.push([4, 0, 0]);
       history.pushState({plum: 1}, '');
     });
+    // Hidden is the background (the game mutes itself); shown again, a context the browser
+    // suspended or interrupted meanwhile is resumed, so its sound comes back.
     document.addEventListener('visibilitychange', function() {
       PW.input.push([document.hidden ? 5 : 6, 0, 0]);
+      if (!document.hidden && PW.audio) PW.startAudio();
     });
   },
   // Copies up to `max` waiting input events (three doubles each) to `out`; returns how many.
@@ -772,6 +868,22 @@ mergeInto(LibraryManager.library, {
     PWAlbum.write(function(store) { store.delete(id); });
   },
 
+  // A setting of the page's own, from <meta name="NAME" content="VALUE"> in index.html, copied
+  // into `out` (at most `max` bytes with its end); the length written, 0 when there is none.
+  pw_page_setting: function(namePtr, out, max) {
+    var meta = typeof document !== 'undefined' && document.querySelector
+        ? document.querySelector('meta[name="' + UTF8ToString(namePtr).replace(/[^a-z0-9-]/gi, '') + '"]') : null;
+    var value = meta ? String(meta.getAttribute('content') || '') : '';
+    if (!value || lengthBytesUTF8(value) + 1 > max) return 0;
+    stringToUTF8(value, out, max);
+    return lengthBytesUTF8(value);
+  },
+  pw_page_shown: function() {
+    var loading = document.getElementById('loading');
+    if (loading && loading.id === 'loading' && loading.parentNode) loading.parentNode.removeChild(loading);
+    // When the game first showed whole, for the measurements.
+    if (typeof window !== 'undefined' && window.plumShownAt === undefined) window.plumShownAt = performance.now();
+  },
   // Marks on the page for the browser tests and measurements.
   pw_mark: function(namePtr) {
     var name = UTF8ToString(namePtr);

@@ -132,6 +132,18 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     picture = b""
 
     def do_GET(self):
+        if self.path.split("?", 1)[0] == "/index.html":
+            # The page names a settings host, so that the game asks for its feeds (the page
+            # script above answers them; the host itself is never reached).
+            with open(os.path.join(self.directory, "index.html"), "rb") as f:
+                page = f.read().replace(b'<meta name="plum-settings-host" content="">',
+                                        b'<meta name="plum-settings-host" content="http://feeds.invalid">')
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(page)))
+            self.end_headers()
+            self.wfile.write(page)
+            return
         if self.path.startswith("/picture"):
             self.send_response(200)
             self.send_header("Content-Type", "application/octet-stream")

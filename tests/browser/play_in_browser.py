@@ -4,7 +4,7 @@ mouse, and compares each `screenshot` moment with the desktop's picture of the s
 
   play_in_browser.py PAGE_DIR SCENARIO DESKTOP_SHOTS OUT_DIR [--engine chromium|webkit]
                      [--offline] [--seed N] [--size W H] [--no-pictures] [--album-reload]
-                     [--stage-shots DIR]
+                     [--stage-shots DIR] [--network KBITS LATENCY_MS]
 
 PAGE_DIR is the built page (build/web), served from 127.0.0.1 on a free port for the run.
 --engine webkit plays in WebKitGTK's MiniBrowser through WebKitWebDriver, which needs a display
@@ -14,6 +14,7 @@ same files, its worker naming another cache and its page another title), then th
 worker fills its own cache and takes over once the older page is closed; then the server stops.
 The file's `start` must then find this build's page, served by its worker, and no older cache.
 --no-pictures plays the file without its screenshots (for figures at other page sizes).
+--network emulates a connection of KBITS kilobits a second each way and LATENCY_MS of latency.
 --album-reload then checks that her album outlives the page: the looks the file saved are in the
 browser's database; records that are not the album's own are put beside them; the page is opened
 again and its album, opened by touch, shows the saved looks alone; a 3 s hold takes the newest
@@ -40,7 +41,12 @@ The commands it plays (the scenario language's meaning, by touch and the browser
   screenshot NAME         the canvas against DESKTOP_SHOTS/NAME, within the tolerance below;
                           it must not also match the picture of the screenshot before
   expect screen N         the game shows screen N (waits up to 5 s for it)
-  expect saved-jpeg W H   the last picture saved is a downloaded JPEG of W x H pixels
+  expect music playing|stopped   the page's audio context runs (after the first tap) and the
+                          music is heard from it, or no music is
+  expect saved N          N pictures have been downloaded since the page opened
+  expect saved-jpeg W H   the last picture saved is a new download, a JPEG of W x H pixels that
+                          shows a picture (at most half of it white: the figure's backdrop
+                          covers the whole picture)
 Anything else is an error: the file is played in full or the run fails.
 
 Tolerance: the mean difference over all channels at most 6 (of 255) and at most 4 % of the
@@ -53,8 +59,6 @@ margins) may be near black: the margins show the screen's backdrop, not black ba
 by antialiasing, and animations run on different clocks; a wrong screen differs by far more.
 """
 import base64
-import functools
-import http.server
 import json
 import math
 import os
@@ -63,8 +67,10 @@ import shlex
 import struct
 import sys
 import tempfile
-import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from page_server import serve  # noqa: E402  the page served as it ships, compressed
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -84,39 +90,6 @@ FAR_DIFFERENCE = 64
 
 class Failure(Exception):
     pass
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
-                          **{".wasm": "application/wasm", ".webmanifest": "application/manifest+json"})
-
-    def log_message(self, *args):
-        pass
-
-    def do_GET(self):
-        # The server may stand in for another build by giving some files other contents.
-        body = getattr(self.server, "rewrites", {}).get(self.path.split("?", 1)[0])
-        if body is None:
-            return super().do_GET()
-        self.send_response(200)
-        self.send_header("Content-Type", self.guess_type(self.path.split("?", 1)[0]))
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-
-class QuietServer(http.server.ThreadingHTTPServer):
-    daemon_threads = True
-
-    def handle_error(self, request, client_address):
-        pass  # the browser closing a transfer as the run ends is not a failure
-
-
-def serve(directory, port=0):
-    handler = functools.partial(QuietHandler, directory=directory)
-    server = QuietServer(("127.0.0.1", port), handler)
-    threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True).start()
-    return server
 
 
 def jpeg_size(data):
@@ -267,6 +240,23 @@ navigator.serviceWorker.getRegistration().then(function(r) {
 """
 
 
+# The share of a JPEG (a data: URL) that is white or nearly, decoded by the page.
+WHITE_JS = """
+var done = arguments[arguments.length - 1];
+var img = new Image();
+img.onload = function() {
+  var c = document.createElement('canvas'); c.width = img.width; c.height = img.height;
+  var x = c.getContext('2d', {willReadFrequently: true}); x.drawImage(img, 0, 0);
+  var d = x.getImageData(0, 0, c.width, c.height).data, white = 0;
+  for (var i = 0; i < d.length; i += 4) if (d[i] > 245 && d[i + 1] > 245 && d[i + 2] > 245) white++;
+  done({white: white / (c.width * c.height)});
+};
+img.onerror = function() { done({error: 'the download does not decode as a picture'}); };
+img.src = arguments[0];
+"""
+WHITE_LIMIT = 0.5
+
+
 class BrowserRun:
     def __init__(self, page_dir, desktop_dir, out_dir, seed, width, height, engine="chromium"):
         self.page_dir, self.desktop_dir, self.out_dir = page_dir, desktop_dir, out_dir
@@ -286,6 +276,8 @@ class BrowserRun:
             self.open_chromium()
         self.driver.set_script_timeout(30)
         self.finger = None
+        self.checked_saves = 0
+        self.stamps, self.saves = {}, []
         self.pictures = True
         self.stage_dir = None
         self.previous = None  # the last desktop picture matched: (name, data: URL)
@@ -298,15 +290,24 @@ class BrowserRun:
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
         for a in ["--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu",
-                  "--autoplay-policy=no-user-gesture-required", "--window-size=%d,%d" % (self.width, self.height + 200),
+                  "--window-size=%d,%d" % (self.width, self.height + 200),
                   "--no-first-run", "--disable-extensions", "--disable-background-networking"]:
             options.add_argument(a)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         options.add_experimental_option("prefs", {"download.default_directory": self.downloads,
                                                   "download.prompt_for_download": False})
         self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
         self.cdp("Browser.setDownloadBehavior", behavior="allow", downloadPath=self.downloads)
         self.cdp("Emulation.setDeviceMetricsOverride", width=self.width, height=self.height, deviceScaleFactor=1, mobile=False)
         self.cdp("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        # Every address the page fetches, noted before any of its scripts runs.
+        self.cdp("Page.addScriptToEvaluateOnNewDocument", source="""
+            window.plumFetched = [];
+            var fetch0 = window.fetch;
+            window.fetch = function(what) {
+              try { window.plumFetched.push(new URL(what && what.url ? what.url : String(what), location.href).href); } catch (e) {}
+              return fetch0.apply(this, arguments);
+            };""")
 
     def open_webkit(self):
         # MiniBrowser saves downloads in the user's download folder: this run's own.
@@ -412,6 +413,30 @@ class BrowserRun:
         if state.get("caches") != [self.offline]:
             raise Failure("the caches are %s, not only this build's %s" % (state.get("caches"), self.offline))
 
+    def throttle(self, kbits, latency_ms):
+        self.cdp("Network.enable")
+        self.cdp("Network.emulateNetworkConditions", offline=False, latency=latency_ms,
+                 downloadThroughput=kbits * 1000 / 8, uploadThroughput=kbits * 1000 / 8)
+
+    def load_figures(self):
+        """What the page received and when it first showed something, the game whole, and each
+        screen: bytes are the responses' transfer sizes (headers and compressed bodies)."""
+        return self.js("""
+            var nav = performance.getEntriesByType('navigation')[0];
+            var all = [nav].concat(performance.getEntriesByType('resource'));
+            var until = function(t) {
+              var n = 0;
+              for (var i = 0; i < all.length; ++i) if (all[i] && all[i].responseEnd <= t) n += all[i].transferSize || 0;
+              return n;
+            };
+            var paint = performance.getEntriesByType('paint').filter(function(e) { return e.name === 'first-paint'; })[0];
+            var marks = window.plumMarks || {};
+            var shown = window.plumShownAt;
+            return {firstPaintMs: paint ? paint.startTime : null, shownWholeMs: shown === undefined ? null : shown,
+                    bytesBeforeShown: shown === undefined ? null : until(shown),
+                    bytesBeforeStyling: marks['frame:page2'] === undefined ? null : until(marks['frame:page2']),
+                    bytesInAll: until(Infinity)};""")
+
     def start(self):
         self.driver.get(self.url())
         if self.offline and self.js("return document.title") == "Plum Twist, an older build":
@@ -423,7 +448,8 @@ class BrowserRun:
                 self.driver.get(self.url())
                 if self.js("return document.title") != "Plum Twist, an older build":
                     break
-        self.wait_for("the title's first frame", lambda: self.js("return window.plumMarks && window.plumMarks['frame:startpage']"), 20)
+        self.wait_for("the title's first frame", lambda: self.js("return window.plumMarks && window.plumMarks['frame:startpage']"), 60)
+        self.wait_for("the title drawn whole", lambda: self.js("return window.plumShownAt !== undefined"), 60)
         self.wait_for("the title's drawings", lambda: self.stats().get("artLoading", 1) == 0, 20)
         self.figures["titleFirstFrameMs"] = self.js("return window.plumMarks['frame:startpage']")
         if self.offline:
@@ -582,18 +608,66 @@ class BrowserRun:
         self.wait_for("screen %d" % n, lambda: self.stats().get("screen") == n, 5)
         return time.time() - pressed
 
-    def expect_saved_jpeg(self, w, h):
-        def downloaded():
+    def downloaded(self):
+        """Every download so far, in order, as the file's name. Told by each file's appearing or
+        changing: the browser the tests drive writes a second file of the same name over the
+        first."""
+        for f in sorted(os.listdir(self.downloads)):
             # Downloads still on their way: Chromium's and WebKit's.
-            files = [f for f in os.listdir(self.downloads) if not f.endswith((".crdownload", ".wkdownload", ".download"))]
-            return files
-        files = self.wait_for("a download", downloaded, 5)
-        if "Plum Twist.jpg" not in files:
-            raise Failure("downloaded %s, not \"Plum Twist.jpg\"" % files)
-        with open(os.path.join(self.downloads, "Plum Twist.jpg"), "rb") as f:
-            size = jpeg_size(f.read())
+            if f.endswith((".crdownload", ".wkdownload", ".download")) or f.startswith("."):
+                continue
+            try:
+                stamp = os.stat(os.path.join(self.downloads, f)).st_mtime_ns
+            except OSError:
+                continue
+            if self.stamps.get(f) != stamp:
+                self.stamps[f] = stamp
+                self.saves.append(f)
+        return self.saves
+
+    def expect_music(self, state):
+        def sound():
+            return self.js("""var v = 0;
+                              for (var id in PW.voices) if (PW.voices[id].name === 'bg' && !PW.voices[id].waiting) v++;
+                              return {context: PW.audio ? PW.audio.state : 'none', music: v};""")
+        want_playing = state == "playing"
+        try:
+            self.wait_for("the music %s" % state,
+                          lambda: (lambda s: (s["context"] == "running" and s["music"] == 1) == want_playing)(sound()), 2)
+        except Failure:
+            s = sound()
+            raise Failure("expected the music %s, got the audio context %s and %d music voices heard"
+                          % (state, s["context"], s["music"]))
+
+    def expect_saved(self, n):
+        # A download still on its way gets a moment; one the browser dropped never comes.
+        try:
+            self.wait_for("%d downloads" % n, lambda: len(self.downloaded()) >= n, 5)
+        except Failure:
+            pass
+        got = len(self.downloaded())
+        if got != n:
+            raise Failure("%d pictures downloaded, expected %d" % (got, n))
+
+    def expect_saved_jpeg(self, w, h):
+        files = self.wait_for("a new download", lambda: len(self.downloaded()) > self.checked_saves and self.downloaded(), 5)
+        self.checked_saves = len(files)
+        name = files[-1]
+        # The browser numbers a second file of the same name: "Plum Twist (1).jpg", "Plum Twist-1.jpg".
+        if not re.fullmatch(r"Plum Twist( ?[(-]?\d+\)?)?\.jpg", name):
+            raise Failure("downloaded %s, not \"Plum Twist.jpg\"" % name)
+        with open(os.path.join(self.downloads, name), "rb") as f:
+            data = f.read()
+        size = jpeg_size(data)
         if size != (w, h):
             raise Failure("the download is %s, not a %d x %d JPEG" % (size, w, h))
+        r = self.driver.execute_async_script(WHITE_JS, "data:image/jpeg;base64," + base64.b64encode(data).decode("ascii"))
+        if "error" in r:
+            raise Failure(r["error"])
+        self.figures.setdefault("savedWhite", []).append(round(r["white"], 4))
+        if r["white"] > WHITE_LIMIT:
+            raise Failure("the download %s is %.1f %% white (at most %g %%): her picture was not drawn whole"
+                          % (name, 100 * r["white"], 100 * WHITE_LIMIT))
 
     def play(self, lines):
         for number, line in lines:
@@ -638,6 +712,10 @@ class BrowserRun:
                         self.screenshot(args[0])
                 elif cmd == "expect" and args[0] == "screen":
                     self.figures.setdefault("secondsToScreen", {})[args[1]] = round(self.expect_screen(int(args[1])), 3)
+                elif cmd == "expect" and args[0] == "music":
+                    self.expect_music(args[1])
+                elif cmd == "expect" and args[0] == "saved":
+                    self.expect_saved(int(args[1]))
                 elif cmd == "expect" and args[0] == "saved-jpeg":
                     self.expect_saved_jpeg(int(args[1]), int(args[2]))
                 else:
@@ -732,6 +810,19 @@ req.onerror = function() { done(false); };
         with open(os.path.join(self.out_dir, name), "wb") as f:
             f.write(shot)
 
+    def check_page_manners(self):
+        """The page fetches nothing but its own files (no settings host is configured) and the
+        browser has no warning about canvases read back without being made for it."""
+        origin = "http://127.0.0.1:%d/" % self.port
+        offsite = [u for u in self.js("return window.plumFetched || []") if not u.startswith(origin)]
+        if offsite:
+            raise Failure("the page fetched from outside its own origin: %s" % ", ".join(sorted(set(offsite))[:5]))
+        if self.engine != "chromium":
+            return  # only Chromium's driver hands over the browser's console
+        warnings = [e.get("message", "") for e in self.driver.get_log("browser") if "willReadFrequently" in e.get("message", "")]
+        if warnings:
+            raise Failure("%d warnings of canvases read back: %s" % (len(warnings), warnings[0]))
+
     def screen_marks(self):
         return self.js("return {sinceNavigation: window.plumMarks, sincePress: window.plumSincePress}")
 
@@ -798,6 +889,11 @@ def main():
         if engine not in ("chromium", "webkit"):
             print("play_in_browser.py: --engine is chromium or webkit, not %s" % engine, file=sys.stderr)
             return 2
+    network = None
+    if "--network" in args:
+        i = args.index("--network")
+        network = (float(args[i + 1]), float(args[i + 2]))
+        del args[i:i + 3]
     pictures = "--no-pictures" not in args
     offline = "--offline" in args
     album_reload = "--album-reload" in args
@@ -812,11 +908,14 @@ def main():
     run = BrowserRun(page_dir, desktop_dir, out_dir, seed, width, height, engine)
     run.pictures = pictures
     run.stage_dir = stage_dir
+    if network:
+        run.throttle(*network)
     status = 0
     try:
         if offline:
             run.go_offline()
         run.play(lines)
+        run.check_page_manners()
         if album_reload:
             run.check_album_reload()
     except Failure as e:
@@ -825,6 +924,10 @@ def main():
     finally:
         run.figures["marks"] = run.screen_marks() if status == 0 else None
         run.figures["peakRendererKb"] = run.peak_memory_kb()
+        try:
+            run.figures["load"] = run.load_figures()
+        except Exception:  # a page that never loaded has no figures to give
+            run.figures["load"] = None
         run.figures["page"] = run.stats()
         run.figures["size"] = [width, height]
         run.figures["shots"] = run.results

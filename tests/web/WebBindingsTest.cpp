@@ -119,6 +119,109 @@ TEST(WebAudio, NothingStartsBeforeTheFirstTapOrWithoutASound) {
   EXPECT_EQ(audio.play("btn", 1), 0);
 }
 
+// A stand-in for the browser's audio context, made by the page on the player's first tap.
+void firstTap() {
+  emscripten_run_script(R"JS(
+    var node = function() { return {connect: function() {}, gain: {value: 1, setTargetAtTime: function() {}}}; };
+    globalThis.window = globalThis.window || {innerWidth: 800, innerHeight: 600, devicePixelRatio: 1};
+    window.AudioContext = function() {
+      this.state = 'running'; this.currentTime = 0; this.destination = {};
+      this.createGain = node;
+      this.createBuffer = function(ch, frames, rate) {
+        var data = new Float32Array(frames);
+        return {duration: frames / rate, getChannelData: function() { return data; }};
+      };
+      this.createBufferSource = function() {
+        var s = node(); s.started = 0; s.start = function() { s.started++; }; s.stop = function() {}; return s;
+      };
+    };
+    PW.startAudio();
+  )JS");
+}
+// The voice `id` as the page holds it: 0 none, 1 waiting for sound, 2 started.
+int voiceState(int id) {
+  return EM_ASM_INT({ var v = PW.voices[$0]; return !v ? 0 : v.waiting ? 1 : 2; }, id);
+}
+void noAudioContext() {
+  emscripten_run_script("PW.audio = null; PW.master = null; PW.voices = {}; PW.sounds = {}; PW.pending = {};");
+}
+
+// The music the start-up asks for before the first tap waits for it (a short effect is not
+// played), and sounds kept to be made later are made a call at a time, in order, or when a start
+// needs one once sound can start.
+TEST(WebAudio, TheMusicAskedForBeforeTheFirstTapStartsWithIt) {
+  noAudioContext();
+  WebAudio audio;
+  std::vector<std::string> made;
+  for (const char* name : {"bg", "btn", "btns"})
+    audio.loadMade(name, [&made, name] { made.push_back(name); return tone(100); });
+  EXPECT_TRUE(made.empty()) << "nothing is made before the page's first frame";
+  int music = audio.play("bg", 1000);
+  EXPECT_GT(music, 0);
+  EXPECT_TRUE(audio.isPlaying(music));
+  EXPECT_EQ(voiceState(music), 1) << "waiting for the first tap";
+  EXPECT_EQ(audio.play("btn", 1), 0) << "an effect before the first tap is not played";
+  EXPECT_TRUE(made.empty()) << "the music waits unmade";
+
+  EXPECT_TRUE(audio.makeNext());
+  EXPECT_EQ(made, (std::vector<std::string>{"bg"}));
+  firstTap();
+  EXPECT_EQ(voiceState(music), 2) << "started by the tap";
+  int click = audio.play("btns", 1);
+  EXPECT_GT(click, 0);
+  EXPECT_EQ(made, (std::vector<std::string>{"bg", "btns"})) << "made when it was wanted";
+  EXPECT_TRUE(audio.makeNext());
+  EXPECT_FALSE(audio.makeNext());
+  EXPECT_EQ(made, (std::vector<std::string>{"bg", "btns", "btn"}));
+
+  // A music stopped while it waited never starts.
+  noAudioContext();
+  WebAudio later;
+  later.load("bg", tone(100));
+  int stopped = later.play("bg", 1000);
+  later.stop(stopped);
+  firstTap();
+  EXPECT_EQ(voiceState(stopped), 0);
+  EXPECT_FALSE(later.isPlaying(stopped));
+  noAudioContext();
+}
+
+// With a worker on the page the sounds are all asked of it at once and taken in as it sends
+// them; a sound wanted before it came is made here, and the worker's late copy is not taken.
+TEST(WebAudio, AWorkerMakesTheSoundsOffThePagesThread) {
+  noAudioContext();
+  emscripten_run_script(R"JS(
+    globalThis.fakeWorker = {asked: []};
+    globalThis.Worker = function() { fakeWorker.self = this; };
+    Worker.prototype.postMessage = function(name) { fakeWorker.asked.push(name); };
+    fakeWorker.send = function(name, value) {
+      var data = new Int16Array(200); data.fill(value);
+      fakeWorker.self.onmessage({data: {name: name, rate: 44100, channels: 2, data: data}});
+    };
+    PW.maker = null; PW.made = {};
+  )JS");
+  WebAudio audio;
+  std::vector<std::string> madeHere;
+  for (const char* name : {"bg", "btn", "btns"})
+    audio.loadMade(name, [&madeHere, name] { madeHere.push_back(name); return tone(100); });
+  int music = audio.play("bg", 1000);
+  EXPECT_TRUE(audio.makeNext());
+  EXPECT_EQ(EM_ASM_INT({ return fakeWorker.asked.join(',') === 'bg,btn,btns'; }), 1) << "all asked at once";
+  emscripten_run_script("fakeWorker.send('bg', 7);");
+  firstTap();
+  EXPECT_EQ(voiceState(music), 2) << "the music the worker made starts with the tap";
+  EXPECT_TRUE(audio.makeNext());
+  EXPECT_EQ(audio.unmade(), 2u);
+  EXPECT_GT(audio.play("btns", 1), 0) << "wanted before the worker sent it: made here";
+  EXPECT_EQ(madeHere, (std::vector<std::string>{"btns"}));
+  emscripten_run_script("fakeWorker.send('btns', 9); fakeWorker.send('btn', 5);");
+  EXPECT_EQ(EM_ASM_INT({ return PW.sounds['btns'].getChannelData(0).length; }), 100) << "the copy made here stays";
+  EXPECT_FALSE(audio.makeNext());
+  EXPECT_EQ(madeHere.size(), 1u);
+  emscripten_run_script("delete globalThis.Worker; PW.maker = null; PW.made = {};");
+  noAudioContext();
+}
+
 TEST(WebAudio, TheGlobalVolumeIsClampedAndNanChangesNothing) {
   WebAudio audio;
   audio.setGlobalVolume(0.25);

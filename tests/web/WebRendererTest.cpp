@@ -300,6 +300,65 @@ TEST_F(WebRendererTest, ARasterisedDrawingsImageIsLetGoAndLoadedAgainWhenWanted)
   EM_ASM({ PW.imageKeepMs = 10000; PW.swept = 0; });
 }
 
+// A picture asked for while its drawings are on their way (their images let go, or never
+// fetched) waits for them and is painted whole between frames; pictures come in the order asked,
+// one whose clip has gone is dropped, and one whose drawing never comes is painted as it can be.
+TEST_F(WebRendererTest, ASavedPictureWaitsForItsDrawingsAndIsPaintedWhole) {
+  WebPainter painter(renderer_);
+  std::vector<std::string> got;
+  auto note = [&got](const char* which) {
+    return [&got, which](Bitmap picture) { got.push_back(which + std::to_string(picture.width)); };
+  };
+  painter.paintWhole(*root_, 80, 60, 0xFFFFFFFF, note("first"));
+  EXPECT_TRUE(got.empty()) << "its drawing is on its way";
+  EXPECT_EQ(loadsStarted(), 1) << "the paint starts the loads it waits for";
+  painter.paintWhole(*root_, 40, 30, 0xFFFFFFFF, note("second"));
+  auto lone = library_.create("Dialog");
+  painter.paintWhole(*lone, 40, 30, 0xFFFFFFFF, note("gone"));
+  lone.reset();
+  painter.pump();
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(painter.waiting(), 3u);
+  completeLoads();
+  painter.pump();
+  EXPECT_EQ(got, (std::vector<std::string>{"first80", "second40"}));
+  EXPECT_EQ(painter.waiting(), 0u);
+
+  // Whole at once: painted in the call.
+  painter.paintWhole(*root_, 80, 60, 0xFFFFFFFF, note("again"));
+  EXPECT_EQ(got.size(), 3u);
+
+  // A drawing that never comes holds the picture back only so long.
+  auto dialog = library_.create("Dialog");
+  painter.paintWhole(*dialog, 80, 60, 0xFFFFFFFF, note("late"));
+  for (int i = 1; i < WebPainter::kMaxWaits - 1; ++i) painter.pump();
+  EXPECT_EQ(got.size(), 3u);
+  painter.pump();
+  EXPECT_EQ(got.back(), "late80");
+}
+
+// Until sound can start, a press the filter picks (the sound toggle) is kept from the game with
+// its release; any other press reaches it, and once sound runs every press does.
+TEST_F(WebRendererTest, ThePressThatStartsSoundOnTheToggleIsKeptFromTheGame) {
+  Stage stage;
+  stage.setRoot(root_);
+  std::vector<std::string> saw;
+  stage.addHandler(PointerEventType::Press, "test", [&](const PointerEvent&) { saw.push_back("press"); });
+  stage.addHandler(PointerEventType::Release, "test", [&](const PointerEvent&) { saw.push_back("release"); });
+  WebLoop loop(renderer_, stage);
+  loop.frame(1000);  // a page of 800 x 600: its pixels are the stage's units
+  loop.setPressBeforeSound([](Point p) { return p.x > 700; });
+  enum { kUp = 3, kDown = 2, kDownBeforeSound = 7 };
+  loop.input(kDownBeforeSound, 750, 20);
+  loop.input(kUp, 750, 20);
+  EXPECT_TRUE(saw.empty());
+  loop.input(kDownBeforeSound, 50, 50);
+  loop.input(kUp, 50, 50);
+  loop.input(kDown, 750, 20);
+  loop.input(kUp, 750, 20);
+  EXPECT_EQ(saw, (std::vector<std::string>{"press", "release", "press", "release"}));
+}
+
 TEST(WebCacheBudget, WhatTheScreenDrawsTwiceOverAndWhatIsMadeAheadAtLeastTheFloor) {
   const size_t mb = size_t(1) << 20;
   struct Case {

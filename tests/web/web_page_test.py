@@ -47,7 +47,8 @@ class WorkerTest(unittest.TestCase):
         web_page.write_worker(self.src, self.out)
         files = build_of(self.out)["files"]
         for name in ["index.html", "privacy.html", "manifest.webmanifest", "plum-twist.js", "plum-twist.wasm",
-                     "plum-twist.data", "fonts/Andika-Regular.ttf", "fonts/Andika-Bold.ttf", "icons/icon-192.png",
+                     "plum-twist.data", "fonts/Andika-Regular.woff", "fonts/Andika-Bold.woff",
+                     "plum-sounds.js", "plum-sounds.wasm", "sounds-worker.js", "icons/icon-192.png",
                      "icons/maskable-512.png", "icons/favicon-32.png", "art/shell/panel.svg", "art/figure/hair 1.svg"]:
             self.assertIn(name, files)
         self.assertNotIn("art/notes.txt", files)
