@@ -26,7 +26,7 @@ struct Syllable {
   double at, length, fromHz, toHz, gain, breath;
 };
 
-// `pitch` scales every syllable's pitch and the vowel's band with it: the same answer in another
+// `pitch` scales every syllable's pitch, its vowel and its breath with it: the same answer in another
 // girl's voice (1 is the first client's).
 template <size_t N>
 Pcm speak(const std::array<Syllable, N>& syllables, double seconds, uint32_t seed, double pitch) {
@@ -34,7 +34,7 @@ Pcm speak(const std::array<Syllable, N>& syllables, double seconds, uint32_t see
   Noise noise(seed);
   for (const Syllable& s : syllables) {
     Svf vowel(1100.0 * pitch, 1.2);
-    Svf air(1800.0, 0.8);
+    Svf air(1800.0 * pitch, 0.8);
     const size_t start = framesFor(s.at);
     const size_t length = framesFor(s.length);
     double phase = 0.0;
