@@ -5,7 +5,7 @@
 # (build/web); ./run-tests builds both before it runs this.
 #
 # Pictures and figures go to build/browser/ (desktop/, web/, web/timings.json; the fit's in
-# fit-WxH/).
+# fit-WxH/, the other clients' in clients/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -20,6 +20,12 @@ mkdir -p "$out/desktop" "$out/web"
 
 # The page, played by a finger; then her album opened again from the browser's database.
 /usr/bin/python3 tests/browser/play_in_browser.py build/web "$scenario" "$out/desktop" "$out/web" --album-reload
+
+# The other two clients, drawn in their colours by the page.
+mkdir -p "$out/clients/desktop" "$out/clients/web"
+(cd "$out/clients/desktop" &&
+  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" "$root/build/debug/app/plum-twist" --scenario "$root/tests/browser/clients.scn")
+/usr/bin/python3 tests/browser/play_in_browser.py build/web tests/browser/clients.scn "$out/clients/desktop" "$out/clients/web"
 
 # The stage's fit on a portrait tablet and a wide screen: the page against the desktop's picture
 # at the same size, and the stage's rectangle in it against the desktop's at 800 x 600 (the

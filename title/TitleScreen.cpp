@@ -53,6 +53,7 @@ void wirePortraits(GameRoot& root) {
       b->addHandler(PointerEventType::Click, "chooseClient", [&root, n](const PointerEvent&) {
         chooseClient(root, n);
         showChosenPortrait(root);
+        root.forecastChanged();  // the washing screen ahead now shows her drawings
         root.sound().answersound(std::string("giggle").append(clientVoiceSuffix(root, "giggle")));
       });
     }
