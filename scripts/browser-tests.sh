@@ -12,7 +12,8 @@
 #   scripts/browser-tests.sh chromium|webkit  one of them
 #
 # Pictures and figures go to build/browser/ (desktop/, web/ and webkit/, each with timings.json;
-# the drag file's in drag/, the fit's in fit-WxH/, the phone's in web-390x844/).
+# the drag file's in drag/, the fit's in fit-WxH/, the phone's in web-390x844/, the other
+# clients' in clients/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -40,6 +41,9 @@ chromium() {
   # whatever the page's size.
   /usr/bin/python3 tests/browser/play_in_browser.py build/web tests/browser/playthrough.scn "$out/desktop" "$out/web-390x844" \
     --size 390 844 --no-pictures
+  # The other two clients, drawn in their colours by the page.
+  desktop tests/browser/clients.scn "$out/clients/desktop"
+  /usr/bin/python3 tests/browser/play_in_browser.py build/web tests/browser/clients.scn "$out/clients/desktop" "$out/clients/web"
   # The wash and the first styling visit with the finger kept down, the hint hand showing the way.
   desktop tests/browser/drag.scn "$out/drag/desktop"
   /usr/bin/python3 tests/browser/play_in_browser.py build/web tests/browser/drag.scn "$out/drag/desktop" "$out/drag/web"

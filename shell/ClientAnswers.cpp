@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ClientFigure.h"
+#include "Clients.h"
 #include "GameRoot.h"
 
 namespace plum {
@@ -138,6 +139,7 @@ void ClientAnswers::answer(ClientEvent event, int dye) {
   const ClientAnswer& a = chooseAnswer(event, turns_[size_t(event)]++);
   std::string sound = a.sound;
   if (sound.empty() && dye >= 1 && dye <= 6) sound = "dye" + std::to_string(dye);
+  sound += clientVoiceSuffix(root_, sound);  // in the chosen client's own voice
   if (!sound.empty()) root_.sound().answersound(sound);
   if (a.burst != Burst::None)
     if (Clip* b = firstFound(root_, kBursts)) b->playFrom(int(a.burst));

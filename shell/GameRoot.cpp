@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Clients.h"
+
 
 namespace plum {
 
@@ -37,6 +39,7 @@ bool GameRoot::launch() {
   if (!library_.symbol(kRootSymbol)) return false;
   const StationList& stations = gameStations();
   answers_.start();
+  registerClients(*this);
   for (ClassRegistration registerClasses : stations.classes) registerClasses(*this);
   clip_ = library_.create(kRootSymbol, [this, &stations](Clip& root) {
     for (int frame = 1; frame <= kScreenCount; ++frame)

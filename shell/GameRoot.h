@@ -175,6 +175,8 @@ class GameRoot {
   std::string moreGamesUrl;
   std::string thisIDapp;
   double startFrame = 1;
+  /// The client chosen on the instructions screen, 1..3 (Clients.h); the first at launch.
+  int client = 1;
 
   /// The click on the More-games button.
   void logoUrl();
@@ -205,6 +207,7 @@ inline constexpr Field<GameRoot> kRootFields[] = {
     {"moreGamesUrl", [](const GameRoot& g) { return FieldValue(g.moreGamesUrl); }},
     {"thisIDapp", [](const GameRoot& g) { return FieldValue(g.thisIDapp); }},
     {"startFrame", [](const GameRoot& g) { return FieldValue(g.startFrame); }},
+    {"client", [](const GameRoot& g) { return FieldValue(double(g.client)); }},
 };
 
 }  // namespace plum

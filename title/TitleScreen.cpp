@@ -1,9 +1,14 @@
 // The title screen's entry action is the start-up of the whole game, run at launch and at each
-// replay; and the instructions screen, which only leads on.
+// replay; and the instructions screen, where the child chooses her client and goes on.
 
 #include "Title.h"
+
+#include <iterator>
+#include <string>
+
 #include "Album.h"
 #include "promo/Promo.h"
+#include "shell/Clients.h"
 #include "shell/Game.h"
 #include "shell/GameRoot.h"
 
@@ -26,6 +31,35 @@ void wireLeadOn(GameRoot& root, const char* button, const char* key, Screen next
     });
   }
   root.wireRollOver(button);
+}
+
+// The portraits of the clients, client 1 first; frame 2 marks the chosen one.
+constexpr const char* kPortraits[] = {"client1But", "client2But", "client3But"};
+static_assert(std::size(kPortraits) == kClientCount);
+constexpr int kPortraitWaiting = 1;
+constexpr int kPortraitChosen = 2;
+
+void showChosenPortrait(GameRoot& root) {
+  for (int n = 1; n <= kClientCount; ++n)
+    root.showFrame(kPortraits[n - 1], n == chosenClient(root) ? kPortraitChosen : kPortraitWaiting);
+}
+
+// One tap on a portrait chooses her: the frame shows it, and she answers in her own voice.
+void wirePortraits(GameRoot& root) {
+  for (int n = 1; n <= kClientCount; ++n) {
+    if (Clip* b = root.find(kPortraits[n - 1])) {
+      b->buttonMode = true;
+      b->mouseChildren = false;
+      b->addHandler(PointerEventType::Click, "chooseClient", [&root, n](const PointerEvent&) {
+        chooseClient(root, n);
+        showChosenPortrait(root);
+        root.forecastChanged();  // the washing screen ahead now shows her drawings
+        root.sound().answersound(std::string("giggle").append(clientVoiceSuffix(root, "giggle")));
+      });
+    }
+    root.wireRollOver(kPortraits[n - 1]);
+  }
+  showChosenPortrait(root);
 }
 
 // The first start of a run sets the defaults that the start feed and the ads may change later;
@@ -131,6 +165,7 @@ void instructionsEntry(GameRoot& root) {
   root.setVisible("progressBar", false);
   root.setVisible("loadedholder", false);
   root.wireMoreGames();
+  wirePortraits(root);
   wireLeadOn(root, "goBut", "goButgame", Screen::Washing);
 }
 

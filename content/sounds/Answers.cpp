@@ -26,20 +26,22 @@ struct Syllable {
   double at, length, fromHz, toHz, gain, breath;
 };
 
+// `pitch` scales every syllable's pitch, its vowel and its breath with it: the same answer in another
+// girl's voice (1 is the first client's).
 template <size_t N>
-Pcm speak(const std::array<Syllable, N>& syllables, double seconds, uint32_t seed) {
+Pcm speak(const std::array<Syllable, N>& syllables, double seconds, uint32_t seed, double pitch) {
   Track track(framesFor(seconds));
   Noise noise(seed);
   for (const Syllable& s : syllables) {
-    Svf vowel(1100.0, 1.2);
-    Svf air(1800.0, 0.8);
+    Svf vowel(1100.0 * pitch, 1.2);
+    Svf air(1800.0 * pitch, 0.8);
     const size_t start = framesFor(s.at);
     const size_t length = framesFor(s.length);
     double phase = 0.0;
     for (size_t i = 0; i < length; ++i) {
       const double t = static_cast<double>(i) / kRate;
       const double k = t / s.length;
-      const double hz = s.fromHz * std::pow(s.toHz / s.fromHz, k);
+      const double hz = pitch * s.fromHz * std::pow(s.toHz / s.fromHz, k);
       phase += kTwoPi * hz / kRate;
       const double env = hump(t, s.length);
       const double tone = vowel.process(voiced(phase)).band + 0.35 * voiced(phase);
@@ -69,42 +71,42 @@ void chime(Track& track, double at, double hz, double gain, double pan) {
 }  // namespace
 
 // A giggle: four quick "hee"s, each a little lower than the one before.
-Pcm giggle() {
+Pcm giggle(double pitch) {
   constexpr std::array kHee{
       Syllable{0.00, 0.10, 620.0, 560.0, 1.0, 0.3},
       Syllable{0.12, 0.10, 590.0, 530.0, 0.9, 0.3},
       Syllable{0.24, 0.10, 560.0, 500.0, 0.8, 0.3},
       Syllable{0.36, 0.14, 540.0, 440.0, 0.7, 0.35},
   };
-  return speak(kHee, 0.55, 0x61661eu);
+  return speak(kHee, 0.55, 0x61661eu, pitch);
 }
 
 // A gasp: a quick breath in with a little "oh" rising out of it.
-Pcm gasp() {
+Pcm gasp(double pitch) {
   constexpr std::array kOh{
       Syllable{0.00, 0.16, 300.0, 300.0, 0.0, 1.0},
       Syllable{0.08, 0.24, 420.0, 640.0, 0.9, 0.5},
   };
-  return speak(kOh, 0.36, 0x9a5bu);
+  return speak(kOh, 0.36, 0x9a5bu, pitch);
 }
 
 // A splutter: water in her face, "pff-pff-brr", breathy bursts over a low lip buzz.
-Pcm splutter() {
+Pcm splutter(double pitch) {
   constexpr std::array kPff{
       Syllable{0.00, 0.08, 260.0, 240.0, 0.4, 1.4},
       Syllable{0.10, 0.08, 250.0, 230.0, 0.4, 1.4},
       Syllable{0.21, 0.22, 180.0, 150.0, 0.8, 0.9},
   };
-  return speak(kPff, 0.46, 0x5b1u);
+  return speak(kPff, 0.46, 0x5b1u, pitch);
 }
 
 // A happy "mm-hm": two hummed notes, the second one up.
-Pcm happyHum() {
+Pcm happyHum(double pitch) {
   constexpr std::array kMm{
       Syllable{0.00, 0.22, 330.0, 350.0, 0.9, 0.05},
       Syllable{0.22, 0.28, 390.0, 440.0, 1.0, 0.05},
   };
-  return speak(kMm, 0.52, 0x3d3u);
+  return speak(kMm, 0.52, 0x3d3u, pitch);
 }
 
 // A sparkle: a quick run up the notes of the C major chord on a little bell.

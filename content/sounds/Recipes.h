@@ -14,11 +14,13 @@ Pcm towelRub();      // "towel"
 Pcm showerSplash();  // "shower"
 Pcm dryerHum();      // "dryer": loops
 
-// The client's answers (Answers.cpp).
-Pcm giggle();        // "giggle"
-Pcm gasp();          // "gasp"
-Pcm splutter();      // "splutter"
-Pcm happyHum();      // "mm"
+// The client's answers (Answers.cpp), at `pitch` times the first client's voice.
+inline constexpr double kLowVoice = 0.84;   // "-low": the second client's voice
+inline constexpr double kHighVoice = 1.14;  // "-high": the third client's voice
+Pcm giggle(double pitch = 1);    // "giggle", "giggle-low", "giggle-high"
+Pcm gasp(double pitch = 1);      // "gasp" ...
+Pcm splutter(double pitch = 1);  // "splutter" ...
+Pcm happyHum(double pitch = 1);  // "mm" ...
 Pcm sparkle();       // "sparkle"
 Pcm dye1();          // "dye1" .. "dye6": each colour's own drop
 Pcm dye2();

@@ -88,7 +88,7 @@ void Clip::enterFrame(int frame) {
       if (existing && existing->parent_ == this) {
         applyMotion(i, *existing);
       } else {
-        existing = library_.instantiate(placements[i]);
+        existing = library_.instantiate(placements[i], recolour_);
         if (!existing) continue;
         applyMotion(i, *existing);
         insertTimelineChild(i, existing);

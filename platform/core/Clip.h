@@ -151,8 +151,13 @@ class Clip : public std::enable_shared_from_this<Clip> {
   /// Runs this clip's handlers for the event (a snapshot: handlers added meanwhile wait).
   void dispatch(const PointerEvent& event);
 
+  /// The colours this clip's timeline draws its drawings with (Library::setSymbolRecolour);
+  /// null: the files' own.
+  const Recolour* recolour() const { return recolour_; }
+
   // Used by the library when it builds instances.
   void initShape(const Art* art) { art_ = art; }
+  void setRecolour(const Recolour* recolour) { recolour_ = recolour; }
   void initText(std::string text, const TextStyle& style) {
     text_ = std::move(text);
     textStyle_ = style;
@@ -183,6 +188,7 @@ class Clip : public std::enable_shared_from_this<Clip> {
   std::weak_ptr<Clip> mask_;
   int maskOf_ = 0;
   const Art* art_ = nullptr;
+  const Recolour* recolour_ = nullptr;
   std::string text_;
   TextStyle textStyle_;
   std::shared_ptr<const Bitmap> bitmap_;

@@ -52,8 +52,9 @@ struct Walk {
   }
 
   // A new instance of `s` showing `frame`, placed in the walked instance by `toRoot`.
+  // `recolour`: the colours the instance draws with (Library::setSymbolRecolour).
   void symbolAt(const Symbol& s, int frame, const Transform& toRoot, double alpha, const Path& path,
-                const Clip* live = nullptr) {
+                const Recolour* recolour, const Clip* live = nullptr) {
     if (std::find(holders.begin(), holders.end(), &s) != holders.end()) return;
     holders.push_back(&s);
     for (const Placement& p : s.placements) {
@@ -66,7 +67,7 @@ struct Walk {
       if (!(a > 0)) continue;
       Transform t = toRoot * e.place.value_or(Transform{placed.scaleX, placed.scaleY, placed.x, placed.y});
       if (p.kind != Placement::Kind::Child) {
-        drawing(p.art, p.kind == Placement::Kind::Text ? p.text : std::string(), p.textStyle, t);
+        drawing(library.recolouredArt(p.art, recolour), p.kind == Placement::Kind::Text ? p.text : std::string(), p.textStyle, t);
         continue;
       }
       const Symbol* child = library.symbol(p.symbol);
@@ -78,7 +79,8 @@ struct Walk {
         continue;
       }
       int childFrame = e.frame > 0 ? e.frame : p.follow ? frame : 1;
-      symbolAt(*child, std::clamp(childFrame, 1, child->frames), t, a, at);
+      const Recolour* own = library.symbolRecolour(p.symbol);
+      symbolAt(*child, std::clamp(childFrame, 1, child->frames), t, a, at, own ? own : recolour);
     }
     holders.pop_back();
   }
@@ -95,7 +97,7 @@ struct Walk {
     Transform t = toParent * e.place.value_or(Transform{own.scaleX, own.scaleY, own.x, own.y});
     if (e.frame > 0 && c.symbol() && std::clamp(e.frame, 1, c.totalFrames()) != c.currentFrame()) {
       // Sent to another frame: what it shows there, as a new instance would show it.
-      symbolAt(*c.symbol(), std::clamp(e.frame, 1, c.totalFrames()), t, a, path);
+      symbolAt(*c.symbol(), std::clamp(e.frame, 1, c.totalFrames()), t, a, path, c.recolour());
       return;
     }
     drawing(c.art(), c.kind() == Clip::Kind::Text ? c.text() : std::string(), c.textStyle(), t);
@@ -125,7 +127,7 @@ ScreenDrawings screenDrawings(const Library& library, std::string_view symbol, i
   Walk walk{library, changes, {}, {}};
   const Symbol* s = library.symbol(symbol);
   if (live && live->symbol() != s) live = nullptr;
-  if (s && frame >= 1 && frame <= s->frames) walk.symbolAt(*s, frame, Transform{}, 1, Path{}, live);
+  if (s && frame >= 1 && frame <= s->frames) walk.symbolAt(*s, frame, Transform{}, 1, Path{}, library.symbolRecolour(symbol), live);
   return std::move(walk.out);
 }
 

@@ -5,18 +5,35 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Geometry.h"
 
 namespace plum {
 
+/// Colours of a drawing's file drawn as others: each "#RRGGBB" written in the file as `from`
+/// (in either case) is drawn as `to`. A client's own skin, hair and eyes on the figure's drawings.
+struct Recolour {
+  struct Swap {
+    unsigned from, to;  // 0xRRGGBB
+  };
+  std::string name;  // tells one recolouring from another where a text must name it
+  std::vector<Swap> swaps;
+};
+
+/// The text of a drawing's file with `recolour`'s colours swapped (each colour swapped once,
+/// never swapped again by a later swap).
+std::string recoloured(std::string_view svg, const Recolour& recolour);
+
 /// A vector drawing: its source file (relative to the art folder) and the rectangle it covers in
-/// the coordinates of the symbol that places it.
+/// the coordinates of the symbol that places it. A recoloured drawing is a record of its own (the
+/// rasters of one client are never those of another), drawn from the same file.
 struct Art {
   int id = 0;
   std::string src;
   Rect bounds;
+  const Recolour* recolour = nullptr;  // null: the file's own colours
 };
 
 /// Values that a motion key sets; unset fields keep the placement's own.

@@ -93,7 +93,9 @@ RsvgHandle* ArtRasteriser::handle(const Art& art) {
   gchar* bytes = nullptr;
   gsize length = 0;
   if (g_file_get_contents(path.c_str(), &bytes, &length, &error)) {
-    std::string_view text(bytes, length);
+    // A client's drawing is her colours swapped into the file's text before it is parsed.
+    std::string own = art.recolour ? recoloured(std::string_view(bytes, length), *art.recolour) : std::string();
+    std::string_view text = art.recolour ? std::string_view(own) : std::string_view(bytes, length);
     // Whether it sets text is read from the file itself; the parsed handle does not tell.
     d.setsText = text.find("<text") != std::string_view::npos;
     d.blurReach = blurReachOf(text);
@@ -147,7 +149,8 @@ bool ArtRasteriser::drawInBands(const Art& art, double reach, double scaleX, dou
   gchar* bytes = nullptr;
   gsize length = 0;
   if (!g_file_get_contents(path.c_str(), &bytes, &length, nullptr)) return false;
-  std::string folded = foldLeafOpacity(std::string_view(bytes, length));
+  std::string folded = art.recolour ? foldLeafOpacity(recoloured(std::string_view(bytes, length), *art.recolour))
+                                     : foldLeafOpacity(std::string_view(bytes, length));
   g_free(bytes);
   GFile* base = g_file_new_for_path(path.c_str());
   cairo_surface_flush(raster);

@@ -35,6 +35,21 @@ std::string textDetail(const std::string& text, const TextStyle& s) {
   return head + text;
 }
 
+// How the page names a drawing: its file, and for a recoloured one its swaps after a "#"
+// ("figure/head/head_calm.svg#F2C9A0:8D5A3C,E0AE82:6E4027"), which the page applies to the
+// file's text before the browser draws it.
+std::string pageSource(const Art& art) {
+  if (!art.recolour) return art.src;
+  std::string source = art.src + "#";
+  char swap[16];
+  for (size_t i = 0; i < art.recolour->swaps.size(); ++i) {
+    const auto& s = art.recolour->swaps[i];
+    std::snprintf(swap, sizeof swap, "%s%06X:%06X", i ? "," : "", s.from & 0xFFFFFFu, s.to & 0xFFFFFFu);
+    source += swap;
+  }
+  return source;
+}
+
 double safeTextSize(double size) { return std::isfinite(size) ? std::clamp(size, 1.0, 1000.0) : 24; }
 double safeWidth(double width) { return width > 0 && std::isfinite(width) ? std::min(width, 1e6) : 0; }
 
@@ -217,7 +232,7 @@ int WebRenderer::textLines(const std::string& text, const TextStyle& style) cons
 }
 
 void WebRenderer::prefetch(const Clip& clip) {
-  if (const Art* art = clip.art()) pw_art_prefetch(art->src.c_str());
+  if (const Art* art = clip.art()) pw_art_prefetch(pageSource(*art).c_str());
   for (auto& child : clip.children()) prefetch(*child);
 }
 
@@ -434,7 +449,8 @@ const Raster* WebRenderer::artRaster(const Art& art, double sx, double sy, const
   if (!chain.empty()) return filtered(key, artRaster(art, sx, sy, FilterChain{}), chain);
   // A drawing still loading is asked for again next frame (or next slice); a slice starts
   // only a few loads at a time, a frame every one it needs.
-  int state = pw_art_state(art.src.c_str(), preparing_ ? kPrepareLoads : 0);
+  const std::string source = pageSource(art);
+  int state = pw_art_state(source.c_str(), preparing_ ? kPrepareLoads : 0);
   if (state == 0) {
     loadsLeft_ = true;
     return nullptr;
@@ -449,7 +465,7 @@ const Raster* WebRenderer::artRaster(const Art& art, double sx, double sy, const
       return nullptr;
     }
   } else if (state > 0) {
-    canvas = pw_art(art.src.c_str(), art.bounds.width, art.bounds.height, sx, sy);
+    canvas = pw_art(source.c_str(), art.bounds.width, art.bounds.height, sx, sy);
   }
   if (canvas == 0) return nullptr;
   made(stats_.drawingsRasterised);
@@ -473,7 +489,7 @@ int WebRenderer::artBand(const std::string& key, const Art& art, double sx, doub
   int rows = std::max(1, int(kBandPixels / std::max(width, 1)));
   int top = band_.nextRow, bottom = std::min(height, top + rows);
   if (band_.canvas <= 0 ||
-      !pw_art_band(band_.canvas, art.src.c_str(), art.bounds.width, art.bounds.height, sx, sy, top, bottom)) {
+      !pw_art_band(band_.canvas, pageSource(art).c_str(), art.bounds.width, art.bounds.height, sx, sy, top, bottom)) {
     pw_release(band_.canvas);
     band_ = Band{};
     return -1;

@@ -122,10 +122,40 @@ mergeInto(LibraryManager.library, {
       if (e) return e;
       e = PW.images[src] = {img: new Image(), state: 0};
       PW.loading++;
-      e.img.onload = function() { e.state = 1; PW.loading--; };
-      e.img.onerror = function() { e.state = -1; PW.loading--; };
+      // A made file's address is let go once the image has it.
+      var done = function(state) {
+        if (e.blob) URL.revokeObjectURL(e.blob);
+        e.blob = null;
+        e.state = state;
+        PW.loading--;
+      };
+      e.img.onload = function() { done(1); };
+      e.img.onerror = function() { done(-1); };
       e.img.decoding = 'async';
-      e.img.src = 'art/' + src.split('/').map(encodeURIComponent).join('/');
+      var hash = src.indexOf('#');
+      var url = 'art/' + (hash < 0 ? src : src.slice(0, hash)).split('/').map(encodeURIComponent).join('/');
+      if (hash < 0) {
+        e.img.src = url;
+        return e;
+      }
+      // A client's drawing: the file's text with her colours swapped in, each colour once.
+      var swaps = {};
+      src.slice(hash + 1).split(',').forEach(function(pair) {
+        var p = pair.split(':');
+        if (p.length === 2) swaps[p[0].toUpperCase()] = '#' + p[1];
+      });
+      fetch(url, {credentials: 'omit'}).then(function(resp) {
+        if (!resp.ok) throw new Error('status ' + resp.status);
+        return resp.text();
+      }).then(function(text) {
+        text = text.replace(/#([0-9a-fA-F]{6})(?![0-9a-fA-F])/g, function(all, hex) {
+          return swaps[hex.toUpperCase()] || all;
+        });
+        e.blob = URL.createObjectURL(new Blob([text], {type: 'image/svg+xml'}));
+        e.img.src = e.blob;
+      }).catch(function() {
+        if (e.state === 0) { e.state = -1; PW.loading--; }
+      });
       return e;
     },
     // Sound: one context, made on the first tap (browsers start sound only after a gesture).

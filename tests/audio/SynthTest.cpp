@@ -29,6 +29,11 @@ constexpr Expected kSounds[] = {
     {"shower", 1.3, 1.7, false, 4500.0},  {"dryer", 0.9, 1.1, true, 2000.0},
     {"giggle", 0.5, 0.6, false, 2000.0},  {"gasp", 0.3, 0.4, false, 2500.0},
     {"splutter", 0.4, 0.5, false, 2500.0}, {"mm", 0.45, 0.6, false, 1500.0},
+    // The other two clients' voices: the same answers, lower and higher.
+    {"giggle-low", 0.5, 0.6, false, 2000.0},  {"gasp-low", 0.3, 0.4, false, 2500.0},
+    {"splutter-low", 0.4, 0.5, false, 2500.0}, {"mm-low", 0.45, 0.6, false, 1500.0},
+    {"giggle-high", 0.5, 0.6, false, 2000.0},  {"gasp-high", 0.3, 0.4, false, 2500.0},
+    {"splutter-high", 0.4, 0.5, false, 2500.0}, {"mm-high", 0.45, 0.6, false, 1500.0},
     {"sparkle", 0.7, 0.8, false, 2500.0}, {"dye1", 0.65, 0.75, false, 2500.0},
     {"dye2", 0.65, 0.75, false, 2500.0},  {"dye3", 0.65, 0.75, false, 2500.0},
     {"dye4", 0.65, 0.75, false, 2500.0},  {"dye5", 0.65, 0.75, false, 2500.0},
@@ -162,12 +167,28 @@ TEST_P(EverySound, HasNoClicksAnywhere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, EverySound, ::testing::ValuesIn(kSounds),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) {
+                           std::string name(info.param.name);
+                           std::replace(name.begin(), name.end(), '-', '_');  // "giggle-low"
+                           return name;
+                         });
 
 TEST(Synth, NamesEverySoundInOrder) {
   std::vector<std::string_view> expected;
   for (const Expected& e : kSounds) expected.push_back(e.name);
   EXPECT_EQ(soundNames(), expected);
+}
+
+// Each client's voice is her own: every answer of the low voice sits lower than the first
+// client's, every one of the high voice higher.
+TEST(Synth, TheClientsVoicesDifferInPitch) {
+  for (const char* answer : {"giggle", "gasp", "splutter", "mm"}) {
+    const double first = meanFrequencyHz(sound(answer));
+    const double low = meanFrequencyHz(sound(std::string(answer) + "-low"));
+    const double high = meanFrequencyHz(sound(std::string(answer) + "-high"));
+    EXPECT_LT(low, first * 0.95) << answer << ": low " << low << " Hz, first " << first << " Hz";
+    EXPECT_GT(high, first * 1.05) << answer << ": high " << high << " Hz, first " << first << " Hz";
+  }
 }
 
 TEST(Synth, UnknownNamesGiveAnEmptySound) {

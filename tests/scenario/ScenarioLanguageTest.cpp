@@ -148,6 +148,20 @@ TEST_F(ScenarioFileTest, PixelCommandsRunOrAreReportedAsSkipped) {
   }
 }
 
+// The saved picture's pixel is read from the file offered to the save dialog: a check that fails
+// plainly when nothing was saved, and is skipped like every pixel check where there are none.
+TEST_F(ScenarioFileTest, TheSavedPicturesPixelIsAPixelCheck) {
+  std::ostringstream out;
+  int status = runScenarios({write("saved.scn", "start\nexpect screen 1\nexpect saved-pixel 0 0 FF00FF\n")}, out);
+  if (kScenarioPixels) {
+    EXPECT_EQ(status, 1) << out.str();
+    EXPECT_NE(out.str().find(":3: expected a saved picture, got nothing saved"), std::string::npos) << out.str();
+  } else {
+    EXPECT_EQ(status, 0) << out.str();
+    EXPECT_NE(out.str().find(":3: skipped: no pixels on this build"), std::string::npos) << out.str();
+  }
+}
+
 // A run that saves often holds the last picture's bytes only: the checks read no other. How
 // many were saved, and each one's size and name, are still known.
 TEST(ScenarioRunnerTest, OnlyTheLastSavedPictureKeepsItsBytes) {

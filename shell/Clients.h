@@ -1,0 +1,64 @@
+#pragma once
+// The three clients the child may choose on the instructions screen. Each is the same figure,
+// with the same tree of named clips and the same drawings, drawn in her own colours: her skin
+// and its shade, her natural hair, brows, lips and eyes, swapped into the drawings' files as
+// they are drawn (Recolour, platform/core/Symbol.h). The first client is drawn in the files' own
+// colours and is the default of every run; the choice holds until the child makes another.
+
+#include <array>
+#include <string_view>
+
+namespace plum {
+
+class GameRoot;
+class Library;
+struct Recolour;
+
+/// One client's look and voice; colours 0xRRGGBB.
+struct Client {
+  const char* name;
+  unsigned skin, skinShade, skinLine;    // skin, its shade, the soft lines of nose and ears
+  unsigned hair, hairLight;              // natural hair and its highlight
+  unsigned brow;
+  unsigned lip, lipLine;                 // her own lips, before any lip colour
+  unsigned iris, irisRim;                // her own eyes, before any lens colour
+  std::string_view voice;                // added to her voice sounds' names ("giggle" + voice)
+};
+
+/// The clients, the first being the one the drawings are drawn for.
+inline constexpr std::array<Client, 3> kClients{{
+    {"Mina", 0xF2C9A0, 0xE0AE82, 0xCF9467, 0x8B5A2B, 0xB07A45, 0x6B4226, 0xE89C92, 0xA5575A, 0x8A5530, 0x5C3418, ""},
+    // Deep brown skin; her dark hair is kept a little off black, so that every dye still shows.
+    {"Ayo", 0x9A6442, 0x80502F, 0x5E3520, 0x563625, 0x7A5238, 0x2E1C14, 0xB96C6C, 0x7A383E, 0x4A2C18, 0x2A180C,
+     "-low"},
+    // A warm medium tone, auburn hair and green eyes.
+    {"Lucia", 0xD9A272, 0xC2875A, 0xA66A3E, 0xA4471F, 0xC9683A, 0x7A3218, 0xD9877E, 0x9A4C4A, 0x4F8A3C, 0x2F5A22,
+     "-high"},
+}};
+inline constexpr int kClientCount = int(kClients.size());
+
+/// The symbols drawn in the chosen client's colours: the figure and the washing figure.
+inline constexpr const char* kClientSymbols[] = {"ClientFigure", "WashingFigure"};
+/// The portrait of client n (1..3) on the instructions screen: "ClientPortrait1" ...
+inline constexpr const char* kClientPortraitSymbols[] = {"ClientPortrait1", "ClientPortrait2", "ClientPortrait3"};
+
+/// The recolouring of client `n` (1..3): the swaps from the first client's colours to hers.
+/// None for the first client, who is drawn in the files' own colours.
+Recolour clientRecolour(int n);
+
+/// Registers the clients' recolourings with the library, the portraits in their clients'
+/// colours, and the default client (the first) as the chosen one. Run once, at launch.
+void registerClients(GameRoot& root);
+
+/// Makes client `n` the chosen one: the figures made from now on are drawn in her colours and
+/// speak with her voice. A number outside 1..3 chooses the first.
+void chooseClient(GameRoot& root, int n);
+
+/// The chosen client (1..3).
+int chosenClient(const GameRoot& root);
+
+/// What the chosen client's voice adds to the name of the voice sound `sound` ("giggle", "gasp",
+/// "splutter", "mm"): "-low" makes "giggle-low". Empty for the first client and for other sounds.
+std::string_view clientVoiceSuffix(const GameRoot& root, std::string_view sound);
+
+}  // namespace plum
