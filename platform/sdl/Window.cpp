@@ -1,6 +1,7 @@
 #include "Window.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 
 #include "platform/render/RasterMemory.h"
@@ -46,12 +47,15 @@ bool surfaceHasEveryPixel(SDL_Window* window) {
 // that nothing the game opens later inherits it. (Other threads may be reading the environment
 // by now, fontconfig's and the sound worker's. The game changes its environment nowhere else, so
 // this is the C library's first addition, which copies the list and frees none; the removal
-// shifts the list in place. A reader never meets freed memory.)
+// shifts the list in place. A reader never meets freed memory. A second addition would grow the
+// copied list and free the old one under such a reader, so only the process's first start of
+// video does it: a window opened again later, as tests do, reads the table.)
 bool startVideo() {
-  const bool ownTable = SDL_getenv("XCOMPOSEFILE") != nullptr;
-  if (!ownTable) setenv("XCOMPOSEFILE", "/dev/null", 1);
+  static bool firstStart = true;
+  const bool leaveAlone = !std::exchange(firstStart, false) || SDL_getenv("XCOMPOSEFILE") != nullptr;
+  if (!leaveAlone) setenv("XCOMPOSEFILE", "/dev/null", 1);
   const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-  if (!ownTable) unsetenv("XCOMPOSEFILE");
+  if (!leaveAlone) unsetenv("XCOMPOSEFILE");
   return started;
 }
 
