@@ -34,6 +34,7 @@ struct Renderer::Frame {
   size_t painted = 0;                       // paints made so far
   const Clip* cover = nullptr;              // the drawing that hides everything painted before it
   bool beforeCover = false;                 // still walking what the cover hides: nothing is made
+  double soft = 1;                          // rasters made at this fraction of their scale
 };
 
 namespace {
@@ -119,7 +120,7 @@ bool Renderer::Layer::operator==(const Layer& o) const {
     return a.sx == b.sx && a.sy == b.sy && a.tx == b.tx && a.ty == b.ty;
   };
   return root == o.root && same(parentToDevice, o.parentToDevice) && same(stageToDevice, o.stageToDevice) &&
-         area == o.area && over == o.over;
+         area == o.area && over == o.over && alpha == o.alpha && soft == o.soft;
 }
 
 namespace {
@@ -136,10 +137,18 @@ PixelRect wholePixelsOf(const Rect& r) {
 
 std::vector<Renderer::Layer> Renderer::screenLayers(const Clip& root, const Clip* overlay, const StageFit& fit) {
   std::vector<Layer> layers;
-  if (fit.hasMargins())
-    if (const Clip* backdrop = screenBackdrop(root))
-      for (const Rect& margin : fit.margins())
-        if (!margin.empty()) layers.push_back({backdrop, fit.coverToDevice, fit.coverToDevice, wholePixelsOf(margin)});
+  if (fit.hasMargins()) {
+    const std::vector<MarginDrawing> drawings = marginDrawings(root);
+    for (const Rect& margin : fit.margins()) {
+      if (margin.empty()) continue;
+      bool first = true;
+      for (const MarginDrawing& d : drawings) {
+        layers.push_back({d.clip, fit.coverToDevice * d.parentToRoot, fit.coverToDevice, wholePixelsOf(margin), !first,
+                          d.alpha, kMarginSoftness});
+        first = false;
+      }
+    }
+  }
   layers.push_back({&root, fit.stageToDevice, fit.stageToDevice, wholePixelsOf(fit.area)});
   if (overlay) {
     const Transform stretched = exactFit(fit.width, fit.height);
@@ -172,15 +181,17 @@ const std::vector<PixelRect>& Renderer::renderFrame(const std::vector<Layer>& gi
     const Layer& l = layers[i];
     firstPaint[i] = paints.size();
     if (!drawable(l)) continue;
-    covers[i] = findCover(*l.root, l.parentToDevice, l.stageToDevice, l.area);
+    // A softened layer is stretched, never at whole pixels: nothing in it can be a cover.
+    if (l.soft >= 1) covers[i] = findCover(*l.root, l.parentToDevice, l.stageToDevice, l.area);
     Frame noting;
+    noting.soft = l.soft;
     noting.cover = covers[i];
     noting.beforeCover = covers[i] != nullptr;
     noting.stageToDevice = l.stageToDevice;
     noting.cull = {double(l.area.x), double(l.area.y), double(l.area.width), double(l.area.height)};
     noting.clipNow = l.area;
     noting.paints = &paints;
-    drawClip(noting, *l.root, l.parentToDevice, 1, FilterChain{}, false);
+    drawClip(noting, *l.root, l.parentToDevice, l.alpha, FilterChain{}, false);
   }
   firstPaint[layers.size()] = paints.size();
   bool sameFrame = lastTarget_ == target && lastWidth_ == width && lastHeight_ == height && lastLayers_ == layers;
@@ -201,6 +212,7 @@ const std::vector<PixelRect>& Renderer::renderFrame(const std::vector<Layer>& gi
       f.cover = covers[i];
       f.beforeCover = covers[i] != nullptr;
       f.stageToDevice = l.stageToDevice;
+      f.soft = l.soft;
       f.cull = {double(l.area.x), double(l.area.y), double(l.area.width), double(l.area.height)};
       f.clipNow = l.area;
       cairo_save(cr);
@@ -221,7 +233,7 @@ const std::vector<PixelRect>& Renderer::renderFrame(const std::vector<Layer>& gi
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         cleared = true;
       }
-      if (drawable(l)) drawClip(f, *l.root, l.parentToDevice, 1, FilterChain{}, false);
+      if (drawable(l)) drawClip(f, *l.root, l.parentToDevice, l.alpha, FilterChain{}, false);
       cairo_restore(cr);
     }
     // Pixels no layer beneath takes in (a target larger than the layers) are white.
@@ -264,12 +276,19 @@ Bitmap Renderer::renderToBitmap(const std::vector<Layer>& layers, int width, int
     cairo_t* cr = cairo_create(s);
     cairo_rectangle(cr, area.x, area.y, area.width, area.height);
     cairo_clip(cr);
+    // A layer not drawn over what lies beneath lies over white, as in the window: the margins'
+    // backdrop, drawn at less than full alpha, is washed with it.
+    if (!l.over && l.alpha < 1) {
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_paint(cr);
+    }
     Frame f;
     f.cr = cr;
     f.stageToDevice = l.stageToDevice;
+    f.soft = l.soft;
     f.cull = {double(area.x), double(area.y), double(area.width), double(area.height)};
     if (drawsThrough(l.parentToDevice) && drawsThrough(l.stageToDevice))
-      drawClip(f, *l.root, l.parentToDevice, 1, FilterChain{}, false);
+      drawClip(f, *l.root, l.parentToDevice, l.alpha, FilterChain{}, false);
     cairo_destroy(cr);
   }
   cairo_surface_destroy(s);
@@ -372,7 +391,8 @@ void Renderer::prepareItems(Queued& q) {
       if (coversStage(d.toRoot.apply(d.art->bounds))) {
         const Transform cover = fit.coverToDevice * d.toRoot;
         const Point coverScale = rasterScales(fit.coverToDevice, cover);
-        if (isFinite(cover) && !rasters_.refused) artRaster(*d.art, coverScale.x, coverScale.y, none);
+        if (isFinite(cover) && !rasters_.refused)
+          artRaster(*d.art, coverScale.x * kMarginSoftness, coverScale.y * kMarginSoftness, none);
       }
     }
     if (!d.art && !d.text.empty()) textRaster(d.text, d.textStyle, scale.x, scale.y, none);
@@ -521,6 +541,8 @@ void Renderer::drawOwnContent(Frame& f, const Clip& c, const Transform& t, doubl
   if (const Art* art = c.art()) {
     if (t.apply(art->bounds).overlaps(f.cull)) {
       Point scale = rasterScales(f.stageToDevice, t);
+      scale.x *= f.soft;
+      scale.y *= f.soft;
       const Raster* r = artRaster(*art, scale.x, scale.y, chain);
       // Packed, it is painted from its runs at whole pixels; at a scale it is opened for good.
       if (r && r->packed && !atWholePixels(*r, t)) r = openPacked(artKey(*art, scale.x, scale.y, chain), chain);
@@ -667,6 +689,8 @@ void Renderer::composite(Frame& f, const Raster& raster, const Transform& t, dou
     cairo_pattern_set_matrix(p, &at);
     // Set explicitly: cairo's default filter for scaled patterns is several times slower.
     cairo_pattern_set_filter(p, unit ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    // Stretched many times over, a softened raster's edge would fade out over several pixels.
+    if (f.soft < 1) cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
     cairo_set_source(f.cr, p);
     if (alpha < 1)
       cairo_paint_with_alpha(f.cr, alpha);
