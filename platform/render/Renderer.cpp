@@ -386,8 +386,9 @@ void Renderer::prepareItems(Queued& q) {
     if (!isFinite(t) || t.sx == 0 || t.sy == 0) continue;
     Point scale = rasterScales(stageToDevice, t);
     if (d.art && t.apply(d.art->bounds).overlaps(cull)) artRaster(*d.art, scale.x, scale.y, none);
-    // The screen's backdrop, the lowest drawing over the whole stage, fills the margins too.
-    if (q.next == 0 && d.art && fit.hasMargins()) {
+    // A drawing over the whole stage (the screen's backdrop, the figure's, the gate's progress
+    // screen) fills the margins too, softened.
+    if (d.art && fit.hasMargins()) {
       if (coversStage(d.toRoot.apply(d.art->bounds))) {
         const Transform cover = fit.coverToDevice * d.toRoot;
         const Point coverScale = rasterScales(fit.coverToDevice, cover);
