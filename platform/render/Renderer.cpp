@@ -181,7 +181,7 @@ const std::vector<PixelRect>& Renderer::renderFrame(const std::vector<Layer>& gi
     const Layer& l = layers[i];
     firstPaint[i] = paints.size();
     if (!drawable(l)) continue;
-    // A softened layer is stretched, never at whole pixels: nothing in it can be a cover.
+    // A softened layer looks for no cover: that would make its drawings' rasters unsoftened.
     if (l.soft >= 1) covers[i] = findCover(*l.root, l.parentToDevice, l.stageToDevice, l.area);
     Frame noting;
     noting.soft = l.soft;
@@ -542,9 +542,8 @@ void Renderer::drawOwnContent(Frame& f, const Clip& c, const Transform& t, doubl
   if (const Art* art = c.art()) {
     if (t.apply(art->bounds).overlaps(f.cull)) {
       Point scale = rasterScales(f.stageToDevice, t);
-      scale.x *= f.soft;
-      scale.y *= f.soft;
-      const Raster* r = artRaster(*art, scale.x, scale.y, chain);
+      const Raster* r = f.soft < 1 ? softRaster(*art, scale.x, scale.y, f.soft, chain, t, f.clipNow)
+                                   : artRaster(*art, scale.x, scale.y, chain);
       // Packed, it is painted from its runs at whole pixels; at a scale it is opened for good.
       if (r && r->packed && !atWholePixels(*r, t)) r = openPacked(artKey(*art, scale.x, scale.y, chain), chain);
       if (r) composite(f, *r, t, alpha);
@@ -690,8 +689,6 @@ void Renderer::composite(Frame& f, const Raster& raster, const Transform& t, dou
     cairo_pattern_set_matrix(p, &at);
     // Set explicitly: cairo's default filter for scaled patterns is several times slower.
     cairo_pattern_set_filter(p, unit ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
-    // Stretched many times over, a softened raster's edge would fade out over several pixels.
-    if (f.soft < 1) cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
     cairo_set_source(f.cr, p);
     if (alpha < 1)
       cairo_paint_with_alpha(f.cr, alpha);
@@ -811,6 +808,56 @@ const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
     ++stats_.rastersFiltered;
   }
   return cache_->insert(std::move(key), chain, std::move(filtered), {}, use_);
+}
+
+const Raster* Renderer::softRaster(const Art& art, double scaleX, double scaleY, double soft,
+                                   const FilterChain& chain, const Transform& t, const PixelRect& area) {
+  if (!(scaleX > 0) || !(scaleY > 0) || !(soft > 0)) return nullptr;
+  const Raster* small = artRaster(art, scaleX * soft, scaleY * soft, chain);
+  if (small && small->packed) small = openPacked(artKey(art, scaleX * soft, scaleY * soft, chain), chain);
+  if (!small || small->drawsNothing()) return small;
+  // The stretched raster at (scaleX, scaleY), kept only over `area` (a margin): its pixels there
+  // are found by where it lands at whole pixels, as composite() puts it.
+  Raster made;
+  made.originX = small->originX;
+  made.originY = small->originY;
+  made.scaleX = scaleX;
+  made.scaleY = scaleY;
+  const double kx = scaleX / small->scaleX, ky = scaleY / small->scaleY;
+  made.width = std::max(1, int(std::ceil(small->width * kx)));
+  made.height = std::max(1, int(std::ceil(small->height * ky)));
+  const int dx = int(std::round(t.tx + t.sx * made.originX)), dy = int(std::round(t.ty + t.sy * made.originY));
+  const PixelRect part = intersect(PixelRect{area.x - dx, area.y - dy, area.width, area.height},
+                                   PixelRect{0, 0, made.width, made.height});
+  if (part.empty() || t.sx < 0 || t.sy < 0) return artRaster(art, scaleX * soft, scaleY * soft, chain);
+  RasterKey key = artKey(art, scaleX, scaleY, chain);
+  key.detail = "soft " + std::to_string(part.x) + " " + std::to_string(part.y) + " " + std::to_string(part.width) +
+               " " + std::to_string(part.height);
+  if (const Raster* hit = cache_->find(key, chain, use_)) {
+    ++stats_.cacheHits;
+    return hit;
+  }
+  const render::SurfaceRef source = render::wholeSurface(*small);
+  render::SurfaceRef piece = source ? render::newRasterSurface(CAIRO_FORMAT_ARGB32, part.width, part.height)
+                                    : render::SurfaceRef();
+  if (!piece) return nullptr;
+  // Stretched once, bilinear, its edge pixels reaching on; then each frame copies it at whole pixels.
+  cairo_t* cr = cairo_create(piece.get());
+  cairo_translate(cr, -part.x, -part.y);
+  cairo_scale(cr, kx, ky);
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(source.get());
+  cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+  cairo_set_source(cr, p);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_pattern_destroy(p);
+  cairo_destroy(cr);
+  cairo_surface_flush(piece.get());
+  made.bytes = size_t(cairo_image_surface_get_stride(piece.get())) * size_t(part.height);
+  made.pieces = std::make_shared<const std::vector<render::RasterPiece>>(
+      std::vector<render::RasterPiece>{{std::move(piece), part.x, part.y}});
+  return cache_->insert(std::move(key), chain, std::move(made), {}, use_);
 }
 
 const Raster* Renderer::textRaster(const std::string& text, const TextStyle& style, double scaleX,

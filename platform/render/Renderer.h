@@ -217,6 +217,11 @@ class Renderer {
   const render::Raster* artRaster(const Art& art, double scaleX, double scaleY,
                                   const render::FilterChain& chain);
   static render::RasterKey artKey(const Art& art, double scaleX, double scaleY, const render::FilterChain& chain);
+  // `art` at (scaleX, scaleY) softened, as the margins show it: made at `soft` of the scale and
+  // stretched to it once, over the part of `area` where `t` puts it, so that each frame copies
+  // it at whole pixels. Null while its raster cannot be made.
+  const render::Raster* softRaster(const Art& art, double scaleX, double scaleY, double soft,
+                                   const render::FilterChain& chain, const Transform& t, const PixelRect& area);
   // Whether `r` painted through `t` is copied at whole pixels (mirrored or not).
   static bool atWholePixels(const render::Raster& r, const Transform& t);
   // The packed raster cached under `key` opened into its own pixels, in its entry's place.
