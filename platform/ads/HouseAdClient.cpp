@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/StageFit.h"
+
 namespace plum {
 
 namespace {
@@ -111,12 +113,35 @@ int HouseAdClient::smartBannerHeight(ScreenSize pixels, double density) {
 bool HouseAdClient::bannerDrawn() const { return layer_ && hasBanner_ && bannerVisible_; }
 
 void HouseAdClient::layOut() {
-  Clip* banner = part("banner");
-  if (!banner) return;
-  banner->visible = bannerDrawn();
-  double stageHeight = bannerPixels_ * (Stage::kHeight / pixels_.height);
-  banner->scaleY = stageHeight / kBannerDesignHeight;
-  banner->scaleX = 1;
+  if (Clip* banner = part("banner")) {
+    banner->visible = bannerDrawn();
+    double stageHeight = bannerPixels_ * (Stage::kHeight / pixels_.height);
+    banner->scaleY = stageHeight / kBannerDesignHeight;
+    banner->scaleX = 1;
+  }
+  // The layer is stretched over the window, so the card is placed to keep its shape: one scale
+  // in window pixels, as large as fits, centred. Its backdrop, a drawing of its own without
+  // motion, is scaled on to cover the whole window.
+  if (Clip* card = part("card")) {
+    const double toX = pixels_.width / Stage::kWidth, toY = pixels_.height / Stage::kHeight;
+    const double fit = std::min(toX, toY), cover = std::max(toX, toY);
+    card->scaleX = fit / toX;
+    card->scaleY = fit / toY;
+    card->x = Stage::kWidth * (1 - card->scaleX) / 2;
+    card->y = Stage::kHeight * (1 - card->scaleY) / 2;
+    if (Clip* backdrop = cardBackdrop(*card)) {
+      backdrop->scaleX = backdrop->scaleY = cover / fit;
+      backdrop->x = Stage::kWidth * (1 - backdrop->scaleX) / 2;
+      backdrop->y = Stage::kHeight * (1 - backdrop->scaleY) / 2;
+    }
+  }
+}
+
+Clip* HouseAdClient::cardBackdrop(const Clip& card) {
+  // The card's lowest drawing over its whole 800 x 600.
+  for (const auto& child : card.children())
+    if (const Art* art = child->art(); art && child->name().empty() && coversStage(art->bounds)) return child.get();
+  return nullptr;
 }
 
 bool HouseAdClient::takesPointer(Point p) const {

@@ -2,7 +2,8 @@
 // The desktop's ad client: no network, only the maker's own promotion, drawn by the game itself.
 // Its banner is a strip across the top of the window, as tall as the network's smart banner would
 // be for the window; its interstitial is a card over the whole window with a close button, whose
-// press raises the screen-dismissed event. Both are clips of our own content (the symbols of
+// press raises the screen-dismissed event: its backdrop covers the window, and the card keeps its
+// shape on a window of any shape, as large as fits, centred. Both are clips of our own content (the symbols of
 // content/library/ads.xml) in a layer of their own that the window draws over the game, so the
 // game's squeeze never moves or scales them.
 //
@@ -66,6 +67,7 @@ class HouseAdClient final : public AdClient {
   void bannerArrives();
   void layOut();
   Clip* part(const char* name) const;
+  static Clip* cardBackdrop(const Clip& card);
 
   LinkOpener& links_;
   std::string promotedLink_;

@@ -58,4 +58,37 @@ const Clip* screenBackdrop(const Clip& root) {
   return nullptr;
 }
 
+namespace {
+
+// The drawings in `c`'s subtree that cover the stage, in paint order, `parentToRoot` placing c's
+// parent in the root's units.
+void gatherCovering(const Clip& c, const Transform& parentToRoot, double parentAlpha, std::vector<MarginDrawing>& out) {
+  if (!c.visible || c.isMask() || c.mask() || c.brightness > 0) return;
+  const double alpha = parentAlpha * std::min(c.alpha, 1.0);
+  if (!(alpha > 0)) return;
+  const Transform t = parentToRoot * c.localTransform();
+  if (!placesSomething(t)) return;
+  if (const Art* art = c.art())
+    if (coversStage(t.apply(art->bounds))) out.push_back({&c, parentToRoot, parentAlpha});
+  for (const auto& child : c.children()) gatherCovering(*child, t, alpha, out);
+}
+
+}  // namespace
+
+std::vector<MarginDrawing> marginDrawings(const Clip& root) {
+  std::vector<MarginDrawing> out;
+  const Clip* backdrop = screenBackdrop(root);
+  if (!backdrop) return out;
+  bool above = false;
+  for (const auto& child : root.children()) {
+    if (child.get() == backdrop) {
+      out.push_back({backdrop, {}, kMarginBackdropAlpha});
+      above = true;
+    } else if (above) {
+      gatherCovering(*child, {}, 1, out);
+    }
+  }
+  return out;
+}
+
 }  // namespace plum

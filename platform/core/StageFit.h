@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "Clip.h"
 #include "Geometry.h"
@@ -57,6 +58,26 @@ StageFit fitStage(int width, int height, const Transform& rootPlacement = {});
 inline bool coversStage(const Rect& box) {
   return box.x <= 0 && box.y <= 0 && box.right() >= Stage::kWidth && box.bottom() >= Stage::kHeight;
 }
+
+/// The margins' rasters are made at this fraction of the scale they are drawn at, and stretched:
+/// soft enough that the backdrop scaled to cover (a shelf shown twice) reads as a blur around
+/// the stage, and a twenty-fifth of the pixels to make.
+inline constexpr double kMarginSoftness = 0.2;
+/// The backdrop shows in the margins at this alpha over white: a gentle wash of light.
+inline constexpr double kMarginBackdropAlpha = 0.65;
+
+/// A drawing the margins show: the clip, its parent's units to the root's own units, and the
+/// alpha its ancestors below the root give it.
+struct MarginDrawing {
+  const Clip* clip = nullptr;
+  Transform parentToRoot;
+  double alpha = 1;
+};
+/// What the margins show, bottom first: `root`'s backdrop (screenBackdrop), then every drawing
+/// drawn above it that covers the whole stage in the root's own units, shown as the tree shows it
+/// (visible, with alpha left, not a mask), leaving out what lies inside a clip with a mask or a
+/// brightness (those draw only within their own bounds). Empty when the root has no backdrop.
+std::vector<MarginDrawing> marginDrawings(const Clip& root);
 
 /// The drawing that is `root`'s backdrop: its lowest visible child that is a drawing covering the
 /// whole stage in the root's own units; null when it has none.

@@ -21,7 +21,9 @@ void RasterCache::mark(Entry& e, Use use) const {
   if (use == Use::Draw) {
     e.drawnIn = screen_;
     e.drawnAt = frame_;
-    e.aheadOf = 0;
+    // Made ready during this screen for one to come, it is still that screen's when this one
+    // draws it too (the sound toggle on every screen): it stays held until that screen shows.
+    if (e.aheadOf != screen_) e.aheadOf = 0;
   } else {
     e.aheadOf = screen_;
   }

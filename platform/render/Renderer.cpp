@@ -34,6 +34,7 @@ struct Renderer::Frame {
   size_t painted = 0;                       // paints made so far
   const Clip* cover = nullptr;              // the drawing that hides everything painted before it
   bool beforeCover = false;                 // still walking what the cover hides: nothing is made
+  double soft = 1;                          // rasters made at this fraction of their scale
 };
 
 namespace {
@@ -119,7 +120,7 @@ bool Renderer::Layer::operator==(const Layer& o) const {
     return a.sx == b.sx && a.sy == b.sy && a.tx == b.tx && a.ty == b.ty;
   };
   return root == o.root && same(parentToDevice, o.parentToDevice) && same(stageToDevice, o.stageToDevice) &&
-         area == o.area && over == o.over;
+         area == o.area && over == o.over && alpha == o.alpha && soft == o.soft;
 }
 
 namespace {
@@ -136,10 +137,18 @@ PixelRect wholePixelsOf(const Rect& r) {
 
 std::vector<Renderer::Layer> Renderer::screenLayers(const Clip& root, const Clip* overlay, const StageFit& fit) {
   std::vector<Layer> layers;
-  if (fit.hasMargins())
-    if (const Clip* backdrop = screenBackdrop(root))
-      for (const Rect& margin : fit.margins())
-        if (!margin.empty()) layers.push_back({backdrop, fit.coverToDevice, fit.coverToDevice, wholePixelsOf(margin)});
+  if (fit.hasMargins()) {
+    const std::vector<MarginDrawing> drawings = marginDrawings(root);
+    for (const Rect& margin : fit.margins()) {
+      if (margin.empty()) continue;
+      bool first = true;
+      for (const MarginDrawing& d : drawings) {
+        layers.push_back({d.clip, fit.coverToDevice * d.parentToRoot, fit.coverToDevice, wholePixelsOf(margin), !first,
+                          d.alpha, kMarginSoftness});
+        first = false;
+      }
+    }
+  }
   layers.push_back({&root, fit.stageToDevice, fit.stageToDevice, wholePixelsOf(fit.area)});
   if (overlay) {
     const Transform stretched = exactFit(fit.width, fit.height);
@@ -172,15 +181,17 @@ const std::vector<PixelRect>& Renderer::renderFrame(const std::vector<Layer>& gi
     const Layer& l = layers[i];
     firstPaint[i] = paints.size();
     if (!drawable(l)) continue;
-    covers[i] = findCover(*l.root, l.parentToDevice, l.stageToDevice, l.area);
+    // A softened layer looks for no cover: that would make its drawings' rasters unsoftened.
+    if (l.soft >= 1) covers[i] = findCover(*l.root, l.parentToDevice, l.stageToDevice, l.area);
     Frame noting;
+    noting.soft = l.soft;
     noting.cover = covers[i];
     noting.beforeCover = covers[i] != nullptr;
     noting.stageToDevice = l.stageToDevice;
     noting.cull = {double(l.area.x), double(l.area.y), double(l.area.width), double(l.area.height)};
     noting.clipNow = l.area;
     noting.paints = &paints;
-    drawClip(noting, *l.root, l.parentToDevice, 1, FilterChain{}, false);
+    drawClip(noting, *l.root, l.parentToDevice, l.alpha, FilterChain{}, false);
   }
   firstPaint[layers.size()] = paints.size();
   bool sameFrame = lastTarget_ == target && lastWidth_ == width && lastHeight_ == height && lastLayers_ == layers;
@@ -201,6 +212,7 @@ const std::vector<PixelRect>& Renderer::renderFrame(const std::vector<Layer>& gi
       f.cover = covers[i];
       f.beforeCover = covers[i] != nullptr;
       f.stageToDevice = l.stageToDevice;
+      f.soft = l.soft;
       f.cull = {double(l.area.x), double(l.area.y), double(l.area.width), double(l.area.height)};
       f.clipNow = l.area;
       cairo_save(cr);
@@ -221,7 +233,7 @@ const std::vector<PixelRect>& Renderer::renderFrame(const std::vector<Layer>& gi
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         cleared = true;
       }
-      if (drawable(l)) drawClip(f, *l.root, l.parentToDevice, 1, FilterChain{}, false);
+      if (drawable(l)) drawClip(f, *l.root, l.parentToDevice, l.alpha, FilterChain{}, false);
       cairo_restore(cr);
     }
     // Pixels no layer beneath takes in (a target larger than the layers) are white.
@@ -264,12 +276,19 @@ Bitmap Renderer::renderToBitmap(const std::vector<Layer>& layers, int width, int
     cairo_t* cr = cairo_create(s);
     cairo_rectangle(cr, area.x, area.y, area.width, area.height);
     cairo_clip(cr);
+    // A layer not drawn over what lies beneath lies over white, as in the window: the margins'
+    // backdrop, drawn at less than full alpha, is washed with it.
+    if (!l.over && l.alpha < 1) {
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_paint(cr);
+    }
     Frame f;
     f.cr = cr;
     f.stageToDevice = l.stageToDevice;
+    f.soft = l.soft;
     f.cull = {double(area.x), double(area.y), double(area.width), double(area.height)};
     if (drawsThrough(l.parentToDevice) && drawsThrough(l.stageToDevice))
-      drawClip(f, *l.root, l.parentToDevice, 1, FilterChain{}, false);
+      drawClip(f, *l.root, l.parentToDevice, l.alpha, FilterChain{}, false);
     cairo_destroy(cr);
   }
   cairo_surface_destroy(s);
@@ -367,12 +386,14 @@ void Renderer::prepareItems(Queued& q) {
     if (!isFinite(t) || t.sx == 0 || t.sy == 0) continue;
     Point scale = rasterScales(stageToDevice, t);
     if (d.art && t.apply(d.art->bounds).overlaps(cull)) artRaster(*d.art, scale.x, scale.y, none);
-    // The screen's backdrop, the lowest drawing over the whole stage, fills the margins too.
-    if (q.next == 0 && d.art && fit.hasMargins()) {
+    // A drawing over the whole stage (the screen's backdrop, the figure's, the gate's progress
+    // screen) fills the margins too, softened.
+    if (d.art && fit.hasMargins()) {
       if (coversStage(d.toRoot.apply(d.art->bounds))) {
         const Transform cover = fit.coverToDevice * d.toRoot;
         const Point coverScale = rasterScales(fit.coverToDevice, cover);
-        if (isFinite(cover) && !rasters_.refused) artRaster(*d.art, coverScale.x, coverScale.y, none);
+        if (isFinite(cover) && !rasters_.refused)
+          artRaster(*d.art, coverScale.x * kMarginSoftness, coverScale.y * kMarginSoftness, none);
       }
     }
     if (!d.art && !d.text.empty()) textRaster(d.text, d.textStyle, scale.x, scale.y, none);
@@ -521,7 +542,8 @@ void Renderer::drawOwnContent(Frame& f, const Clip& c, const Transform& t, doubl
   if (const Art* art = c.art()) {
     if (t.apply(art->bounds).overlaps(f.cull)) {
       Point scale = rasterScales(f.stageToDevice, t);
-      const Raster* r = artRaster(*art, scale.x, scale.y, chain);
+      const Raster* r = f.soft < 1 ? softRaster(*art, scale.x, scale.y, f.soft, chain, t, f.clipNow)
+                                   : artRaster(*art, scale.x, scale.y, chain);
       // Packed, it is painted from its runs at whole pixels; at a scale it is opened for good.
       if (r && r->packed && !atWholePixels(*r, t)) r = openPacked(artKey(*art, scale.x, scale.y, chain), chain);
       if (r) composite(f, *r, t, alpha);
@@ -786,6 +808,56 @@ const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
     ++stats_.rastersFiltered;
   }
   return cache_->insert(std::move(key), chain, std::move(filtered), {}, use_);
+}
+
+const Raster* Renderer::softRaster(const Art& art, double scaleX, double scaleY, double soft,
+                                   const FilterChain& chain, const Transform& t, const PixelRect& area) {
+  if (!(scaleX > 0) || !(scaleY > 0) || !(soft > 0)) return nullptr;
+  const Raster* small = artRaster(art, scaleX * soft, scaleY * soft, chain);
+  if (small && small->packed) small = openPacked(artKey(art, scaleX * soft, scaleY * soft, chain), chain);
+  if (!small || small->drawsNothing()) return small;
+  // The stretched raster at (scaleX, scaleY), kept only over `area` (a margin): its pixels there
+  // are found by where it lands at whole pixels, as composite() puts it.
+  Raster made;
+  made.originX = small->originX;
+  made.originY = small->originY;
+  made.scaleX = scaleX;
+  made.scaleY = scaleY;
+  const double kx = scaleX / small->scaleX, ky = scaleY / small->scaleY;
+  made.width = std::max(1, int(std::ceil(small->width * kx)));
+  made.height = std::max(1, int(std::ceil(small->height * ky)));
+  const int dx = int(std::round(t.tx + t.sx * made.originX)), dy = int(std::round(t.ty + t.sy * made.originY));
+  const PixelRect part = intersect(PixelRect{area.x - dx, area.y - dy, area.width, area.height},
+                                   PixelRect{0, 0, made.width, made.height});
+  if (part.empty() || t.sx < 0 || t.sy < 0) return artRaster(art, scaleX * soft, scaleY * soft, chain);
+  RasterKey key = artKey(art, scaleX, scaleY, chain);
+  key.detail = "soft " + std::to_string(part.x) + " " + std::to_string(part.y) + " " + std::to_string(part.width) +
+               " " + std::to_string(part.height);
+  if (const Raster* hit = cache_->find(key, chain, use_)) {
+    ++stats_.cacheHits;
+    return hit;
+  }
+  const render::SurfaceRef source = render::wholeSurface(*small);
+  render::SurfaceRef piece = source ? render::newRasterSurface(CAIRO_FORMAT_ARGB32, part.width, part.height)
+                                    : render::SurfaceRef();
+  if (!piece) return nullptr;
+  // Stretched once, bilinear, its edge pixels reaching on; then each frame copies it at whole pixels.
+  cairo_t* cr = cairo_create(piece.get());
+  cairo_translate(cr, -part.x, -part.y);
+  cairo_scale(cr, kx, ky);
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(source.get());
+  cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+  cairo_set_source(cr, p);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_pattern_destroy(p);
+  cairo_destroy(cr);
+  cairo_surface_flush(piece.get());
+  made.bytes = size_t(cairo_image_surface_get_stride(piece.get())) * size_t(part.height);
+  made.pieces = std::make_shared<const std::vector<render::RasterPiece>>(
+      std::vector<render::RasterPiece>{{std::move(piece), part.x, part.y}});
+  return cache_->insert(std::move(key), chain, std::move(made), {}, use_);
 }
 
 const Raster* Renderer::textRaster(const std::string& text, const TextStyle& style, double scaleX,

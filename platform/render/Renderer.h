@@ -96,20 +96,25 @@ class Renderer {
   /// parent's units to device pixels), its rasters made at the steps for `stageToDevice` (how the
   /// stage it belongs to lies on the device), and nothing of it outside `area`. A layer `over`
   /// what lies beneath is drawn over it; any other is drawn over white, or replaces the pixels
-  /// with an opaque drawing over its whole area.
+  /// with an opaque drawing over its whole area. `alpha` is what the root's ancestors give it;
+  /// with `soft` below 1 its rasters are made at that fraction of their scale and stretched
+  /// (bilinear, their edge pixels reaching on), as the margins draw.
   struct Layer {
     const Clip* root = nullptr;
     Transform parentToDevice;
     Transform stageToDevice;
     PixelRect area;
     bool over = false;
+    double alpha = 1;
+    double soft = 1;
     bool operator==(const Layer& o) const;  // the same root, placed the same
   };
   /// renderFrame above for a frame of layers, in order. A layer with no root, an empty area, or
   /// a mapping that is not finite or scales to nothing draws nothing (beneath it, white).
   const std::vector<PixelRect>& renderFrame(const std::vector<Layer>& layers, cairo_surface_t* target);
-  /// The layers of a screen as the window shows it: the margins filled with the screen's
-  /// backdrop (screenBackdrop of `root`, covering the whole screen), `root` fitted in the middle,
+  /// The layers of a screen as the window shows it: the margins filled with what the margins
+  /// show (marginDrawings of `root`: its backdrop and what covers the whole stage above it, each
+  /// covering the whole screen, softened by kMarginSoftness), `root` fitted in the middle,
   /// and `overlay` (may be null) over the whole screen, stretched to it: it stands for what the
   /// device itself lays over the game (the ads), not for the game.
   static std::vector<Layer> screenLayers(const Clip& root, const Clip* overlay, const StageFit& fit);
@@ -212,6 +217,11 @@ class Renderer {
   const render::Raster* artRaster(const Art& art, double scaleX, double scaleY,
                                   const render::FilterChain& chain);
   static render::RasterKey artKey(const Art& art, double scaleX, double scaleY, const render::FilterChain& chain);
+  // `art` at (scaleX, scaleY) softened, as the margins show it: made at `soft` of the scale and
+  // stretched to it once, over the part of `area` where `t` puts it, so that each frame copies
+  // it at whole pixels. Null while its raster cannot be made.
+  const render::Raster* softRaster(const Art& art, double scaleX, double scaleY, double soft,
+                                   const render::FilterChain& chain, const Transform& t, const PixelRect& area);
   // Whether `r` painted through `t` is copied at whole pixels (mirrored or not).
   static bool atWholePixels(const render::Raster& r, const Transform& t);
   // The packed raster cached under `key` opened into its own pixels, in its entry's place.

@@ -187,18 +187,24 @@ void WebRenderer::drawFitted(const Clip& root, const StageFit& fit, int width, i
     drawTree(root, f);
     return;
   }
-  // The margins: the screen's backdrop covering the whole page, drawn margin by margin (a
+  // The margins: the screen's backdrop covering the whole page over the page's white, then what
+  // covers the whole stage above it, softened (StageFit.h), drawn margin by margin (a
   // rectangle's clip costs the browser only the pixels within it).
-  if (const Clip* backdrop = screenBackdrop(root); backdrop && isFinite(fit.coverToDevice))
+  if (isFinite(fit.coverToDevice)) {
+    const std::vector<MarginDrawing> drawings = marginDrawings(root);
     for (const Rect& m : fit.margins()) {
-      if (m.empty()) continue;
+      if (m.empty() || drawings.empty()) continue;
       pw_clip_begin(m.x, m.y, m.width, m.height);
-      Frame f;
-      f.stageToDevice = fit.coverToDevice;
-      f.cull = m;
-      drawClip(f, *backdrop, fit.coverToDevice, 1, FilterChain{}, false);
+      for (const MarginDrawing& d : drawings) {
+        Frame f;
+        f.stageToDevice = fit.coverToDevice;
+        f.soft = kMarginSoftness;
+        f.cull = m;
+        drawClip(f, *d.clip, fit.coverToDevice * d.parentToRoot, d.alpha, FilterChain{}, false);
+      }
       pw_clip_end();
     }
+  }
   // The stage, nothing of it outside its own picture.
   const Rect& a = fit.area;
   pw_clip_begin(a.x, a.y, a.width, a.height);
@@ -308,7 +314,7 @@ void WebRenderer::prepare(const Queued& q) {
     const Transform t = fit.coverToDevice * q.toRoot;
     if (!isFinite(t) || t.sx == 0 || t.sy == 0) return;
     Point scale = rasterScales(fit.coverToDevice, t);
-    artRaster(*q.art, scale.x, scale.y, FilterChain{});
+    artRaster(*q.art, scale.x * kMarginSoftness, scale.y * kMarginSoftness, FilterChain{});
     return;
   }
   if (q.art) {
@@ -405,7 +411,7 @@ void WebRenderer::drawOwnContent(Frame& f, const Clip& c, const Transform& t, do
   if (const Art* art = c.art()) {
     if (t.apply(art->bounds).overlaps(f.cull)) {
       Point scale = rasterScales(f.stageToDevice, t);
-      show(artRaster(*art, scale.x, scale.y, chain));
+      show(artRaster(*art, scale.x * f.soft, scale.y * f.soft, chain));
     }
   }
   if (c.kind() == Clip::Kind::Text && !c.text().empty()) {

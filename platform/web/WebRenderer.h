@@ -73,7 +73,8 @@ class WebRenderer {
 
   /// Clears the page's canvas to white at width x height pixels and draws `root` over it, fitted
   /// to it (platform/core/StageFit.h: its shape kept, centred, below the banner's strip), with
-  /// the screen's backdrop covering the margins.
+  /// what the margins show (marginDrawings: the screen's backdrop and what covers the whole stage
+  /// above it) covering them, softened.
   void renderFrame(const Clip& root, int width, int height);
   /// Whether the last renderFrame drew every drawing it showed (none was still on its way).
   bool lastFrameWhole() const { return lastFrameWhole_; }
@@ -95,7 +96,7 @@ class WebRenderer {
   /// The art is the library's record, which lives as long as the library.
   void prepareLater(const Art& art, double stageScaleX, double stageScaleY);
   /// Queues `art`, a screen's backdrop placed by `toRoot` in the root's units, as the margins
-  /// draw it (covering the page); nothing is made when the frames then have no margins.
+  /// draw it (covering the page, softened); nothing is made when the frames then have no margins.
   void prepareBackdropLater(const Art& art, const Transform& toRoot);
   /// Queues what a picture of `clip` (renderToBitmap with this `toDevice`, width x height) will
   /// draw, made in its own pixels whatever the page's size. It replaces the picture queued before.
@@ -132,6 +133,7 @@ class WebRenderer {
     Rect cull;
     std::vector<const Clip*> maskedNow;
     bool paint = true;  // false: rasters are made, nothing is drawn
+    double soft = 1;    // drawings' rasters made at this fraction of their scale (the margins)
   };
   struct Band {
     std::string key;  // the raster being made ahead a band at a time

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -255,6 +257,59 @@ TEST_F(HouseAdClientWithContent, TheCardCoversEverythingUntilItsCloseButtonIsPre
   ads.deliverEvents();
   EXPECT_EQ(log.lines, Lines{"dismissed interstitial"});
   EXPECT_TRUE(links.opened.empty()) << "the close button opens nothing";
+}
+
+// The layer is stretched over the window, but the card keeps its shape on a window of any shape,
+// as large as fits and centred; its backdrop covers the whole window without being stretched out
+// of shape; the banner still spans the window's width; the close button is still where it is
+// pressed.
+TEST_F(HouseAdClientWithContent, TheCardKeepsItsShapeOnAWindowOfAnyShape) {
+  ads.showBanner();
+  ads.advance(HouseAdClient::kBannerArrivalMs);
+  ads.loadInterstitial("unit-i", false);
+  ads.advance(HouseAdClient::kInterstitialLoadMs);
+  struct Size {
+    int width, height;
+  };
+  for (const Size& size : {Size{1920, 1080}, Size{768, 1024}, Size{390, 844}, Size{800, 600}}) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    ads.setScreen({size.width, size.height}, 1);
+    ads.showInterstitial();
+    ads.advance(1000);  // the card has popped in and rests
+    ASSERT_TRUE(ads.interstitialShowing());
+    const Clip* card = nullptr;
+    const Clip* backdrop = nullptr;
+    for (const auto& child : layer().find("card")->children()) {
+      if (!child->art()) continue;
+      if (child->art()->src == "ads/card.svg") card = child.get();
+      if (child->art()->src == "ads/card_backdrop.svg") backdrop = child.get();
+    }
+    ASSERT_TRUE(card && backdrop);
+    // In window pixels: the layer's 800 x 600 units stretched over the window.
+    const double toX = size.width / 800.0, toY = size.height / 600.0;
+    auto onWindow = [&](const Rect& r) { return Rect{r.x * toX, r.y * toY, r.width * toX, r.height * toY}; };
+    const Rect art = card->art()->bounds, shown = onWindow(card->stageBounds());
+    EXPECT_NEAR(shown.width / shown.height, art.width / art.height, 0.005) << "its shape kept";
+    EXPECT_NEAR(shown.width, art.width * std::min(toX, toY), 1) << "as large as fits";
+    // The drawing is made around its origin (its shadow below it), which the card sets at its middle.
+    const Point middle = card->stageTransform().apply(Point{0, 0});
+    EXPECT_NEAR(middle.x * toX, size.width / 2.0, 1) << "centred";
+    EXPECT_NEAR(middle.y * toY, size.height / 2.0, 1);
+    const Rect behind = onWindow(backdrop->stageBounds());
+    EXPECT_TRUE(behind.x <= 0.01 && behind.y <= 0.01 && behind.right() >= size.width - 0.01 &&
+                behind.bottom() >= size.height - 0.01)
+        << "the backdrop covers the window: " << behind.x << ", " << behind.y << ", " << behind.width << " x "
+        << behind.height;
+    EXPECT_NEAR(behind.width / behind.height, 800.0 / 600.0, 0.005) << "and keeps its own shape";
+    const Rect banner = layer().find("banner")->stageBounds();
+    EXPECT_NEAR(banner.x, 0, 0.01) << "the banner spans the window";
+    EXPECT_NEAR(banner.width, 800, 0.01);
+    press(layer().find("card/closeBtn")->stageBounds().centre());
+    EXPECT_FALSE(ads.interstitialShowing()) << "its close button closes it";
+    ads.deliverEvents();
+    ads.loadInterstitial("unit-i", false);
+    ads.advance(HouseAdClient::kInterstitialLoadMs);
+  }
 }
 
 TEST_F(HouseAdClientWithContent, ThePromotionOpensOnlyThroughTheLinkOpener) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,29 @@ class WindowTest : public ::testing::Test {
     window_.reset();
     window_ = std::make_unique<GameWindow>(*renderer_, [this] { return nowMs_; });
     ASSERT_TRUE(window_->open(options)) << window_->error();
+  }
+  /// Opens the window again on the test's clock at width x height; false when the driver gives
+  /// no window of that size.
+  bool reopenAtSize(int width, int height) {
+    GameWindow::Options options;
+    options.width = width;
+    options.height = height;
+    reopenOnTestClock(options);
+    return window_->pixelWidth() == width && window_->pixelHeight() == height;
+  }
+  /// A root whose backdrop is a blue drawing over the whole stage.
+  std::shared_ptr<Clip> rootWithBackdrop() {
+    auto root = std::make_shared<Clip>(library_, nullptr);
+    auto backdrop = square("blue.svg", 0, 0);
+    backdrop->scaleX = 8;
+    backdrop->scaleY = 6;
+    root->addChild(backdrop);
+    return root;
+  }
+  /// `rgb` as the margins show a backdrop of that one colour: washed with white.
+  static uint32_t washed(uint32_t rgb) {
+    auto mix = [](uint32_t c) { return uint32_t(std::lround(c * kMarginBackdropAlpha + 255 * (1 - kMarginBackdropAlpha))); };
+    return mix(rgb >> 16 & 0xFF) << 16 | mix(rgb >> 8 & 0xFF) << 8 | mix(rgb & 0xFF);
   }
   uint32_t pixelAt(double stageX, double stageY) const {
     cairo_surface_t* frame = window_->frameImage();
@@ -168,18 +192,9 @@ TEST_F(WindowTest, OnAWideOrTallWindowTheStageKeepsItsShapeAndInputMapsThroughTh
   for (const Case& c : {Case{1920, 1080, {240, 0, 1440, 1080}}, Case{768, 1024, {0, 224, 768, 576}},
                         Case{800, 600, {80, 120, 640, 480}, 120}}) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " squeezed by " + std::to_string(c.squeeze));
-    GameWindow::Options options;
-    options.width = c.width;
-    options.height = c.height;
-    reopenOnTestClock(options);
-    if (window_->pixelWidth() != c.width || window_->pixelHeight() != c.height)
-      GTEST_SKIP() << "this video driver gives no window of that size";
-    // The screen's backdrop: a blue drawing over the whole stage, below the red square.
-    auto root = std::make_shared<Clip>(library_, nullptr);
-    auto backdrop = square("blue.svg", 0, 0);
-    backdrop->scaleX = 8;
-    backdrop->scaleY = 6;
-    root->addChild(backdrop);
+    if (!reopenAtSize(c.width, c.height)) GTEST_SKIP() << "this video driver gives no window of that size";
+    // The screen's backdrop, below the red square.
+    auto root = rootWithBackdrop();
     auto red = square("red.svg", 400, 300);
     root->addChild(red);
     root->y = c.squeeze;
@@ -191,6 +206,7 @@ TEST_F(WindowTest, OnAWideOrTallWindowTheStageKeepsItsShapeAndInputMapsThroughTh
     auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(frame));
     const int stride = cairo_image_surface_get_stride(frame) / 4;
     auto at = [&](int x, int y) { return px[y * stride + x] & 0xFFFFFF; };
+    const uint32_t washedBlue = washed(0x0000FF);
     // The 100-unit red square at (400, 300): as wide as it is tall on the screen.
     const double s = double(c.area.width) / 800;
     const int cx = c.area.x + int(450 * s), cy = c.area.y + int(350 * s);
@@ -203,10 +219,10 @@ TEST_F(WindowTest, OnAWideOrTallWindowTheStageKeepsItsShapeAndInputMapsThroughTh
     EXPECT_NEAR(bottom - top + 1, 100 * s, 1.5) << "its height: the same, her shape kept";
     EXPECT_NEAR(left, c.area.x + 400 * s, 1) << "centred";
     EXPECT_NEAR(top, c.area.y + 300 * s, 1);
-    // The margins show the backdrop, not black bars.
+    // The margins show the backdrop, not black bars: softened, washed with white.
     const int mx = c.area.x > 0 ? c.area.x / 2 : c.width / 2, my = c.area.y > 0 ? c.area.y / 2 : c.height / 2;
-    EXPECT_EQ(at(mx, my), 0x0000FFu) << "a margin";
-    EXPECT_EQ(at(c.width - 1 - mx / 2, c.height - 1 - my / 2), 0x0000FFu) << "the other margin";
+    EXPECT_EQ(at(mx, my), washedBlue) << "a margin";
+    EXPECT_EQ(at(c.width - 1 - mx / 2, c.height - 1 - my / 2), washedBlue) << "the other margin";
 
     // A click on the square's middle reaches the stage at its middle; one in a margin, the edge.
     SDL_Event e{};
@@ -248,6 +264,72 @@ TEST_F(WindowTest, OnAWideOrTallWindowTheStageKeepsItsShapeAndInputMapsThroughTh
     EXPECT_GE(sent.right(), int(left + 150 * s) - 1);
     EXPECT_EQ(at(left + int(25 * s), cy), 0x0000FFu) << "the place it left shows the backdrop again";
     EXPECT_EQ(at(left + int(125 * s), cy), 0xFF0000u) << "it shows where it went";
+  }
+}
+
+// Whatever covers the whole stage above the backdrop (a dialog's dim) covers the margins too,
+// with the alpha its clips give it: the margin beside the stage's edge darkens as that edge does,
+// and brightens again when it goes.
+TEST_F(WindowTest, ADimOverTheWholeStageDimsTheMarginsAsMuchAsTheStagesEdge) {
+  std::ofstream(dir_ / "dim.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\" "
+                                     "width=\"100\" height=\"100\"><rect width=\"100\" height=\"100\" "
+                                     "fill=\"#000000\" opacity=\"0.5\"/></svg>";
+  struct Case {
+    int width, height;
+    double dialogAlpha;
+    double darkened;  // what is left of each channel under the dim
+  };
+  for (const Case& c : {Case{1920, 1080, 1, 0.5}, Case{768, 1024, 1, 0.5}, Case{1920, 1080, 0.5, 0.75}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", the dialog at alpha " +
+                 std::to_string(c.dialogAlpha));
+    if (!reopenAtSize(c.width, c.height)) GTEST_SKIP() << "this video driver gives no window of that size";
+    auto root = rootWithBackdrop();
+    // The dialog: a clip at (0, 0) holding the dim over the whole stage and a red card.
+    auto dialog = std::make_shared<Clip>(library_, nullptr);
+    auto dim = square("dim.svg", 0, 0);
+    dim->scaleX = 8;
+    dim->scaleY = 6;
+    dialog->addChild(dim);
+    dialog->addChild(square("red.svg", 350, 250));
+    dialog->alpha = c.dialogAlpha;
+    dialog->visible = false;
+    root->addChild(dialog);
+    stage_.setRoot(root);
+
+    const StageFit fit = fitStage(c.width, c.height);
+    const PixelRect area{int(fit.area.x), int(fit.area.y), int(fit.area.width), int(fit.area.height)};
+    // A pixel of the stage by its edge, and of the margin beside it.
+    const bool wide = area.x > 0;
+    const int ex = wide ? area.x + 3 : c.width / 2, ey = wide ? c.height / 2 : area.y + 3;
+    const int mx = wide ? area.x - 3 : c.width / 2, my = wide ? c.height / 2 : area.y - 3;
+    auto at = [&](int x, int y) {
+      cairo_surface_t* frame = window_->frameImage();
+      auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(frame));
+      return px[y * (cairo_image_surface_get_stride(frame) / 4) + x] & 0xFFFFFF;
+    };
+    auto expectDarkened = [&](uint32_t before, uint32_t after, const char* what) {
+      for (int shift : {16, 8, 0}) {
+        const double b = before >> shift & 0xFF, a = after >> shift & 0xFF;
+        EXPECT_NEAR(a, b * c.darkened, 2) << what << ": channel at bit " << shift << " was " << b << ", now " << a;
+      }
+    };
+    ASSERT_TRUE(window_->pass(stage_, 16));
+    const uint32_t edge = at(ex, ey), margin = at(mx, my);
+    EXPECT_EQ(edge, 0x0000FFu) << "the stage's edge shows the backdrop";
+    EXPECT_EQ(margin, washed(0x0000FF)) << "the margin shows it washed";
+
+    dialog->visible = true;
+    ASSERT_TRUE(window_->pass(stage_, 16));
+    expectDarkened(edge, at(ex, ey), "the stage's edge");
+    expectDarkened(margin, at(mx, my), "the margin beside it");
+    EXPECT_NE(at(c.width / 2, c.height / 2) & 0xFF0000u, 0u) << "the card is on the stage";
+    EXPECT_EQ(at(wide ? area.x / 2 : c.width / 2, wide ? c.height / 2 : area.y / 2) & 0xFF0000u,
+              at(mx, my) & 0xFF0000u) << "the card, on the stage only, never reaches the margins";
+
+    dialog->visible = false;
+    ASSERT_TRUE(window_->pass(stage_, 16));
+    EXPECT_EQ(at(ex, ey), edge) << "the dim gone from the stage";
+    EXPECT_EQ(at(mx, my), margin) << "and from the margin";
   }
 }
 

@@ -5,11 +5,13 @@
 #include <emscripten.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "../core/CoreFixture.h"
+#include "platform/core/StageFit.h"
 #include "platform/web/WebLoop.h"
 #include "platform/web/WebRenderer.h"
 
@@ -21,9 +23,9 @@ namespace {
 void installFakePage() {
   emscripten_run_script(R"JS(
     var ctx = {
-      drawImage: function() {}, getImageData: function() { return {data: new Uint8ClampedArray(4)}; },
+      drawImage: function() { fakePage.drawn.push([this.scaleNow, this.globalAlpha]); }, getImageData: function() { return {data: new Uint8ClampedArray(4)}; },
       putImageData: function() {}, createImageData: function(w, h) { return {data: new Uint8ClampedArray(w * h * 4)}; },
-      setTransform: function(a, b, c, d, e, f) { fakePage.placed.push([a, d, e, f]); },
+      setTransform: function(a, b, c, d, e, f) { this.scaleNow = a; fakePage.placed.push([a, d, e, f]); },
       fillRect: function() {}, clearRect: function() {},
       save: function() {}, restore: function() {}, beginPath: function() {}, rect: function() {},
       clip: function() { fakePage.clips.push(1); },
@@ -32,7 +34,7 @@ void installFakePage() {
     var canvas = function() { return {width: 0, height: 0, getContext: function() { return ctx; }}; };
     var screen = canvas();
     globalThis.fakePage = {
-      images: [], started: 0, placed: [], clips: [],
+      images: [], started: 0, placed: [], clips: [], drawn: [],
       loadAll: function() {
         var pending = fakePage.images;
         fakePage.images = [];
@@ -227,6 +229,42 @@ TEST_F(WebRendererTest, OnAWideOrTallPageTheStageIsFittedAndTouchesMapThroughThe
     EXPECT_NEAR(stage.pointer().y, c.onStage.y, 1e-9);
   }
   EM_ASM({ window.innerWidth = 800; window.innerHeight = 600; });
+}
+
+// The margins show the backdrop softened (a raster at a fraction of the scale, stretched) and
+// washed (at less than full alpha over the page's white), and over it what covers the whole stage
+// with the alpha its clips give it: a dialog's dim darkens the margins as it darkens the stage.
+TEST_F(WebRendererTest, TheMarginsShowTheBackdropSoftenedAndWhatCoversTheWholeStage) {
+  art("back.svg", "0 0 800 600");
+  art("dim.svg", "0 0 800 600");
+  symbols(R"(<symbol name="Dim" frames="1"><art src="dim.svg"/></symbol>
+             <symbol name="Screen" frames="1"><art src="back.svg"/><child symbol="Dim" name="dim"/></symbol>)");
+  auto screen = library_.create("Screen");
+  Clip& dim = *screen->child("dim");
+  dim.alpha = 0.5;
+  renderer_.prefetch(*screen);
+  completeLoads();
+  const double stretch = 1 / plum::kMarginSoftness;
+  // Each paint on the page: whether it is stretched as the margins are, and its alpha.
+  auto paints = [&] {
+    EM_ASM({ fakePage.drawn = []; });
+    renderer_.renderFrame(*screen, 1920, 1080);
+    std::vector<std::pair<bool, double>> out;
+    for (int i = 0, n = EM_ASM_INT({ return fakePage.drawn.length; }); i < n; ++i)
+      out.push_back({std::fabs(EM_ASM_DOUBLE({ return fakePage.drawn[$0][0]; }, i) - stretch) < 1e-6,
+                     EM_ASM_DOUBLE({ return fakePage.drawn[$0][1]; }, i)});
+    return out;
+  };
+  renderer_.renderFrame(*screen, 1920, 1080);  // the rasters made, so that only the paints are seen
+  using Paints = std::vector<std::pair<bool, double>>;
+  const Paints margin{{true, plum::kMarginBackdropAlpha}, {true, 0.5}};
+  const Paints onStage{{false, 1}, {false, 0.5}};
+  Paints want;
+  for (const Paints& p : {margin, margin, onStage}) want.insert(want.end(), p.begin(), p.end());
+  EXPECT_EQ(paints(), want) << "each margin: the backdrop washed, then the dim; then the stage";
+  dim.visible = false;
+  want = {{true, plum::kMarginBackdropAlpha}, {true, plum::kMarginBackdropAlpha}, {false, 1}};
+  EXPECT_EQ(paints(), want) << "the dim gone from the margins too";
 }
 
 // A screen's backdrop queued ahead for the margins is made as they draw it, so that its first
