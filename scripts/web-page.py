@@ -11,8 +11,11 @@
                                        drawing that sets text carries a subset of the font
                                        (only its own characters) as a data: @font-face, since an
                                        SVG drawn as an image cannot reach the page's fonts
-  OUT/pack/content/library/*.xml       packaged with the program: the symbol files, and for each
-  OUT/pack/content/art/...             drawing only its outer element (the loader reads viewBoxes)
+  OUT/pack/content/library/*.xml       packaged with the program: the symbol files, and the
+  OUT/pack/content/art/viewboxes.txt   drawings' viewBoxes in one file (the loader reads nothing
+                                       else of them), "x y width height path" a line; a drawing
+  OUT/pack/content/art/...             whose viewBox that cannot list as four numbers gets its
+                                       outer element as a file of its own instead
   OUT/manifest.webmanifest, OUT/icons/ what a browser needs to add the page to a home screen: the
                                        game's own icon (desktop/) drawn at 192 and 512 px, the same
                                        on a full-bleed background for masks, and the page's icon
@@ -190,6 +193,19 @@ def with_size(svg_text):
     return svg_text[:m.start()] + new_tag + svg_text[m.end():]
 
 
+def view_box(svg_text):
+    """The four numbers of the outer element's viewBox as written there, or None."""
+    m = re.search(r"<svg\b[^>]*?/?>", svg_text)
+    box = re.search(r'\sviewBox="([^"]*)"', m.group(0)) if m else None
+    if not box:
+        return None
+    parts = box.group(1).replace(",", " ").split()
+    # Plain decimals only, which the loader reads to the same numbers as from the drawing itself.
+    if len(parts) != 4 or not all(re.fullmatch(r"[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?", p) for p in parts):
+        return None
+    return parts
+
+
 def outer_element(svg_text):
     m = re.search(r"<svg\b[^>]*?/?>", svg_text)
     tag = m.group(0)
@@ -303,6 +319,7 @@ def main():
             os.remove(os.path.join(lib_out, name))
 
     cache = {}
+    boxes = []
     art = os.path.join(content, "art")
     for folder, _, files in os.walk(art):
         for name in sorted(files):
@@ -314,7 +331,15 @@ def main():
                 text = f.read()
             page_art = with_size(even_text(embed_font(text, cache)) if "<text" in text else text)
             write_if_changed(os.path.join(out, "art", rel), page_art)
-            write_if_changed(os.path.join(out, "pack", "content", "art", rel), outer_element(text))
+            packed = os.path.join(out, "pack", "content", "art", rel)
+            box = view_box(text) if "\n" not in rel else None
+            if box:
+                boxes.append(" ".join(box) + " " + rel + "\n")
+                if os.path.exists(packed):
+                    os.remove(packed)
+            else:
+                write_if_changed(packed, outer_element(text))
+    write_if_changed(os.path.join(out, "pack", "content", "art", "viewboxes.txt"), "".join(sorted(boxes)))
 
 
 if __name__ == "__main__":

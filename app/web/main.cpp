@@ -178,6 +178,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int plum_web_start(unsigned seed) {
   gGame = new WebGame(seed ? seed : std::random_device{}());
   LoadReport report = loadLibrary(gGame->game.library, "/content/library", "/content/art");
   for (const auto& e : report.errors) std::fprintf(stderr, "plum-twist: content: %s\n", e.c_str());
+  pw_mark("content");  // the symbol files read: the loader's share of the start
   loadSounds(gGame->audio);
   gGame->game.root.setArtPreparer(gGame);
   if (!gGame->game.root.launch()) {

@@ -3,7 +3,9 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -25,6 +27,38 @@ Rect svgViewBox(const fs::path& svgFile) {
 }
 
 namespace {
+
+// The drawings' viewBoxes by path, from the art folder's kViewBoxIndex when it has one.
+using ViewBoxes = std::map<std::string, Rect, std::less<>>;
+
+// Lines of "x y width height path"; a line that does not read so is passed over, and its
+// drawing's viewBox is read from the drawing's own file.
+ViewBoxes readViewBoxIndex(const fs::path& file) {
+  ViewBoxes boxes;
+  std::FILE* fp = std::fopen(file.c_str(), "rb");
+  if (!fp) return boxes;
+  std::string text;
+  char buf[65536];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, fp)) > 0;) text.append(buf, n);
+  std::fclose(fp);
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    const char* p = line.c_str();
+    double v[4];
+    bool ok = true;
+    for (double& x : v) {
+      char* next = nullptr;
+      x = std::strtod(p, &next);
+      ok = ok && next != p && *next == ' ' && std::isfinite(x);
+      p = next;
+    }
+    if (ok && p[1]) boxes[p + 1] = Rect{v[0], v[1], v[2], v[3]};
+  }
+  return boxes;
+}
 
 struct PendingFill {
   std::string file, symbol, slot, xml;
@@ -67,6 +101,7 @@ struct Loader {
   std::string file;
   std::map<std::string, const Art*> arts;
   std::vector<PendingFill>* fills;
+  const ViewBoxes* index = nullptr;
 
   void error(const std::string& symbol, const std::string& what) {
     report.errors.push_back(file + ": " + symbol + ": " + what);
@@ -77,7 +112,8 @@ struct Loader {
     if (it != arts.end()) return it->second;
     for (auto& a : library.arts())
       if (a.src == src) return arts[src] = &a;
-    Rect box = svgViewBox(artDir / src);
+    auto listed = index ? index->find(src) : ViewBoxes::const_iterator{};
+    Rect box = index && listed != index->end() ? listed->second : svgViewBox(artDir / src);
     if (box.empty()) return nullptr;
     return arts[src] = library.addArt(src, box);
   }
@@ -180,7 +216,8 @@ struct Loader {
   }
 };
 
-void applyFill(Library& library, const fs::path& artDir, LoadReport& report, const PendingFill& f) {
+void applyFill(Library& library, const fs::path& artDir, LoadReport& report, const PendingFill& f,
+               const ViewBoxes* index = nullptr) {
   const Symbol* target = library.symbol(f.symbol);
   if (!target) return report.errors.push_back(f.file + ": fills unknown symbol \"" + f.symbol + "\"");
   auto slot = std::find_if(target->slots.begin(), target->slots.end(), [&](auto& s) { return s.first == f.slot; });
@@ -192,7 +229,7 @@ void applyFill(Library& library, const fs::path& artDir, LoadReport& report, con
   staged.frames = target->frames;
   pugi::xml_document doc;
   doc.load_string(f.xml.c_str());
-  Loader loader{library, artDir, report, f.file, {}, nullptr};
+  Loader loader{library, artDir, report, f.file, {}, nullptr, index};
   for (auto c : doc.document_element().children())
     if (c.type() == pugi::node_element) loader.placement(staged, c);
   Symbol updated = *target;
@@ -212,14 +249,14 @@ void applyFill(Library& library, const fs::path& artDir, LoadReport& report, con
 
 namespace {
 void loadText(Library& library, const std::string& xml, const std::string& fileName, const fs::path& artDir,
-              LoadReport& report, std::vector<PendingFill>& fills) {
+              LoadReport& report, std::vector<PendingFill>& fills, const ViewBoxes* index = nullptr) {
   pugi::xml_document doc;
   auto parsed = doc.load_string(xml.c_str());
   if (!parsed) {
     report.errors.push_back(fileName + ": " + parsed.description());
     return;
   }
-  Loader loader{library, artDir, report, fileName, {}, &fills};
+  Loader loader{library, artDir, report, fileName, {}, &fills, index};
   for (auto s : doc.document_element().children("symbol")) loader.symbol(s);
   for (auto f : doc.document_element().children("fill")) loader.fill(f);
 }
@@ -241,6 +278,7 @@ LoadReport loadLibrary(Library& library, const fs::path& libraryDir, const fs::p
     if (e.path().extension() == ".xml") files.push_back(e.path());
   if (ec) report.errors.push_back(libraryDir.string() + ": " + ec.message());
   std::sort(files.begin(), files.end());
+  const ViewBoxes index = readViewBoxIndex(artDir / kViewBoxIndex);
   for (auto& f : files) {
     pugi::xml_document doc;
     std::FILE* fp = std::fopen(f.c_str(), "rb");
@@ -253,9 +291,9 @@ LoadReport loadLibrary(Library& library, const fs::path& libraryDir, const fs::p
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) text.append(buf, n);
     std::fclose(fp);
-    loadText(library, text, f.filename().string(), artDir, report, fills);
+    loadText(library, text, f.filename().string(), artDir, report, fills, &index);
   }
-  for (auto& f : fills) applyFill(library, artDir, report, f);
+  for (auto& f : fills) applyFill(library, artDir, report, f, &index);
   // Every child must name a known symbol; report each missing one once.
   std::set<std::string> missing;
   for (const auto& [name, symbol] : library.symbols())

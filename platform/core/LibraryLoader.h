@@ -15,6 +15,12 @@ struct LoadReport {
   bool ok() const { return errors.empty(); }
 };
 
+/// A file of the art folder that lists drawings' viewBoxes, one line each: "x y width height
+/// path" (the path as the symbol files name it). A drawing listed there is not opened, which
+/// saves the page a read of several hundred files at start; one not listed is read as before.
+/// The page's build writes it; the source tree has none.
+inline constexpr const char* kViewBoxIndex = "viewboxes.txt";
+
 /// Loads every `*.xml` in `libraryDir` (in name order); drawings are found below `artDir`.
 /// Problems (unreadable files, unknown symbols, drawings without a viewBox) are reported, and
 /// the placement concerned is left out; everything else loads. A symbol name defined a second

@@ -275,5 +275,40 @@ TEST_F(ClipTimelineTest, LoaderRefusesASymbolNameDefinedTwiceNamingBothFiles) {
   EXPECT_EQ(library_.symbol("Twice")->frames, 1);
 }
 
+// The page's build lists the drawings' viewBoxes in one file so that the loader opens none of
+// them: a listed drawing takes its box from the list (its file is not there at all), one left
+// out, or on a line that does not read as four numbers and a path, is read from its own file,
+// and one neither listed nor present is reported as missing.
+TEST_F(ClipTimelineTest, LoaderTakesViewBoxesFromTheArtFoldersListBeforeTheFiles) {
+  std::filesystem::path dir = artDir_ / "library";
+  std::filesystem::create_directories(dir);
+  art("own.svg", "1 2 30 40");
+  art("badline.svg", "5 6 70 80");
+  std::ofstream(artDir_ / kViewBoxIndex) << "-10 -5.5 120 60 listed/only here.svg\n"
+                                            "5 6 70 nope badline.svg\n"
+                                            "0 0 10 10\n";
+  std::ofstream(dir / "screens.xml") << R"(<library><symbol name="Screen" frames="1">
+      <art src="listed/only here.svg"/><art src="own.svg"/><art src="badline.svg"/><art src="gone.svg"/>
+    </symbol></library>)";
+  LoadReport report = loadLibrary(library_, dir, artDir_);
+  ASSERT_EQ(report.errors.size(), 1u);
+  EXPECT_NE(report.errors.front().find("gone.svg"), std::string::npos) << report.errors.front();
+  struct Case {
+    const char* src;
+    Rect box;
+  } cases[] = {{"listed/only here.svg", {-10, -5.5, 120, 60}}, {"own.svg", {1, 2, 30, 40}}, {"badline.svg", {5, 6, 70, 80}}};
+  const auto& placements = library_.symbol("Screen")->placements;
+  ASSERT_EQ(placements.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Art* a = placements[i].art;
+    ASSERT_NE(a, nullptr) << cases[i].src;
+    EXPECT_EQ(a->src, cases[i].src);
+    EXPECT_EQ(a->bounds.x, cases[i].box.x) << cases[i].src;
+    EXPECT_EQ(a->bounds.y, cases[i].box.y) << cases[i].src;
+    EXPECT_EQ(a->bounds.width, cases[i].box.width) << cases[i].src;
+    EXPECT_EQ(a->bounds.height, cases[i].box.height) << cases[i].src;
+  }
+}
+
 }  // namespace
 }  // namespace plum::test
