@@ -1,18 +1,20 @@
 #!/usr/bin/python3
 """The page's layout script (scripts/web-page.py): the worker's list and version, the manifest,
 and the drawings' text set at the size both engines space evenly."""
-import importlib.util
+import importlib.machinery
 import json
 import os
 import re
 import shutil
 import tempfile
+import types
 import unittest
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-spec = importlib.util.spec_from_file_location("web_page", os.path.join(ROOT, "scripts", "web-page.py"))
-web_page = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(web_page)
+# The script's name has a dash, so it is loaded from its file rather than imported.
+_loader = importlib.machinery.SourceFileLoader("web_page", os.path.join(ROOT, "scripts", "web-page.py"))
+web_page = types.ModuleType(_loader.name)
+_loader.exec_module(web_page)
 
 
 def build_of(out):
