@@ -22,15 +22,15 @@ PNG of just under 8 MiB whose one IDAT inflates to 8 GiB (about 20 s to make), o
 inflating to 1 GiB, an interlaced and a plain 4096 x 4096 PNG, the GIF, the 1200 x 900 PNG and the
 header claiming 5000 x 5000.
 """
-import functools
-import http.server
 import json
 import os
 import struct
 import sys
-import threading
 import time
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from page_server import serve  # noqa: E402  the page served as it ships, compressed
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -127,43 +127,6 @@ PAGE_SCRIPT = r"""
 """
 
 
-class Handler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **{".wasm": "application/wasm"})
-    picture = b""
-
-    def do_GET(self):
-        if self.path.split("?", 1)[0] == "/index.html":
-            # The page names a settings host, so that the game asks for its feeds (the page
-            # script above answers them; the host itself is never reached).
-            with open(os.path.join(self.directory, "index.html"), "rb") as f:
-                page = f.read().replace(b'<meta name="plum-settings-host" content="">',
-                                        b'<meta name="plum-settings-host" content="http://feeds.invalid">')
-            self.send_response(200)
-            self.send_header("Content-Type", "text/html")
-            self.send_header("Content-Length", str(len(page)))
-            self.end_headers()
-            self.wfile.write(page)
-            return
-        if self.path.startswith("/picture"):
-            self.send_response(200)
-            self.send_header("Content-Type", "application/octet-stream")
-            self.send_header("Content-Length", str(len(Handler.picture)))
-            self.end_headers()
-            self.wfile.write(Handler.picture)
-            return
-        super().do_GET()
-
-    def log_message(self, *args):
-        pass
-
-
-class Server(http.server.ThreadingHTTPServer):
-    daemon_threads = True
-
-    def handle_error(self, request, client_address):
-        pass
-
-
 def open_browser():
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
@@ -178,12 +141,12 @@ def open_browser():
     return driver
 
 
-def arrive(driver, port, picture):
+def arrive(driver, server, picture):
     """Opens the page with `picture` named by its feed; what came of it once it has settled."""
     js = driver.execute_script
     stats = lambda: json.loads(js("return window.Module && Module._plum_web_stats ? UTF8ToString(Module._plum_web_stats()) : '{}'") or "{}")
-    Handler.picture = picture
-    driver.get("http://127.0.0.1:%d/index.html?seed=1" % port)
+    server.rewrites["/picture"] = picture
+    driver.get("http://127.0.0.1:%d/index.html?seed=1" % server.server_address[1])
     end = time.time() + 60
     # Asked for, then answered: nothing in flight and no decode pending.
     while time.time() < end and not js("return window.plumPictureAsked"):
@@ -236,14 +199,14 @@ def pixel(png_bytes, x, y):
     return tuple(prev[x * channels:x * channels + 3])
 
 
-def check(driver, port):
+def check(driver, server):
     """The checks; returns the failures."""
     failures = []
     def expect(what, ok, got):
         print("%s: %s" % ("ok" if ok else "FAILED", what), flush=True)
         if not ok:
             failures.append("%s (got %s)" % (what, got))
-    shown = arrive(driver, port, dict(PICTURES)["1200 x 900 PNG"]())
+    shown = arrive(driver, server, dict(PICTURES)["1200 x 900 PNG"]())
     expect("a 1200 x 900 PNG opens as the pop-up", shown["shown"], shown)
     if shown["screenshot"]:
         # Its four quarters, scaled to the stage, in their own colours (within the browser's
@@ -256,7 +219,7 @@ def check(driver, port):
     for name, make, code, opens in [("a PNG whose data runs 1 MiB past its rows", lambda: surplus_png(1 << 20), 6, False),
                                     ("a PNG claiming 5000 x 5000", dict(PICTURES)["PNG claiming 5000 x 5000"], 3, False),
                                     ("a GIF claiming a 2306 x 770 screen", wide_gif, 0, True)]:
-        got = arrive(driver, port, make())
+        got = arrive(driver, server, make())
         codes = [a["code"] for a in got["answers"]]
         expect("%s is answered by a picture worker with code %d" % (name, code), codes == [code], codes)
         expect("%s %s" % (name, "opens" if opens else "does not open"), got["shown"] == opens, got["shown"])
@@ -266,18 +229,22 @@ def check(driver, port):
 def main():
     page_dir = sys.argv[1] if len(sys.argv) > 1 else "build/web"
     figures = "--figures" in sys.argv[2:]
-    server = Server(("127.0.0.1", 0), functools.partial(Handler, directory=page_dir))
-    threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True).start()
+    server = serve(page_dir)
+    # The page names a settings host, so that the game asks for its feeds (the page script above
+    # answers them; the host itself is never reached); /picture is the picture on its way.
+    with open(os.path.join(page_dir, "index.html"), "rb") as f:
+        page = f.read().replace(b'<meta name="plum-settings-host" content="">',
+                                b'<meta name="plum-settings-host" content="http://feeds.invalid">')
+    server.rewrites = {"/index.html": page, "/picture": b""}
     driver = open_browser()
-    port = server.server_address[1]
     failures = []
     try:
         if not figures:
-            failures = check(driver, port)
+            failures = check(driver, server)
         else:
             for name, make in PICTURES:
                 picture = make()
-                got = arrive(driver, port, picture)
+                got = arrive(driver, server, picture)
                 answers = got["answers"]
                 answer = ("%.0f ms to its answer (code %d)" % (answers[0]["ms"], answers[0]["code"])) if answers else "no answer timed"
                 print("%-28s %8d bytes: longest gap between frames %5.0f ms; settled %5.0f ms after its request; %s; %s" %
