@@ -1,8 +1,10 @@
 // One contract, every player: the rules AudioOut.h states, checked on each player the build has,
-// so the recorder the tests and scenarios hear cannot drift from the mixer that ships. The
+// so the recorder the tests and scenarios hear cannot drift from the players that ship. The
 // recorder runs on every build; the SDL mixer on the desktop's, on SDL's dummy driver (it mixes
-// in real time and plays nothing). Each player's driver says only how to make one, how a short
-// sound comes to its end by itself, and how loud a channel is to the ear.
+// in real time and plays nothing); the page's Web Audio player on the WebAssembly build under
+// node, on a stand-in for the browser's audio context made as the first tap makes it. Each
+// player's driver says only how to make one, how a short sound comes to its end by itself, and
+// how loud a channel is to the ear.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,12 @@
 #include <cstdlib>
 
 #include "platform/sdl/SdlMixerAudio.h"
+#endif
+
+#ifdef PLUM_AUDIO_WEB
+#include <emscripten.h>
+
+#include "platform/web/WebAudio.h"
 #endif
 
 namespace plum {
@@ -68,6 +76,44 @@ struct MixerDriver {
 };
 #endif
 
+#ifdef PLUM_AUDIO_WEB
+struct WebDriver {
+  static constexpr int kChannels = web::WebAudio::kChannels;
+  WebDriver() {
+    // The page's sound state is the page's, not the player's: each driver starts it afresh, with
+    // an audio context as the player's first tap makes it (its nodes only keep their values).
+    emscripten_run_script(R"JS(
+      PW.audio = null; PW.master = null; PW.voices = {}; PW.sounds = {}; PW.pending = {}; PW.volume = 1;
+      var node = function() { return {connect: function() {}, gain: {value: 1, setTargetAtTime: function() {}}}; };
+      globalThis.window = globalThis.window || {innerWidth: 800, innerHeight: 600, devicePixelRatio: 1};
+      window.AudioContext = function() {
+        this.state = 'running'; this.currentTime = 0; this.destination = {};
+        this.createGain = node;
+        this.createBuffer = function(ch, frames, rate) {
+          var data = new Float32Array(frames);
+          return {duration: frames / rate, getChannelData: function() { return data; }};
+        };
+        this.createBufferSource = function() {
+          var s = node(); s.start = function() {}; s.stop = function() {}; return s;
+        };
+      };
+      PW.startAudio();
+    )JS");
+  }
+  web::WebAudio player;
+  bool open() const { return EM_ASM_INT({ return PW.audio ? 1 : 0; }) == 1; }
+  /// The short sound on `channel` has played to its end: its source says it ended.
+  void finish(int channel) {
+    EM_ASM({ var v = PW.voices[$0]; if (v && v.source) v.source.onended(); }, channel);
+  }
+  /// The voice's gain times the master gain; 0 when the id has no voice.
+  double audible(int channel) const {
+    return EM_ASM_DOUBLE({ var v = PW.voices[$0]; return v && v.gain ? v.gain.gain.value * PW.master.gain.value : 0; },
+                         channel);
+  }
+};
+#endif
+
 template <typename Driver>
 class AudioOutContract : public ::testing::Test {
  protected:
@@ -83,8 +129,10 @@ class AudioOutContract : public ::testing::Test {
   std::unique_ptr<Driver> driver_ = std::make_unique<Driver>();
 };
 
-#ifdef PLUM_AUDIO_MIXER
+#if defined(PLUM_AUDIO_MIXER)
 using Players = ::testing::Types<RecorderDriver, MixerDriver>;
+#elif defined(PLUM_AUDIO_WEB)
+using Players = ::testing::Types<RecorderDriver, WebDriver>;
 #else
 using Players = ::testing::Types<RecorderDriver>;
 #endif
