@@ -27,6 +27,7 @@
 #ifdef PLUM_AUDIO_WEB
 #include <emscripten.h>
 
+#include "../web/FirstTap.h"
 #include "platform/web/WebAudio.h"
 #endif
 
@@ -80,25 +81,10 @@ struct MixerDriver {
 struct WebDriver {
   static constexpr int kChannels = web::WebAudio::kChannels;
   WebDriver() {
-    // The page's sound state is the page's, not the player's: each driver starts it afresh, with
-    // an audio context as the player's first tap makes it (its nodes only keep their values).
-    emscripten_run_script(R"JS(
-      PW.audio = null; PW.master = null; PW.voices = {}; PW.sounds = {}; PW.pending = {}; PW.volume = 1;
-      var node = function() { return {connect: function() {}, gain: {value: 1, setTargetAtTime: function() {}}}; };
-      globalThis.window = globalThis.window || {innerWidth: 800, innerHeight: 600, devicePixelRatio: 1};
-      window.AudioContext = function() {
-        this.state = 'running'; this.currentTime = 0; this.destination = {};
-        this.createGain = node;
-        this.createBuffer = function(ch, frames, rate) {
-          var data = new Float32Array(frames);
-          return {duration: frames / rate, getChannelData: function() { return data; }};
-        };
-        this.createBufferSource = function() {
-          var s = node(); s.start = function() {}; s.stop = function() {}; return s;
-        };
-      };
-      PW.startAudio();
-    )JS");
+    // The page's sound state is the page's, not the player's: each driver starts it afresh,
+    // with the audio context the player's first tap makes.
+    emscripten_run_script("PW.audio = null; PW.master = null; PW.voices = {}; PW.sounds = {}; PW.pending = {}; PW.volume = 1;");
+    test::firstTap();
   }
   web::WebAudio player;
   bool open() const { return EM_ASM_INT({ return PW.audio ? 1 : 0; }) == 1; }
