@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/core/StageSize.h"
 #include "platform/image/Jpeg.h"
 #include "promo/Promo.h"
 #include "shell/ClientFigure.h"
@@ -14,8 +15,8 @@ namespace plum {
 
 namespace {
 
-constexpr int kPictureWidth = 800;
-constexpr int kPictureHeight = 600;
+constexpr int kPictureWidth = kStageWidth;
+constexpr int kPictureHeight = kStageHeight;
 constexpr int kPictureQuality = 100;
 constexpr const char* kPictureName = "Plum Twist.jpg";
 // The overlays the end screen starts without.

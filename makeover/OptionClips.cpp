@@ -8,20 +8,6 @@ namespace plum {
 
 namespace {
 
-// One style clip class per hair piece; they differ only in their counter and in how many style
-// frames they have (12 for a front strand, 4 for the back hair).
-struct StyleClass {
-  const char* name;
-  int counter;  // 1 .. 10, the counter c1 .. c10
-  int styles;
-};
-constexpr StyleClass kStyleClasses[] = {
-    {"brimble_2_572_348", 1, 12}, {"brimble_2_376_270", 2, 12}, {"brimble_2_378_241", 3, 12},
-    {"brimble_2_380_212", 4, 12}, {"brimble_2_382_182", 5, 12}, {"brimble_2_377_336", 6, 12},
-    {"brimble_2_379_324", 7, 12}, {"brimble_2_381_312", 8, 12}, {"brimble_2_383_299", 9, 12},
-    {"brimble_2_573_86", 10, 4},
-};
-
 enum class Reveal { PhotoFlash, Mask, FadeIn };
 struct RevealClass {
   const char* name;
@@ -40,23 +26,6 @@ constexpr RevealClass kRevealClasses[] = {
     {"brimble_2_772_138", 'r', nullptr, Reveal::FadeIn},      // eyebrows
 };
 constexpr double kRevealSeconds = 1.0;
-
-void setUpStyleClip(GameRoot& root, const StyleClass& k, Clip& clip) {
-  double& counter = root.playthrough.c[k.counter - 1];
-  const int plain = k.styles + 1, toFirst = k.styles + 2, restore = k.styles + 3;
-  clip.setFrameAction(1, [&counter](Clip& self) {
-    self.stop();
-    counter = 1;
-  });
-  for (int f = 2; f <= k.styles; ++f) clip.setFrameAction(f, [&counter, f](Clip&) { counter = f; });
-  (void)plain;  // the unstyled frame carries no action
-  clip.setFrameAction(toFirst, [](Clip& self) { self.showFrame(1); });
-  // The restore reads the counter as it is now and always moves on to a style frame.
-  clip.setFrameAction(restore, [&counter, styles = k.styles](Clip& self) {
-    int remembered = int(counter);
-    self.showFrame(remembered >= 2 && remembered <= styles ? remembered : 1);
-  });
-}
 
 void startReveal(GameRoot& root, const RevealClass& k, Clip& holder, int option) {
   // Appended, not added to a temporary, which GCC 12 misreads as overlapping copies.
@@ -86,8 +55,6 @@ void startReveal(GameRoot& root, const RevealClass& k, Clip& holder, int option)
 
 void registerOptionClipClasses(GameRoot& root) {
   Library& lib = root.library();
-  for (const StyleClass& k : kStyleClasses)
-    lib.registerClass(k.name, [&root, &k](Clip& clip) { setUpStyleClip(root, k, clip); });
   for (const RevealClass& k : kRevealClasses) {
     lib.registerClass(k.name, [&root, &k](Clip& clip) {
       for (int option = 1; option <= 6; ++option)

@@ -33,6 +33,11 @@ namespace plum {
 
 struct PointerEvent;
 
+/// The promotion's overlays that may open over any screen, hidden until they do: the terms dialog,
+/// the privacy button, the promotional picture's holder, the exit question and the rate prompt.
+/// The renderers make their drawings ready ahead, so none waits for its art when it opens.
+inline constexpr const char* kPromoOverlays[] = {"termMc", "privacyBtn", "xmlImageHolder", "alertMC", "ratePrompt"};
+
 class Promo final : public ScreenGuard {
  public:
   explicit Promo(GameRoot& root);

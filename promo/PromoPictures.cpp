@@ -3,6 +3,7 @@
 #include "FeedText.h"
 #include "Feeds.h"
 #include "RatePrompt.h"
+#include "platform/core/StageSize.h"
 #include "platform/image/Picture.h"
 #include "shell/GameRoot.h"
 
@@ -15,7 +16,6 @@ constexpr double kImageTimeoutMs = 4000;
 enum Image { kCorner, kEnd, kPopup1, kPopup2 };
 
 constexpr double kStoreLinkDelayMs = 50;
-constexpr int kStageWidth = 800, kStageHeight = 600;
 constexpr double kFramePictureX = 5, kFramePictureY = 25;
 constexpr const char* kPictureName = "promoPicture";
 

@@ -16,6 +16,7 @@
 #include "Scenario.h"
 #include "platform/ads/ScriptedAdClient.h"
 #include "platform/audio/RecordingAudio.h"
+#include "platform/core/StageSize.h"
 #include "platform/services/Recording.h"
 #ifdef PLUM_SCENARIO_DESKTOP
 #include "platform/net/CurlHttpClient.h"
@@ -37,16 +38,6 @@ inline constexpr bool kScenarioPixels = true;
 inline constexpr bool kScenarioPixels = false;
 #endif
 
-/// The painter where there are no pixels: the background alone, at the asked size, and one line
-/// for every text (as the desktop counts the one text the game measures, the exit question).
-class NoPixelsPainter final : public ClipPainter {
- public:
-  Bitmap paint(const Clip&, int width, int height, uint32_t background) override {
-    return Bitmap(width, height, background);
-  }
-  int textLines(const std::string&, const TextStyle&) override { return 1; }
-};
-
 /// The recorded devices of a headless run.
 struct HeadlessDevices {
   RecordingAudio audio{64};
@@ -59,7 +50,7 @@ struct HeadlessDevices {
   // Real HTTP (to the runner's loopback server), handed to the game only by `netwait`.
   CurlHttpClient http;
 #else
-  NoPixelsPainter painter;
+  BlankPainter painter;
   // HTTP to the runner's in-process server (no sockets here), handed over only by `netwait`.
   InProcessHttpClient http;
 #endif
@@ -117,8 +108,8 @@ class ScenarioContext {
   Settings settings;
   /// The settings the file gave with `setting`, by field name.
   std::set<std::string> settingsGiven;
-  int screenWidth = 800;
-  int screenHeight = 600;
+  int screenWidth = kStageWidth;
+  int screenHeight = kStageHeight;
   uint32_t seed = 1;
   std::map<std::string, std::string> lets;
   /// Run by `start` after the devices exist and before the game launches.

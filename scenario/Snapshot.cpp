@@ -2,6 +2,7 @@
 
 #include "platform/render/Png.h"
 #include "platform/render/Renderer.h"
+#include "promo/Promo.h"
 #include "shell/Game.h"
 
 namespace plum {
@@ -30,7 +31,7 @@ bool writeScreenshot(Stage& stage, int width, int height, const std::string& pat
 
 void warmOverlays(Renderer& renderer, GameRoot& root, int width, int height) {
   if (width < 1 || height < 1) return;
-  for (const char* path : {"termMc", "privacyBtn", "xmlImageHolder", "alertMC", "ratePrompt"}) {
+  for (const char* path : kPromoOverlays) {
     Clip* overlay = root.find(path);
     if (!overlay || overlay->visible) continue;
     renderer.prepareLater(overlay->weak_from_this(), width, height);

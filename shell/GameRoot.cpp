@@ -94,7 +94,7 @@ double GameRoot::random() {
 int GameRoot::randomRange(int min, int max) { return int(std::floor(random() * (max - min + 1))) + min; }
 
 void GameRoot::playWipe() {
-  if (Clip* wipe = find("maskani_mc")) wipe->playFrom(2);
+  if (Clip* wipe = find(kScreenWipe)) wipe->playFrom(2);
 }
 
 void GameRoot::wireMoreGames() {

@@ -19,6 +19,9 @@ enum class Screen { Title = 1, Instructions, Washing, Styling, Colour, Makeup, E
 
 inline constexpr int kScreenCount = 7;
 
+/// The wipe over the whole stage that every station's entry plays from its frame 2.
+inline constexpr const char* kScreenWipe = "maskani_mc";
+
 /// The root's frame of the screen.
 constexpr int frameOf(Screen s) { return int(s); }
 

@@ -81,29 +81,16 @@ constexpr ChangeAnimation kAnimations[] = {
     cover("BackHairWrapIn6", kBackWrapped, 31, 6, kInPlace),
 };
 
-// Change clips: frame 1 stops; even frame 2k shows style k.
+// Change clips: frame 1 stops; even frame 2k shows style k, for each style of the pieces the
+// class serves (read from the piece named).
 struct ChangeHolder {
   const char* className;
-  int styles;
+  int piece;
 };
 constexpr ChangeHolder kChangeHolders[] = {
-    {"brimble_2_190_359", 12},  // the fringe
-    {"brimble_2_391_275", 12},  // strands 2 to 9
-    {"brimble_2_191_91", 4},    // the back hair
-};
-
-// Hold clips: frame 1 stops; each held (even) frame before the idle one arms its release button.
-struct HoldHolder {
-  const char* className;
-  const char* button;
-  int idle;
-};
-constexpr HoldHolder kHoldHolders[] = {
-    {"brimble_2_417_372", "hh_mc", kFrontHoldIdle},  {"brimble_2_406_288", "hh1_mc", kFrontHoldIdle},
-    {"brimble_2_408_259", "hh2_mc", kFrontHoldIdle}, {"brimble_2_409_230", "hh3_mc", kFrontHoldIdle},
-    {"brimble_2_410_200", "hh4_mc", kFrontHoldIdle}, {"brimble_2_407_337", "hh5_mc", kFrontHoldIdle},
-    {"brimble_2_411_325", "hh6_mc", kFrontHoldIdle}, {"brimble_2_412_313", "hh7_mc", kFrontHoldIdle},
-    {"brimble_2_413_300", "hh8_mc", kFrontHoldIdle}, {"brimble_2_416_105", "hh9_mc", kBackHoldIdle},
+    {"brimble_2_190_359", 1},          // the fringe
+    {"brimble_2_391_275", 2},          // strands 2 to 9
+    {"brimble_2_191_91", kBackHair},  // the back hair
 };
 
 // The style clip beside an animation's holder, in the same piece.
@@ -157,19 +144,20 @@ void registerChangeAnimationClasses(GameRoot& root) {
   for (const ChangeAnimation& a : kAnimations)
     lib.registerClass(a.className, [&root, &a](Clip& clip) { setUpAnimation(root, a, clip); });
   for (const ChangeHolder& h : kChangeHolders)
-    lib.registerClass(h.className, [&h](Clip& clip) {
+    lib.registerClass(h.className, [styles = kPieceInfo[h.piece - 1].styles](Clip& clip) {
       clip.setFrameAction(1, [](Clip& self) { self.stop(); });
-      for (int k = 1; k <= h.styles; ++k)
+      for (int k = 1; k <= styles; ++k)
         clip.setFrameAction(2 * k, [k](Clip& self) {
           if (Clip* piece = self.parent())
             if (Clip* style = piece->child(kStyleClip)) style->showFrame(k);
         });
     });
-  for (const HoldHolder& h : kHoldHolders)
-    lib.registerClass(h.className, [&h](Clip& clip) {
+  // Hold clips: frame 1 stops; each held (even) frame before the idle one arms its release button.
+  for (const PieceInfo& p : kPieceInfo)
+    lib.registerClass(p.holdClass, [&p](Clip& clip) {
       clip.setFrameAction(1, [](Clip& self) { self.stop(); });
-      for (int held = 2; held < h.idle; held += 2)
-        clip.setFrameAction(held, [button = h.button](Clip& self) {
+      for (int held = 2; held < p.holdIdle; held += 2)
+        clip.setFrameAction(held, [button = p.releaseButton](Clip& self) {
           if (Clip* b = self.child(button)) b->buttonMode = true;
         });
     });

@@ -96,7 +96,7 @@ void dryHair(GameRoot& root) {
 }
 
 void layBrushOnHair(GameRoot& root) {
-  if (root.frameAt("dreammc") != 2 || root.frameAt(kWholeHair) != 1 || root.frameAt(kTool) != kBrushFrame) return;
+  if (root.frameAt("dreammc") != 2 || root.frameAt(kWholeHair) != 1 || root.frameAt(kTool) != toolFrame(Tool::Brush)) return;
   if (!toolTouches(root, kHairHit)) return;
   root.sound().rollsound();
   root.stage().showCursor();

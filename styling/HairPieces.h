@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "ToolTables.h"
+
 namespace plum {
 
 class Clip;
@@ -40,16 +42,30 @@ enum class Side { None, Left, Right };
 /// A side may take tools while its counter is below this.
 inline constexpr double kSideLimit = 4;
 
+/// One row a piece, in walk order. The style clip's frames: 1 .. `styles` its styles, each
+/// writing its number into the piece's counter (`c1` .. `c10`, the piece's own); `styles` + 1 the
+/// unstyled look; + 2 back to style 1; + 3 the restore, which shows the style the counter holds.
+/// The hold clip's held (even) frames before `holdIdle` arm the release button.
 struct PieceInfo {
   Side side;
-  const char* releaseButton;  // the instance name of its release button
+  const char* releaseButton;  // the instance name of its release button, on its hold clip
   bool releaseSound;          // whether pressing that button plays the roll-over sound
+  int styles;                 // its style frames: kFrontStyles or kBackStyles (ToolTables.h)
+  int holdIdle;               // its hold clip's idle frame
+  const char* styleClass;     // its style clip's class
+  const char* holdClass;      // its hold clip's class
 };
 inline constexpr PieceInfo kPieceInfo[kPieceCount] = {
-    {Side::None, "hh_mc", true},    {Side::Left, "hh1_mc", true},   {Side::Left, "hh2_mc", true},
-    {Side::Left, "hh3_mc", false},  {Side::Left, "hh4_mc", false},  {Side::Right, "hh5_mc", false},
-    {Side::Right, "hh6_mc", false}, {Side::Right, "hh7_mc", false}, {Side::Right, "hh8_mc", false},
-    {Side::None, "hh9_mc", false},
+    {Side::None, "hh_mc", true, kFrontStyles, kFrontHoldIdle, "brimble_2_572_348", "brimble_2_417_372"},
+    {Side::Left, "hh1_mc", true, kFrontStyles, kFrontHoldIdle, "brimble_2_376_270", "brimble_2_406_288"},
+    {Side::Left, "hh2_mc", true, kFrontStyles, kFrontHoldIdle, "brimble_2_378_241", "brimble_2_408_259"},
+    {Side::Left, "hh3_mc", false, kFrontStyles, kFrontHoldIdle, "brimble_2_380_212", "brimble_2_409_230"},
+    {Side::Left, "hh4_mc", false, kFrontStyles, kFrontHoldIdle, "brimble_2_382_182", "brimble_2_410_200"},
+    {Side::Right, "hh5_mc", false, kFrontStyles, kFrontHoldIdle, "brimble_2_377_336", "brimble_2_407_337"},
+    {Side::Right, "hh6_mc", false, kFrontStyles, kFrontHoldIdle, "brimble_2_379_324", "brimble_2_411_325"},
+    {Side::Right, "hh7_mc", false, kFrontStyles, kFrontHoldIdle, "brimble_2_381_312", "brimble_2_412_313"},
+    {Side::Right, "hh8_mc", false, kFrontStyles, kFrontHoldIdle, "brimble_2_383_299", "brimble_2_413_300"},
+    {Side::None, "hh9_mc", false, kBackStyles, kBackHoldIdle, "brimble_2_573_86", "brimble_2_416_105"},
 };
 
 /// The piece clip, or its style (`kStyleClip`), change (`kChangeClip`) or hold (`kHoldClip`) clip; null when
@@ -87,5 +103,9 @@ void bounceReleaseButtons(GameRoot& root);
 /// Shows `frame` on a change clip; a change animation it was playing is dropped, and its piece
 /// settles fully visible.
 void showChange(GameRoot& root, int piece, int frame);
+
+/// Registers each piece's style clip class (kPieceInfo) with the game's library. The make-up and
+/// colour screens show the restore frame, so these classes are the figure's wherever it is.
+void registerStyleClipClasses(GameRoot& root);
 
 }  // namespace plum

@@ -8,7 +8,7 @@ namespace plum {
 class GameRoot;
 
 /// Registers every clip class of the styling station (tray, dragged tool, drying bar, towel
-/// animation, change and hold clips, change animations) with the game's library. The figure's
+/// animation, the hair pieces' style, change and hold clips, change animations) with the game's library. The figure's
 /// hair is built from them, so this runs before the first styling screen.
 void registerStylingClasses(GameRoot& root);
 

@@ -91,6 +91,7 @@ void registerStylingClasses(GameRoot& root) {
   registerToolTrayClasses(root);
   registerFirstVisitClasses(root);
   registerChangeAnimationClasses(root);
+  registerStyleClipClasses(root);
 }
 
 namespace {

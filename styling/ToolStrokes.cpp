@@ -11,7 +11,7 @@ namespace {
 
 // The styling tools and the scissors while they snip: what a press on the hair works with. A
 // press with the snipping scissors cuts nothing but still answers with its sound.
-bool worksPieces(int toolFrame) { return (toolFrame >= 2 && toolFrame <= kScissorsFrame) || toolFrame == kToolSnipping; }
+bool worksPieces(int frame) { return toolOnFrame(frame).has_value() || frame == kToolSnipping; }
 
 int pieceUnderTool(GameRoot& root) {
   Clip* hitArea = root.find(kToolHitArea);

@@ -10,15 +10,25 @@
 
 namespace plum {
 
+/// The looks and the length steps the styles are made of: a front strand has a style frame for
+/// each look at each length, the back hair one for each look.
+inline constexpr int kLooks = 4;
+inline constexpr int kLengthSteps = 3;
+inline constexpr int kFrontStyles = kLooks * kLengthSteps;
+inline constexpr int kBackStyles = kLooks;
+
 /// The tools that change hair, as the dragged tool's frames 2 to 6 name them.
 enum class Tool { Curler, Wrap, Waver, Brush, Cutter };
 inline constexpr int kToolCount = 5;
 
+/// The dragged tool's frame that shows `tool`: 2 to 6 in the order of Tool.
+constexpr int toolFrame(Tool tool) { return int(tool) + 2; }
+
 /// The tool shown on dragged-tool frame `frame`; nothing for the dryer, the cutter at work and
 /// the parked tool, none of which changes hair.
 constexpr std::optional<Tool> toolOnFrame(int frame) {
-  if (frame < 2 || frame > 6) return std::nullopt;
-  return Tool(frame - 2);
+  if (frame < toolFrame(Tool::Curler) || frame > toolFrame(Tool::Cutter)) return std::nullopt;
+  return Tool(frame - toolFrame(Tool::Curler));
 }
 
 /// One entry of a table: show `frame` on the change clip, on the hold clip or on the style clip
@@ -36,7 +46,7 @@ constexpr Effect style(int f) { return {Effect::On::Style, f}; }
 }  // namespace tables
 
 // Columns in the order of Tool: curler, wrap, waver, brush, cutter.
-inline constexpr Effect kFrontEffects[12][kToolCount] = {
+inline constexpr Effect kFrontEffects[kFrontStyles][kToolCount] = {
     // look 0, smooth
     {tables::change(7), tables::hold(1), tables::change(19), tables::none, tables::style(2)},
     {tables::change(9), tables::hold(3), tables::change(21), tables::none, tables::style(3)},
@@ -56,7 +66,7 @@ inline constexpr Effect kFrontEffects[12][kToolCount] = {
 };
 
 // The back hair has no length, so the cutter does nothing on it.
-inline constexpr Effect kBackEffects[4][kToolCount] = {
+inline constexpr Effect kBackEffects[kBackStyles][kToolCount] = {
     {tables::change(3), tables::hold(1), tables::change(7), tables::none, tables::none},
     {tables::none, tables::hold(3), tables::change(7), tables::change(1), tables::none},
     {tables::change(3), tables::none, tables::change(7), tables::change(1), tables::none},
@@ -66,8 +76,8 @@ inline constexpr Effect kBackEffects[4][kToolCount] = {
 /// The entry for `tool` on a piece showing style frame `style`; nothing outside the styles.
 constexpr Effect effectOf(bool frontStrand, int style, Tool tool) {
   int column = int(tool);
-  if (frontStrand) return style >= 1 && style <= 12 ? kFrontEffects[style - 1][column] : tables::none;
-  return style >= 1 && style <= 4 ? kBackEffects[style - 1][column] : tables::none;
+  if (frontStrand) return style >= 1 && style <= kFrontStyles ? kFrontEffects[style - 1][column] : tables::none;
+  return style >= 1 && style <= kBackStyles ? kBackEffects[style - 1][column] : tables::none;
 }
 
 }  // namespace plum

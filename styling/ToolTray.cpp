@@ -14,12 +14,16 @@ constexpr const char* kDropZones[] = {"hitter_mc/hitt1", "hitter_mc/hitt2", "hit
 // The head looks nervous at the scissors and happy at everything else; 0 leaves it alone.
 struct TrayTool {
   const char* icon;
-  int toolFrame;
+  int frame;  // the dragged tool's
   int head;
 };
 constexpr TrayTool kTray[] = {
-    {"icons0_mc", kToolDryer, 0}, {"icons1_mc", 2, 3}, {"icons2_mc", 3, 3},
-    {"icons3_mc", 4, 3},          {"icons4_mc", 5, 3}, {"icons5_mc", 6, 2},
+    {"icons0_mc", kToolDryer, 0},
+    {"icons1_mc", toolFrame(Tool::Curler), 3},
+    {"icons2_mc", toolFrame(Tool::Wrap), 3},
+    {"icons3_mc", toolFrame(Tool::Waver), 3},
+    {"icons4_mc", toolFrame(Tool::Brush), 3},
+    {"icons5_mc", toolFrame(Tool::Cutter), 2},
 };
 
 // The tray icon classes, one per icon, all alike.
@@ -78,12 +82,12 @@ void pickUpTool(GameRoot& root, std::string_view target) {
     root.playthrough.lval = 0;
     root.playthrough.rval = 0;
     root.stage().hideCursor();
-    if (t.toolFrame == kToolDryer) {
+    if (t.frame == kToolDryer) {
       root.showFrame("dreammc", 1);  // the drying bar comes into view
     } else {
       // On the first visit the brush is the one tool on offer after drying: taking it arms the
       // whole-hair step.
-      if (t.toolFrame == kBrushFrame && root.frameAt("icons1_mc") == 2) {
+      if (t.frame == toolFrame(Tool::Brush) && root.frameAt("icons1_mc") == 2) {
         root.showFrame(kHintArrow, kArrowForBrush);
         root.showFrame("dreammc", 2);
       }
@@ -92,7 +96,7 @@ void pickUpTool(GameRoot& root, std::string_view target) {
     }
     root.showFrame(t.icon, 2);
     if (Clip* tool = root.find(kTool)) {
-      tool->showFrame(t.toolFrame);
+      tool->showFrame(t.frame);
       root.stage().startDrag(*tool);
     }
     return;
@@ -122,7 +126,7 @@ void registerToolTrayClasses(GameRoot& root) {
   lib.registerClass(kSnipClass, [](Clip& clip) {
     clip.setFrameAction(kSnipFrames, [](Clip& self) {
       self.stop();
-      if (Clip* tool = self.parent()) tool->showFrame(kScissorsFrame);
+      if (Clip* tool = self.parent()) tool->showFrame(toolFrame(Tool::Cutter));
     });
   });
 }

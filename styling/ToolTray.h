@@ -14,6 +14,8 @@
 
 #include <string_view>
 
+#include "ToolTables.h"
+
 namespace plum {
 
 class GameRoot;
@@ -22,11 +24,10 @@ class GameRoot;
 inline constexpr const char* kTool = "iconsdrag_mc";
 inline constexpr const char* kToolHitArea = "iconsdrag_mc/hit_mc";
 
-inline constexpr int kScissorsFrame = 6;
+/// The dragged tool's frames beside the five tools' own (`toolFrame`, ToolTables.h).
 inline constexpr int kToolParked = 7;
 inline constexpr int kToolSnipping = 8;
 inline constexpr int kToolDryer = 9;
-inline constexpr int kBrushFrame = 5;
 /// Where a parked tool lies: put back, and at the end of drying.
 inline constexpr double kParkedX = 1000;
 inline constexpr double kDriedX = 1200;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/StageSize.h"
 #include "shell/GameRoot.h"
 
 namespace plum {
@@ -34,7 +35,7 @@ struct PictureSpot {
   double scale;
 };
 constexpr PictureSpot kOnPage{336, 252, 0.5};
-constexpr PictureSpot kShownLarge{800, 600, 0.75};
+constexpr PictureSpot kShownLarge{kStageWidth, kStageHeight, 0.75};
 
 // The hold that takes a look out: the ring's 12 steps of 250 ms.
 constexpr double kHoldStepMs = 250;

@@ -30,6 +30,7 @@
 #include "platform/web/WebPictures.h"
 #include "platform/web/WebRenderer.h"
 #include "platform/web/WebServices.h"
+#include "promo/Promo.h"
 #include "shell/Game.h"
 #include "shell/Screens.h"
 #include "shell/SoundBoard.h"
@@ -38,11 +39,9 @@ namespace {
 
 using namespace plum;
 
-// The dialogs that may open over any screen and the gate shown on the way between screens, made
-// ready at launch and kept ready with each screen's.
-constexpr const char* kDialogs[] = {"termMc", "privacyBtn", "xmlImageHolder", "alertMC", "ratePrompt", "progressBar"};
-// The wipe between screens: every frame of it is made ready.
-constexpr const char* kWipe = "maskani_mc";
+// The promotion's overlays (kPromoOverlays) and the gate's progress screen, shown on the way
+// between screens, are made ready at launch and kept ready with each screen's.
+constexpr const char* kProgressScreen = "progressBar";
 
 // The page's settings. The settings host is the page's own (index.html's
 // <meta name="plum-settings-host">, an http or https address), not a built-in: a page that names
@@ -125,7 +124,7 @@ struct WebGame final : ArtPreparer {
       // dialogs, the gate and every frame of the wipe are queued again with each screen.
       renderer.settlePrepared();
       prepareDialogs();
-      if (Clip* wipe = game.root.find(kWipe); wipe && wipe->symbol())
+      if (Clip* wipe = game.root.find(kScreenWipe); wipe && wipe->symbol())
         for (int frame = 1; frame <= wipe->symbol()->frames; ++frame)
           queueDrawings(screenDrawings(game.library, wipe->symbol()->name, frame), wipe->stageTransform(), queued);
     }
@@ -133,9 +132,11 @@ struct WebGame final : ArtPreparer {
   }
 
   void prepareDialogs() {
-    for (const char* path : kDialogs)
-      if (Clip* dialog = game.root.find(path); dialog && !dialog->visible)
-        renderer.prepareLater(dialog->weak_from_this());
+    auto prepare = [this](const char* path) {
+      if (Clip* dialog = game.root.find(path); dialog && !dialog->visible) renderer.prepareLater(dialog->weak_from_this());
+    };
+    for (const char* path : kPromoOverlays) prepare(path);
+    prepare(kProgressScreen);
   }
 
   using Queued = std::set<std::tuple<const Art*, double, double>>;

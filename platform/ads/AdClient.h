@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/StageSize.h"
+
 namespace plum {
 
 enum class AdEventType {
@@ -35,8 +37,8 @@ struct AdEvent {
 using AdListener = std::function<void(const AdEvent&)>;
 
 struct ScreenSize {
-  int width = 800;
-  int height = 600;
+  int width = kStageWidth;
+  int height = kStageHeight;
 };
 
 class AdClient {

@@ -73,7 +73,7 @@ class HouseAdClient final : public AdClient {
   std::string promotedLink_;
   Stage stage_;
   std::shared_ptr<Clip> layer_;
-  ScreenSize pixels_{800, 600};
+  ScreenSize pixels_{kStageWidth, kStageHeight};
   double density_ = 1;
   int bannerPixels_ = 0;  // the height of the banner on screen, in pixels
   bool started_ = false;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Geometry.h"
+#include "StageSize.h"
 
 namespace plum {
 
@@ -94,7 +95,7 @@ class FrameLoop {
   double last_ = 0;
   std::vector<std::function<void()>> betweenFrames_;
   OverlayLayer* overlay_ = nullptr;
-  int surfaceWidth_ = 800, surfaceHeight_ = 600;
+  int surfaceWidth_ = kStageWidth, surfaceHeight_ = kStageHeight;
   double density_ = 1;
 };
 

@@ -17,14 +17,15 @@
 #include "Clock.h"
 #include "Events.h"
 #include "PointerHandlers.h"
+#include "StageSize.h"
 #include "Tweens.h"
 
 namespace plum {
 
 class Stage {
  public:
-  static constexpr double kWidth = 800;
-  static constexpr double kHeight = 600;
+  static constexpr double kWidth = kStageWidth;
+  static constexpr double kHeight = kStageHeight;
 
   Stage();
 

@@ -54,6 +54,7 @@
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Stage.h"
 #include "platform/core/StageFit.h"
+#include "platform/core/StageSize.h"
 #include "platform/render/Renderer.h"
 
 namespace plum {
@@ -68,8 +69,8 @@ class GameWindow final : public ArtPreparer {
 
   struct Options {
     std::string title = "Plum Twist";
-    int width = 800;  // window size at start, in screen points
-    int height = 600;
+    int width = kStageWidth;  // window size at start, in screen points
+    int height = kStageHeight;
     bool resizable = true;
     bool vsync = true;
     // Compose straight into the window's own pixels when the system gives them; false always

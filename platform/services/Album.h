@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/StageSize.h"
+
 namespace plum {
 
 using LookId = uint64_t;
@@ -21,8 +23,8 @@ class AlbumStore {
  public:
   static constexpr size_t kMaxLooks = 60;
   /// The size of every look: the saved picture's.
-  static constexpr int kLookWidth = 800;
-  static constexpr int kLookHeight = 600;
+  static constexpr int kLookWidth = kStageWidth;
+  static constexpr int kLookHeight = kStageHeight;
   /// The largest look read; a saved picture is far smaller.
   static constexpr size_t kMaxLookBytes = 4u << 20;
 

@@ -55,4 +55,15 @@ class RecordingExit final : public AppExit {
   bool exited = false;
 };
 
+/// The painter where nothing is drawn (the tests, and the scenario runner on a build without
+/// pixels): the background alone, at the asked size, and one line for every text (as the desktop
+/// counts the one text the game measures, the exit question).
+class BlankPainter final : public ClipPainter {
+ public:
+  Bitmap paint(const Clip&, int width, int height, uint32_t background) override {
+    return Bitmap(width, height, background);
+  }
+  int textLines(const std::string&, const TextStyle&) override { return 1; }
+};
+
 }  // namespace plum

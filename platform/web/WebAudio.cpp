@@ -10,6 +10,13 @@ void WebAudio::load(std::string_view name, Pcm pcm) {
   std::string n(name);
   std::erase_if(makers_, [&](const Maker& m) { return m.name == n; });
   if (!playable(pcm)) {
+    // The name is left without a sound, so nothing plays it any more (the page's unload keeps
+    // its voices; a good sound loaded over them stops them itself).
+    std::erase_if(playing_, [&](const auto& p) {
+      if (p.second.name != n) return false;
+      pw_audio_stop(p.first);
+      return true;
+    });
     pw_audio_unload(n.c_str());
     loaded_.erase(n);
     return;
@@ -65,7 +72,7 @@ int WebAudio::play(std::string_view name, int loops) {
   int id = last_ + 1;
   if (!pw_audio_play(id, n.c_str(), std::max(1, loops), 1.0)) return 0;
   last_ = id;
-  playing_[id] = 1.0;
+  playing_[id] = Voice{1.0, std::move(n)};
   return id;
 }
 
@@ -76,12 +83,12 @@ void WebAudio::stop(int channel) {
 void WebAudio::setVolume(int channel, double volume) {
   auto it = playing_.find(channel);
   if (it == playing_.end() || !pw_audio_playing(channel)) return;
-  it->second = clampVolume(volume, it->second);
-  pw_audio_volume(channel, it->second);
+  it->second.volume = clampVolume(volume, it->second.volume);
+  pw_audio_volume(channel, it->second.volume);
 }
 
 void WebAudio::stopAll() {
-  for (auto& [id, volume] : playing_) pw_audio_stop(id);
+  for (auto& [id, voice] : playing_) pw_audio_stop(id);
   playing_.clear();
 }
 

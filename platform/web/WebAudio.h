@@ -50,7 +50,11 @@ class WebAudio final : public AudioOut {
     bool asked = false;  // of the page's worker
   };
   std::vector<Maker> makers_;  // oldest first
-  std::map<int, double> playing_;  // channel id -> its own volume
+  struct Voice {
+    double volume;  // its own
+    std::string name;
+  };
+  std::map<int, Voice> playing_;  // by channel id
   int last_ = 0;
   double global_ = 1;
 };

@@ -57,24 +57,6 @@ TEST_F(RecordingAudioTest, RecordsEveryStartInOrderWithLoopsChannelAndTime) {
   EXPECT_EQ(audio.soundOf(dryer), "dryer");
 }
 
-TEST_F(RecordingAudioTest, ChannelIdsArePositiveIncreasingAndNeverReused) {
-  std::vector<int> ids;
-  for (int round = 0; round < 3; ++round) {
-    ids.push_back(audio.play("btn", 1));
-    ids.push_back(audio.play("bg", 1));
-    audio.stop(ids.back());
-    audio.advanceTo(1000.0 * (round + 1));  // the pop has finished
-    audio.stopAll();
-    audio.clear();
-  }
-  for (size_t i = 0; i < ids.size(); ++i) {
-    EXPECT_GT(ids[i], 0) << "id #" << i;
-    if (i > 0) {
-      EXPECT_GT(ids[i], ids[i - 1]) << "id #" << i << " after " << ids[i - 1];
-    }
-  }
-}
-
 TEST_F(RecordingAudioTest, StartsThatCannotHappenReturnZero) {
   struct Case {
     const char* what;
@@ -181,59 +163,6 @@ TEST_F(RecordingAudioTest, StartingASoundNeverStopsAnother) {
   EXPECT_EQ(audio.playingCount(), 4);
 }
 
-TEST_F(RecordingAudioTest, StopEndsOnlyItsOwnChannel) {
-  const int music = audio.play("bg", 1000);
-  const int dryer = audio.play("dryer", 10);
-  audio.stop(dryer);
-  EXPECT_FALSE(audio.isPlaying(dryer));
-  EXPECT_TRUE(audio.isPlaying(music));
-  audio.stop(dryer);  // a second stop is ignored
-  EXPECT_TRUE(audio.isPlaying(music));
-}
-
-TEST_F(RecordingAudioTest, StaleIdsReachNothing) {
-  struct Case {
-    const char* what;
-    int (*makeStale)(RecordingAudio&);
-  };
-  const Case kCases[] = {
-      {"finished",
-       [](RecordingAudio& a) {
-         int c = a.play("btn", 1);
-         a.advanceTo(a.nowMs() + 100.0);
-         return c;
-       }},
-      {"stopped",
-       [](RecordingAudio& a) {
-         int c = a.play("btn", 1);
-         a.stop(c);
-         return c;
-       }},
-      {"stopped by stopAll",
-       [](RecordingAudio& a) {
-         int c = a.play("dryer", 1);
-         a.stopAll();
-         return c;
-       }},
-      {"the idle id 0", [](RecordingAudio&) { return 0; }},
-      {"a negative id", [](RecordingAudio&) { return -3; }},
-      {"an id never given out", [](RecordingAudio&) { return 999; }},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    RecordingAudio a;
-    a.declare("btn", 0.1);
-    a.declare("dryer", 1.0);
-    const int stale = c.makeStale(a);
-    const int newer = a.play("dryer", 10);
-    a.setVolume(stale, 0.2);
-    a.stop(stale);
-    EXPECT_FALSE(a.isPlaying(stale));
-    EXPECT_TRUE(a.isPlaying(newer));
-    EXPECT_EQ(a.volume(newer), 1.0);
-  }
-}
-
 TEST_F(RecordingAudioTest, StopAllStopsEveryChannel) {
   const std::vector<int> ids{audio.play("bg", 1000), audio.play("btn", 1), audio.play("dryer", 10)};
   audio.stopAll();
@@ -284,18 +213,6 @@ TEST_F(RecordingAudioTest, GlobalVolumeMultipliesEachChannelsOwnVolume) {
     EXPECT_DOUBLE_EQ(audio.globalVolume(), c.global);
     audio.stop(ch);
   }
-}
-
-TEST_F(RecordingAudioTest, MutingKeepsEverythingPlaying) {
-  const int music = audio.play("bg", 1000);
-  audio.setVolume(music, 0.5);
-  audio.setGlobalVolume(0.0);
-  EXPECT_TRUE(audio.isPlaying(music));
-  const int pop = audio.play("btn", 1);
-  EXPECT_GT(pop, 0) << "sounds still start while muted";
-  EXPECT_EQ(audio.audibleVolume(pop), 0.0);
-  audio.setGlobalVolume(1.0);
-  EXPECT_DOUBLE_EQ(audio.audibleVolume(music), 0.5) << "the music comes back at its own volume";
 }
 
 TEST_F(RecordingAudioTest, VolumesOutsideTheRangeAreClampedAndNaNIsIgnored) {

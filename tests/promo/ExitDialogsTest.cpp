@@ -101,7 +101,7 @@ TEST_F(ExitDialogsTest, TheExitQuestionIsOneLineAsTheDesktopSetsIt) {
   stage().keyBack();
   ASSERT_TRUE(at("alertMC").visible);
   const std::string question = at("alertMC/titleTxt1").text();
-  NoPixelsPainter noPixels;
+  BlankPainter noPixels;
   EXPECT_EQ(devices_.renderer.textLines(question, asPlaced), noPixels.textLines(question, asPlaced)) << question;
   EXPECT_EQ(at("alertMC/titleTxt1").textStyle().size, 30) << "the one-line size";
 }

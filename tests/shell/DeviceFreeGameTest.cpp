@@ -45,15 +45,6 @@ class OfflineHttp final : public HttpClient {
   std::deque<std::pair<RequestId, HttpHandlers>> waiting_;
 };
 
-// Paints nothing: the background only, and one line for every text.
-class BlankPainter final : public ClipPainter {
- public:
-  Bitmap paint(const Clip&, int width, int height, uint32_t background) override {
-    return Bitmap(width, height, background);
-  }
-  int textLines(const std::string&, const TextStyle&) override { return 1; }
-};
-
 struct DeviceFreeDevices {
   RecordingAudio audio{64};
   RecordingLinks links;

@@ -13,28 +13,14 @@ namespace plum::test {
 namespace {
 
 // Every frame that a piece's three clips can show on the styling screen.
-constexpr int kFrontStyles[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 21};
-constexpr int kBackStyles[] = {1, 2, 3, 4, 8};
+constexpr int kFrontFrames[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 21};
+constexpr int kBackFrames[] = {1, 2, 3, 4, 8};
 constexpr int kLongestAnimation = 40;
 
 std::string str(const Rect& r) {
   std::ostringstream o;
   o << "(" << r.x << ", " << r.y << ") to (" << r.right() << ", " << r.bottom() << ")";
   return o.str();
-}
-
-// Advances every playing clip under `clip` by one display frame, parents first, as the stage does.
-void stepSubtree(Clip& clip) {
-  std::vector<std::weak_ptr<Clip>> order;
-  std::vector<Clip*> stack{&clip};
-  while (!stack.empty()) {
-    Clip* c = stack.back();
-    stack.pop_back();
-    order.push_back(c->weak_from_this());
-    for (auto it = c->children().rbegin(); it != c->children().rend(); ++it) stack.push_back(it->get());
-  }
-  for (auto& w : order)
-    if (auto c = w.lock()) c->advancePlayhead();
 }
 
 // What a piece can look like: the stage rectangles its style clip can cover, and those its
@@ -65,7 +51,7 @@ class HairLayoutTest : public GameFixture {
         holder->showFrame(f);
         out.push_back(holder->stageBounds());
         for (int k = 0; k < kLongestAnimation && holder->currentFrame() == f; ++k) {
-          stepSubtree(*holder);
+          stage().advanceClips();  // one display frame of every playing clip, as the game's loop gives it
           out.push_back(holder->stageBounds());
         }
       }
@@ -74,8 +60,8 @@ class HairLayoutTest : public GameFixture {
 
   PieceShapes shapes(int piece) {
     bool front = piece <= kFrontStrands;
-    std::vector<int> styles = front ? std::vector<int>(std::begin(kFrontStyles), std::end(kFrontStyles))
-                                    : std::vector<int>(std::begin(kBackStyles), std::end(kBackStyles));
+    std::vector<int> styles = front ? std::vector<int>(std::begin(kFrontFrames), std::end(kFrontFrames))
+                                    : std::vector<int>(std::begin(kBackFrames), std::end(kBackFrames));
     PieceShapes p;
     Clip* style = pieceClip(root(), piece, kStyleClip);
     for (int s : styles) {
@@ -135,8 +121,8 @@ TEST_F(HairLayoutTest, EachPieceIsFoundAtItsCentreInEachOfItsStyles) {
   for (int piece = 1; piece <= kPieceCount; ++piece) {
     bool front = piece <= kFrontStrands;
     Clip* style = pieceClip(root(), piece, kStyleClip);
-    for (int s : front ? std::vector<int>(std::begin(kFrontStyles), std::end(kFrontStyles))
-                       : std::vector<int>(std::begin(kBackStyles), std::end(kBackStyles))) {
+    for (int s : front ? std::vector<int>(std::begin(kFrontFrames), std::end(kFrontFrames))
+                       : std::vector<int>(std::begin(kBackFrames), std::end(kBackFrames))) {
       style->showFrame(s);
       Point centre = pieceClip(root(), piece)->stageBounds().centre();
       tool.x = centre.x;

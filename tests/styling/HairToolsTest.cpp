@@ -273,7 +273,7 @@ TEST_F(HairToolsTest, ResetSmoothsEveryPieceAndKeepsTheRightCounter) {
   EXPECT_EQ(root().playthrough.lval, 0);
   EXPECT_EQ(root().playthrough.rval, 4) << "Reset leaves the right side's count";
   EXPECT_EQ(sounds("btn"), 1);
-  EXPECT_TRUE(at("maskani_mc").isPlaying()) << "the screen wipe plays";
+  EXPECT_TRUE(at(kScreenWipe).isPlaying()) << "the screen wipe plays";
   EXPECT_TRUE(hairFinished(root()));
 }
 

@@ -13,6 +13,7 @@
 #include "platform/web/WebLoop.h"
 #include "platform/web/WebRenderer.h"
 #include "platform/web/WebServices.h"
+#include "FirstTap.h"
 
 namespace plum::web {
 namespace {
@@ -119,25 +120,8 @@ TEST(WebAudio, NothingStartsBeforeTheFirstTapOrWithoutASound) {
   EXPECT_EQ(audio.play("btn", 1), 0);
 }
 
-// A stand-in for the browser's audio context, made by the page on the player's first tap.
-void firstTap() {
-  emscripten_run_script(R"JS(
-    var node = function() { return {connect: function() {}, gain: {value: 1, setTargetAtTime: function() {}}}; };
-    globalThis.window = globalThis.window || {innerWidth: 800, innerHeight: 600, devicePixelRatio: 1};
-    window.AudioContext = function() {
-      this.state = 'running'; this.currentTime = 0; this.destination = {};
-      this.createGain = node;
-      this.createBuffer = function(ch, frames, rate) {
-        var data = new Float32Array(frames);
-        return {duration: frames / rate, getChannelData: function() { return data; }};
-      };
-      this.createBufferSource = function() {
-        var s = node(); s.started = 0; s.start = function() { s.started++; }; s.stop = function() {}; return s;
-      };
-    };
-    PW.startAudio();
-  )JS");
-}
+using test::firstTap;
+
 // The voice `id` as the page holds it: 0 none, 1 waiting for sound, 2 started.
 int voiceState(int id) {
   return EM_ASM_INT({ var v = PW.voices[$0]; return !v ? 0 : v.waiting ? 1 : 2; }, id);

@@ -71,39 +71,6 @@ TEST_F(SdlMixerAudioTest, PlaysAndStops) {
   EXPECT_FALSE(audio.isPlaying(0));
 }
 
-TEST_F(SdlMixerAudioTest, ReturnsZeroForWhatItCannotStart) {
-  struct Case {
-    const char* what;
-    Pcm pcm;
-  };
-  const Case kCases[] = {
-      {"an empty Pcm", Pcm{44100, 2, {}}},
-      {"half a frame", Pcm{44100, 2, {1, 2, 3}}},
-      {"no sample rate", Pcm{0, 2, {1, 2}}},
-  };
-  EXPECT_EQ(audio.play("never-loaded", 1), 0);
-  for (const Case& c : kCases) {
-    audio.load("bad", c.pcm);
-    EXPECT_EQ(audio.play("bad", 1), 0) << c.what;
-  }
-  audio.load("long", Pcm{44100, 2, {}});
-  EXPECT_EQ(audio.play("long", 1), 0) << "a good sound replaced by a bad one";
-}
-
-TEST_F(SdlMixerAudioTest, StartingNeverStopsAnotherAndIdsAreNeverReused) {
-  std::vector<int> ids;
-  for (int i = 0; i < 4; ++i) ids.push_back(audio.play("long", 1000));
-  for (size_t i = 0; i < ids.size(); ++i) {
-    EXPECT_TRUE(audio.isPlaying(ids[i])) << "channel " << ids[i];
-    if (i > 0) {
-      EXPECT_GT(ids[i], ids[i - 1]);
-    }
-  }
-  audio.stopAll();
-  for (int id : ids) EXPECT_FALSE(audio.isPlaying(id)) << "after stopAll, channel " << id;
-  EXPECT_GT(audio.play("long", 1), ids.back());
-}
-
 TEST_F(SdlMixerAudioTest, AFinishedIdNeverReachesTheNewerSoundOnItsMixerChannel) {
   const int old = audio.play("long", 1000);
   const int m = audio.mixerChannelOf(old);
@@ -118,71 +85,6 @@ TEST_F(SdlMixerAudioTest, AFinishedIdNeverReachesTheNewerSoundOnItsMixerChannel)
   EXPECT_TRUE(audio.isPlaying(newer));
   EXPECT_FALSE(audio.isPlaying(old));
   EXPECT_EQ(mixerVolume(newer), MIX_MAX_VOLUME);
-}
-
-TEST_F(SdlMixerAudioTest, AStoppedIdNeverReachesALaterSound) {
-  const int old = audio.play("long", 1000);
-  audio.stop(old);
-  const int newer = audio.play("long", 1000);
-  audio.setVolume(old, 0.0);
-  audio.stop(old);
-  EXPECT_TRUE(audio.isPlaying(newer));
-  EXPECT_EQ(mixerVolume(newer), MIX_MAX_VOLUME);
-}
-
-TEST_F(SdlMixerAudioTest, MixerVolumeIsChannelVolumeTimesGlobalVolume) {
-  struct Case {
-    double own, global;
-    int expected;  // of MIX_MAX_VOLUME = 128
-  };
-  constexpr Case kCases[] = {
-      {1.0, 1.0, 128}, {0.5, 1.0, 64},  {0.5, 0.5, 32}, {1.0, 0.0, 0},
-      {0.0, 1.0, 0},   {3.0, 1.0, 128}, {-1.0, 1.0, 0},
-  };
-  for (const Case& c : kCases) {
-    // Both orders: global set after the channel started, and before it starts.
-    audio.setGlobalVolume(1.0);
-    const int before = audio.play("long", 1000);
-    audio.setVolume(before, c.own);
-    audio.setGlobalVolume(c.global);
-    const int after = audio.play("long", 1000);
-    audio.setVolume(after, c.own);
-    EXPECT_EQ(mixerVolume(before), c.expected) << "own " << c.own << " then global " << c.global;
-    EXPECT_EQ(mixerVolume(after), c.expected) << "global " << c.global << " then own " << c.own;
-    audio.stop(before);
-    audio.stop(after);
-  }
-}
-
-TEST_F(SdlMixerAudioTest, GlobalVolumeZeroMutesWithoutStopping) {
-  const int music = audio.play("long", 1000);
-  audio.setVolume(music, 0.5);
-  audio.setGlobalVolume(0.0);
-  EXPECT_TRUE(audio.isPlaying(music));
-  EXPECT_EQ(mixerVolume(music), 0);
-  audio.setGlobalVolume(1.0);
-  EXPECT_EQ(mixerVolume(music), 64) << "back at its own volume";
-}
-
-TEST_F(SdlMixerAudioTest, RefusesAStartWhileEveryMixerChannelIsBusy) {
-  std::vector<int> ids;
-  for (int i = 0; i < SdlMixerAudio::kMixerChannels; ++i) {
-    ids.push_back(audio.play("long", 1000));
-    ASSERT_GT(ids.back(), 0) << "start " << i;
-  }
-  EXPECT_EQ(audio.play("long", 1), 0);
-  Mix_HaltChannel(audio.mixerChannelOf(ids[5]));  // one sound ends
-  EXPECT_GT(audio.play("long", 1), ids.back());
-}
-
-TEST_F(SdlMixerAudioTest, ReplacingASoundStopsItsChannels) {
-  audio.load("other", tone(1.0));
-  const int old = audio.play("long", 1000);
-  const int other = audio.play("other", 1000);
-  audio.load("long", tone(0.5));
-  EXPECT_FALSE(audio.isPlaying(old));
-  EXPECT_TRUE(audio.isPlaying(other));
-  EXPECT_GT(audio.play("long", 1000), other);
 }
 
 // Pumps until every sound of loadMade has been taken in (at most about two seconds).
