@@ -44,8 +44,11 @@ inline constexpr std::array<Client, 3> kClients{{
 }};
 inline constexpr int kClientCount = int(kClients.size());
 
-/// The symbols drawn in the chosen client's colours: the figure and the washing figure.
-inline constexpr const char* kClientSymbols[] = {"ClientFigure", "WashingFigure"};
+/// The symbols drawn in the chosen client's colours: the figure and the washing figure, and what
+/// shows her hair or her face beside them (the colour screen's locks, the brush laid on her hair,
+/// the snipped bits, the brows' category on the make-up panel).
+inline constexpr const char* kClientSymbols[] = {"ClientFigure", "WashingFigure", "SwatchLock",
+                                                 "DryerPanel",   "Snip",          "Icon_cat_brow"};
 
 /// The drawings where the face is drawn, which each client but the first draws from her own files
 /// (Client::faces). Each of her files covers the same viewBox as the one it stands for.
