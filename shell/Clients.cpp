@@ -49,6 +49,7 @@ Recolour clientRecolour(int n) {
              {a.hairLight, c.hairLight}, {a.brow, c.brow}, {a.lip, c.lip}, {a.lipLine, c.lipLine},
              {a.iris, c.iris},   {a.irisRim, c.irisRim}};
   for (unsigned shade : kHairShades) r.swaps.push_back({shade, scaledLike(shade, a.hair, c.hair)});
+  if (c.outline != a.outline) r.swaps.push_back({a.outline, c.outline});
   if (!c.faces.empty())
     for (const char* src : kClientFaceDrawings) r.files.push_back({src, clientFaceFile(c, src)});
   return r;

@@ -26,6 +26,7 @@ struct Client {
   unsigned brow;
   unsigned lip, lipLine;                 // her own lips, before any lip colour
   unsigned iris, irisRim;                // her own eyes, before any lens colour
+  unsigned outline;                      // the figure's outlines: dark plum, darker on dark skin
   std::string_view voice;                // added to her voice sounds' names ("giggle" + voice)
   /// Her face drawings: each of kClientFaceDrawings drawn from the file of the same name with
   /// "_" and this before ".svg" ("head_calm_ayo.svg"); empty: the files themselves.
@@ -34,13 +35,16 @@ struct Client {
 
 /// The clients, the first being the one the drawings are drawn for.
 inline constexpr std::array<Client, 3> kClients{{
-    {"Mina", 0xF2C9A0, 0xE0AE82, 0xCF9467, 0x8B5A2B, 0xB07A45, 0x6B4226, 0xE89C92, 0xA5575A, 0x8A5530, 0x5C3418, "", ""},
+    {"Mina", 0xF2C9A0, 0xE0AE82, 0xCF9467, 0x8B5A2B, 0xB07A45, 0x6B4226, 0xE89C92, 0xA5575A, 0x8A5530, 0x5C3418,
+     0x3D1F47, "", ""},
     // Deep brown skin; her dark hair is kept a little off black, so that every dye still shows.
+    // Her outlines are the deepest plum, which keeps them 3.5 : 1 against her skin (the dark plum
+    // would be 2.9 : 1 and fade where it runs over her shade).
     {"Ayo", 0x9A6442, 0x80502F, 0x5E3520, 0x563625, 0x7A5238, 0x2E1C14, 0xB96C6C, 0x7A383E, 0x4A2C18, 0x2A180C,
-     "-low", "ayo"},
+     0x2A1030, "-low", "ayo"},
     // A warm medium tone, auburn hair and green eyes.
     {"Lucia", 0xD9A272, 0xC2875A, 0xA66A3E, 0xA4471F, 0xC9683A, 0x7A3218, 0xD9877E, 0x9A4C4A, 0x4F8A3C, 0x2F5A22,
-     "-high", "lucia"},
+     0x3D1F47, "-high", "lucia"},
 }};
 inline constexpr int kClientCount = int(kClients.size());
 
