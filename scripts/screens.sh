@@ -79,7 +79,7 @@ if [[ "$lanes" != desktop ]]; then
     for i in "${!clients[@]}"; do
       name=${w}x$h-client${clients[$i]}
       if wait "${pids[$i]}"; then
-        for f in "$work/page-$name"/$name-*.png; do cp "$f" "$out/page-$(basename "$f")"; done
+        for f in "$work/page-$name/$name"-*.png; do cp "$f" "$out/page-$(basename "$f")"; done
       else
         cat "$work/page-$name.log" >&2
         failed=1
@@ -88,4 +88,6 @@ if [[ "$lanes" != desktop ]]; then
     [[ $failed -eq 0 ]] || exit 1
   done
 fi
-echo "screens tour: $(ls "$out" | grep -c -E '^(desktop|page)-.*-client[0-9]-[0-9]{2}-.*\.png$') pictures in $out"
+shopt -s nullglob
+pictures=("$out"/desktop-*x*-client?-??-*.png "$out"/page-*x*-client?-??-*.png)
+echo "screens tour: ${#pictures[@]} pictures in $out"
