@@ -49,7 +49,16 @@ Recolour clientRecolour(int n) {
              {a.hairLight, c.hairLight}, {a.brow, c.brow}, {a.lip, c.lip}, {a.lipLine, c.lipLine},
              {a.iris, c.iris},   {a.irisRim, c.irisRim}};
   for (unsigned shade : kHairShades) r.swaps.push_back({shade, scaledLike(shade, a.hair, c.hair)});
+  if (c.outline != a.outline) r.swaps.push_back({a.outline, c.outline});
+  if (!c.faces.empty())
+    for (const char* src : kClientFaceDrawings) r.files.push_back({src, clientFaceFile(c, src)});
   return r;
+}
+
+std::string clientFaceFile(const Client& c, std::string_view src) {
+  std::string file(src);
+  if (c.faces.empty() || !file.ends_with(".svg")) return file;
+  return file.substr(0, file.size() - 4) + "_" + std::string(c.faces) + ".svg";
 }
 
 void registerClients(GameRoot& root) {

@@ -69,7 +69,13 @@ const Art* Library::recolouredArt(const Art* art, const Recolour* recolour) cons
   auto key = std::make_pair(art, recolour);
   auto it = recolouredArts_.find(key);
   if (it != recolouredArts_.end()) return it->second;
-  arts_.push_back(Art{int(arts_.size()), art->src, art->bounds, recolour});
+  std::string src = art->src;
+  for (const auto& f : recolour->files)
+    if (f.from == src) {
+      src = f.to;
+      break;
+    }
+  arts_.push_back(Art{int(arts_.size()), std::move(src), art->bounds, recolour});
   return recolouredArts_[key] = &arts_.back();
 }
 

@@ -29,8 +29,9 @@ class Library {
 
   /// Keeps a recolouring and returns the library's stable record of it.
   const Recolour* addRecolour(Recolour recolour);
-  /// The record of `art` drawn with `recolour` (made on first use, then the same record); `art`
-  /// itself when `recolour` is null.
+  /// The record of `art` drawn with `recolour` (made on first use, then the same record): its
+  /// file, or the one `recolour` draws instead, with its colours swapped; `art` itself when
+  /// `recolour` is null.
   const Art* recolouredArt(const Art* art, const Recolour* recolour) const;
   /// Instances of `symbolName` made from now on draw with `recolour`, and so does everything their
   /// timelines place (null: their files' own colours). Instances already made keep theirs.

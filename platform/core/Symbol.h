@@ -14,12 +14,19 @@ namespace plum {
 
 /// Colours of a drawing's file drawn as others: each "#RRGGBB" written in the file as `from`
 /// (in either case) is drawn as `to`. A client's own skin, hair and eyes on the figure's drawings.
+/// A drawing may also be drawn from another file (a client's own face): `files` names such pairs,
+/// the file as the symbols name it and the one drawn instead, which covers the same viewBox (it
+/// is placed by the first file's bounds) and takes the same colour swaps.
 struct Recolour {
   struct Swap {
     unsigned from, to;  // 0xRRGGBB
   };
+  struct File {
+    std::string from, to;  // paths relative to the art folder
+  };
   std::string name;  // tells one recolouring from another where a text must name it
   std::vector<Swap> swaps;
+  std::vector<File> files;
 };
 
 /// The text of a drawing's file with `recolour`'s colours swapped (each colour swapped once,
@@ -28,7 +35,8 @@ std::string recoloured(std::string_view svg, const Recolour& recolour);
 
 /// A vector drawing: its source file (relative to the art folder) and the rectangle it covers in
 /// the coordinates of the symbol that places it. A recoloured drawing is a record of its own (the
-/// rasters of one client are never those of another), drawn from the same file.
+/// rasters of one client are never those of another), drawn from the same file or from the file
+/// its recolouring draws instead.
 struct Art {
   int id = 0;
   std::string src;

@@ -12,7 +12,7 @@ namespace plum::test {
 namespace {
 
 TEST(Recolour, SwapsEachWrittenColourOnce) {
-  const Recolour r{"test", {{0xF2C9A0, 0x9A6442}, {0x9A6442, 0x111111}, {0x8B5A2B, 0x563625}}};
+  const Recolour r{"test", {{0xF2C9A0, 0x9A6442}, {0x9A6442, 0x111111}, {0x8B5A2B, 0x563625}}, {}};
   struct Case {
     const char* svg;
     const char* expected;
@@ -52,7 +52,7 @@ class RecolourLibraryTest : public CoreFixture {
       <symbol name="Part" frames="1">
         <art src="face.svg"/>
       </symbol>)");
-    her = library_.addRecolour(Recolour{"her", {{0xF2C9A0, 0x9A6442}}});
+    her = library_.addRecolour(Recolour{"her", {{0xF2C9A0, 0x9A6442}}, {}});
   }
   const Art* face() const { return library_.arts().front().src == "face.svg" ? &library_.arts()[0] : &library_.arts()[1]; }
   const Recolour* her = nullptr;
@@ -66,8 +66,24 @@ TEST_F(RecolourLibraryTest, OneRecordForEachDrawingInEachColours) {
   EXPECT_EQ(hers->recolour, her);
   EXPECT_EQ(library_.recolouredArt(base, her), hers) << "asked again, the same record";
   EXPECT_EQ(library_.recolouredArt(base, nullptr), base);
-  const Recolour* other = library_.addRecolour(Recolour{"other", {{0xF2C9A0, 0x222222}}});
+  const Recolour* other = library_.addRecolour(Recolour{"other", {{0xF2C9A0, 0x222222}}, {}});
   EXPECT_NE(library_.recolouredArt(base, other), hers);
+}
+
+TEST_F(RecolourLibraryTest, AClientsOwnFileIsDrawnInsteadWithTheFirstFilesBounds) {
+  const Art* base = face();
+  const Recolour* shaped =
+      library_.addRecolour(Recolour{"shaped", {{0xF2C9A0, 0x9A6442}}, {{"other.svg", "x.svg"}, {"face.svg", "face_b.svg"}}});
+  const Art* hers = library_.recolouredArt(base, shaped);
+  ASSERT_NE(hers, base);
+  EXPECT_EQ(hers->src, "face_b.svg");
+  EXPECT_EQ(hers->recolour, shaped) << "her file takes her colours too";
+  EXPECT_EQ(hers->bounds.x, base->bounds.x);
+  EXPECT_EQ(hers->bounds.width, base->bounds.width);
+  EXPECT_EQ(hers->bounds.height, base->bounds.height);
+  EXPECT_EQ(base->src, "face.svg") << "the first file's record is left as it was";
+  // A recolouring that names no file for the drawing draws it from its own file.
+  EXPECT_EQ(library_.recolouredArt(base, her)->src, "face.svg");
 }
 
 TEST_F(RecolourLibraryTest, TheSymbolsTimelineDrawsInItsColoursAndNothingElseDoes) {
