@@ -1,6 +1,8 @@
 // The list of what the game is made of: every part's clip classes and every screen's entry. The
 // shell's root registers them at launch without naming any station.
 
+#include "app/Stations.h"
+
 #include "colour/ColourStation.h"
 #include "makeover/MakeoverPanel.h"
 #include "makeover/OptionClips.h"
