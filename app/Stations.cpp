@@ -17,7 +17,11 @@ namespace plum {
 const StationList& gameStations() {
   static const StationList list = [] {
     StationList l;
-    l.makePromotion = [](GameRoot& root) { return std::make_shared<Promo>(root); };
+    l.makePromotion = [](GameRoot& root) {
+      auto promo = std::make_shared<Promo>(root);
+      promo->configure(root.settings());
+      return promo;
+    };
     l.classes = {registerGenericClasses, registerOptionClipClasses, registerStylingClasses, registerWashingClasses,
                  registerMakeoverPanelClasses};
     auto set = [&l](Screen s, ScreenEntry e) { l.entries[size_t(frameOf(s) - 1)] = e; };
