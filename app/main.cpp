@@ -53,7 +53,8 @@ int play() {
   else album = std::make_unique<DesktopAlbum>(albumFolder);
   // On the desktop the ads are our own: the banner and the card promote the maker's games.
   HouseAdClient ads(links, publisherSearchLink(Settings{}.publisherName));
-  Game game(gameStations(), Devices{audio, links, saver, exit, painter, http, ads, pictures, *album}, Settings{}, std::random_device{}());
+  Game game(gameStations(), Devices{audio, links, saver, exit, painter, http, ads, pictures, *album}, Settings{},
+            std::random_device{}());
   LoadReport report = loadContent(game.library);
   for (const auto& e : report.errors) std::cerr << "plum-twist: content: " << e << "\n";
   ads.attach(game.library);

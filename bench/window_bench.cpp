@@ -209,7 +209,8 @@ struct WindowGame {
     ok = true;
   }
   void newGame() {
-    game = std::make_unique<Game>(gameStations(), Devices{audio, links, saver, exit, painter, http, ads, pictures, album}, Settings{}, 7);
+    game = std::make_unique<Game>(gameStations(), Devices{audio, links, saver, exit, painter, http, ads, pictures, album},
+                                  Settings{}, 7);
     loadContent(game->library);
     game->root.setArtPreparer(&window);
     game->root.launch();

@@ -60,7 +60,8 @@ Settings pageSettings() {
 
 struct WebGame final : ArtPreparer {
   explicit WebGame(uint32_t seed)
-      : game(gameStations(), Devices{audio, links, saver, exit, painter, http, ads, pictures, album}, pageSettings(), seed) {}
+      : game(gameStations(), Devices{audio, links, saver, exit, painter, http, ads, pictures, album}, pageSettings(),
+             seed) {}
 
   web::WebRenderer renderer;
   web::WebAudio audio;

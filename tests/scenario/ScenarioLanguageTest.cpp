@@ -153,7 +153,8 @@ TEST_F(ScenarioFileTest, PixelCommandsRunOrAreReportedAsSkipped) {
 // plainly when nothing was saved, and is skipped like every pixel check where there are none.
 TEST_F(ScenarioFileTest, TheSavedPicturesPixelIsAPixelCheck) {
   std::ostringstream out;
-  int status = runScenarios(gameStations(), {write("saved.scn", "start\nexpect screen 1\nexpect saved-pixel 0 0 FF00FF\n")}, out);
+  int status =
+      runScenarios(gameStations(), {write("saved.scn", "start\nexpect screen 1\nexpect saved-pixel 0 0 FF00FF\n")}, out);
   if (kScenarioPixels) {
     EXPECT_EQ(status, 1) << out.str();
     EXPECT_NE(out.str().find(":3: expected a saved picture, got nothing saved"), std::string::npos) << out.str();
