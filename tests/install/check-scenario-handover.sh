@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `plum-twist --scenario FILE...` hands the files to the scenario runner beside the game's binary:
 # word for word (a name with spaces and a semicolon is one file), with the runner's status, and
-# never a runner found on PATH. Usage: check-scenario-handover.sh GAME_BINARY SCENARIO_FILE
+# never a runner found on PATH; the game's binary itself links none of the runner. Usage: check-scenario-handover.sh GAME_BINARY SCENARIO_FILE
 set -euo pipefail
 game=$1
 good=$2
@@ -9,6 +9,10 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "handover: $*" >&2; exit 1; }
 cd "$scratch"
+
+# The game's binary carries none of the runner: no loopback server, no test pictures.
+carried=$(nm -C "$game" | grep -E -m 3 "plum::runScenarios|plum::LoopbackServer|plum::makePng|httplib::" || true)
+[[ -z "$carried" ]] || fail "the game's binary carries the scenario runner: $carried"
 
 odd="$scratch/a file; echo no.scn"
 cp "$good" "$odd"
