@@ -1,6 +1,8 @@
 // The list of what the game is made of: every part's clip classes and every screen's entry. The
 // shell's root registers them at launch without naming any station.
 
+#include "app/Stations.h"
+
 #include "colour/ColourStation.h"
 #include "makeover/MakeoverPanel.h"
 #include "makeover/OptionClips.h"
@@ -15,7 +17,11 @@ namespace plum {
 const StationList& gameStations() {
   static const StationList list = [] {
     StationList l;
-    l.makePromotion = [](GameRoot& root) { return std::make_shared<Promo>(root); };
+    l.makePromotion = [](GameRoot& root) {
+      auto promo = std::make_shared<Promo>(root);
+      promo->configure(root.settings());
+      return promo;
+    };
     l.classes = {registerGenericClasses, registerOptionClipClasses, registerStylingClasses, registerWashingClasses,
                  registerMakeoverPanelClasses};
     auto set = [&l](Screen s, ScreenEntry e) { l.entries[size_t(frameOf(s) - 1)] = e; };

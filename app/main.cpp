@@ -1,11 +1,19 @@
-// Plum Twist: the window build, or with --scenario the headless scenario runner.
+// Plum Twist: the window build. With --scenario it hands over to the scenario runner, a program
+// of its own beside the game's binary, so that the game carries none of it.
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "app/Stations.h"
+#include "app/WarmOverlays.h"
 #include "platform/ads/HouseAdLayer.h"
 #include "platform/desktop/DesktopAlbum.h"
 #include "platform/desktop/DesktopSaver.h"
@@ -16,8 +24,6 @@
 #include "platform/sdl/SdlMixerAudio.h"
 #include "platform/sdl/Window.h"
 #include "shell/Game.h"
-#include "scenario/Snapshot.h"
-#include "scenario/Scenario.h"
 
 namespace {
 
@@ -47,7 +53,8 @@ int play() {
   else album = std::make_unique<DesktopAlbum>(albumFolder);
   // On the desktop the ads are our own: the banner and the card promote the maker's games.
   HouseAdClient ads(links, publisherSearchLink(Settings{}.publisherName));
-  Game game(Devices{audio, links, saver, exit, painter, http, ads, pictures, *album}, Settings{}, std::random_device{}());
+  Game game(gameStations(), Devices{audio, links, saver, exit, painter, http, ads, pictures, *album}, Settings{},
+            std::random_device{}());
   LoadReport report = loadContent(game.library);
   for (const auto& e : report.errors) std::cerr << "plum-twist: content: " << e << "\n";
   ads.attach(game.library);
@@ -76,14 +83,32 @@ int play() {
   return 0;
 }
 
+// The runner is found only in the folder of the running binary (never on PATH), and the files
+// are handed to it as its arguments, word for word: no shell reads them. Returns only when it
+// cannot be started, with the runner's status for a run that could not begin.
+int handOverToScenarioRunner(char** files) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    std::cerr << "plum-twist: --scenario: cannot tell where this program is: " << ec.message() << "\n";
+    return 2;
+  }
+  const std::string runner = (self.parent_path() / "plum-scenarios").string();
+  std::vector<char*> argv{const_cast<char*>("plum-scenarios")};
+  for (char** f = files; *f; ++f) argv.push_back(*f);
+  argv.push_back(nullptr);
+  std::cout.flush();
+  execv(runner.c_str(), argv.data());
+  std::cerr << "plum-twist: --scenario: cannot start the scenario runner " << runner << ": " << std::strerror(errno)
+            << " (it is built beside the game, and installed with `cmake --install BUILD --component scenarios`)\n";
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && args[0] == "--scenario") {
-    std::vector<std::string> files(args.begin() + 1, args.end());
-    return plum::runScenarios(files, std::cout);
-  }
+  if (!args.empty() && args[0] == "--scenario") return handOverToScenarioRunner(argv + 2);
   if (!args.empty()) {
     std::cerr << "usage: plum-twist [--scenario FILE...]\n";
     return 2;

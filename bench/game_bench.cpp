@@ -15,11 +15,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/Stations.h"
 #include "platform/render/ArtRasteriser.h"
 #include "platform/render/LeafOpacity.h"
 #include "platform/render/RasterMemory.h"
 #include "shell/ClientFigure.h"
-#include "scenario/Snapshot.h"
+#include "app/WarmOverlays.h"
 #include "scenario/ScenarioContext.h"
 #include "styling/StylingState.h"
 #include "washing/Washing.h"
@@ -29,7 +30,7 @@ namespace {
 
 struct Session {
   HeadlessDevices rec;
-  Game game{rec.devices(), Settings{}, 7};
+  Game game{gameStations(), rec.devices(), Settings{}, 7};
   Session() {
     loadContent(game.library);
     game.root.launch();

@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "app/Stations.h"
 #include "platform/image/Picture.h"
 #include "platform/image/PictureDecoder.h"
 #include "platform/net/LoopbackServer.h"
@@ -54,7 +55,7 @@ void runFrames(benchmark::State& state, Network network, bool warmDialog) {
   HeadlessDevices devices;
   Settings settings;
   if (network != Network::Offline) settings.settingsHost = server.base();
-  Game game(devices.devices(), settings, 1);
+  Game game(gameStations(), devices.devices(), settings, 1);
   loadContent(game.library);
   game.root.launch();
   Renderer renderer(contentDir() / "art");
@@ -141,7 +142,7 @@ struct PictureRun {
                   Answer::of("small_id=end.game|small_img=" + url(2) + "|xml_img_id=pop.two|img_img_url=" + url(3)));
     Settings settings;
     settings.settingsHost = server.base();
-    game = std::make_unique<Game>(devices.devices(), settings, 1);
+    game = std::make_unique<Game>(gameStations(), devices.devices(), settings, 1);
     loadContent(game->library);
     game->root.launch();
   }

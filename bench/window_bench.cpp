@@ -38,6 +38,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Stations.h"
 #include "platform/ads/ScriptedAdClient.h"
 #include "platform/image/PictureDecoder.h"
 #include "platform/net/CurlHttpClient.h"
@@ -48,7 +49,7 @@
 #include "platform/sdl/Window.h"
 #include "platform/services/Recording.h"
 #include "promo/Promo.h"
-#include "scenario/Snapshot.h"
+#include "app/WarmOverlays.h"
 #include "shell/Game.h"
 #include "washing/Washing.h"
 
@@ -208,7 +209,8 @@ struct WindowGame {
     ok = true;
   }
   void newGame() {
-    game = std::make_unique<Game>(Devices{audio, links, saver, exit, painter, http, ads, pictures, album}, Settings{}, 7);
+    game = std::make_unique<Game>(gameStations(), Devices{audio, links, saver, exit, painter, http, ads, pictures, album},
+                                  Settings{}, 7);
     loadContent(game->library);
     game->root.setArtPreparer(&window);
     game->root.launch();

@@ -1,6 +1,7 @@
 #include "Promo.h"
 
 #include "platform/core/Events.h"
+#include "shell/Game.h"
 #include "shell/GameRoot.h"
 
 namespace plum {
@@ -22,6 +23,55 @@ Promo::Promo(GameRoot& root)
 // Nothing is cancelled here on purpose: the devices may already be gone (a headless run replaces
 // them before the game), and the owners' weak tokens already stop every late handler.
 Promo::~Promo() = default;
+
+void Promo::configure(const Settings& s) {
+  ads.banerAdd = s.bannerUnit;
+  ads.intAdd = s.interstitialUnit;
+  feeds.more_games_u_r_l = s.settingsHost + "/vta/r/vt_app_settings";
+  feeds.privacyTxt = s.settingsHost + "/vt_app_settings/settings_start_800x600.txt";
+  feeds.privacyTxt2 = s.settingsHost + "/vt_app_settings/settings_end_800x600.txt";
+  // (The stage is always stretched to the whole screen: nothing to set.)
+  feeds.termsPrivacyUrl = s.webHost.empty() ? privacyPageLink() : s.webHost + "/PrivacyPolicy.php";
+}
+
+void Promo::beginShowing() {
+  resetPromotionState();
+  root_.setVisible("progressBar", true);
+  exitDialogs.wireExitQuestion();
+  root_.setVisible("termMc", false);
+  root_.setVisible("privacyBtn", false);
+  feeds.wireTermsDialog();
+  root_.setVisible("alertMC", false);
+  root_.setVisible("xmlImageHolder", false);
+  feeds.resetFeedBuffers();
+  if (!shownBefore_) {
+    gate.loading_time = 5.0;
+    gate.show_interstitial_at_second = 3.0;
+    ratePrompt.ratePromptNr = Absent{};
+    ads.addNotShow = true;
+    ads.initAdd = Absent{};
+    ratePrompt.shoulItShowRate = false;
+    ratePrompt.usModal = false;
+    gate.showCases = 2.0;
+    ads.dimensionSofAdd = 0.0;
+    ads.banerRec = false;
+    ads.applyScale = false;
+    shownBefore_ = true;
+  }
+  feeds.requestFeeds();
+  feeds.createImageHolders();
+  root_.showFrame("progressBar/picture", 1);
+  root_.showFrame("progressBar/loaderMc", 1);
+  exitDialogs.wireRateButton();
+  ads.startAdClientOnce();
+  root_.setVisible("progressBar", false);
+  root_.setVisible("loadedholder", false);
+  root_.setVisible("play_more_x", false);
+  // An interstitial may show again once the gate asks for one.
+  root_.sound().wasAppMinimized = false;
+  resetSpriteSheet();
+  requestMoreGames();
+}
 
 void Promo::resetPromotionState() {
   feeds.resetRemoteImages();

@@ -11,7 +11,7 @@
 //   ratePrompt  RatePrompt.h     the rate-this-app prompt
 //
 // The screens call the owner of what they do (`promo.gate.resetAndStartAtLevel(1)`); what spans
-// owners is here: a new title showing, the more-games request, and what the shell asks of the
+// owners is here: the settings taken, a new title showing, the more-games request, and what the shell asks of the
 // promotion (`ScreenGuard`). Owners that need each other get the narrow part only: the gate and
 // the exit dialogs reach the banner through `BannerControl`.
 //
@@ -54,6 +54,14 @@ class Promo final : public ScreenGuard {
   PromoPictures images;
   ExitDialogs exitDialogs;
 
+  /// Takes what the settings name: the ad units, the feeds' addresses and the privacy page (the
+  /// maker's on its web host, else the notice installed with the game). Once, as it is made.
+  void configure(const Settings& settings);
+  /// A new title showing: the promotion starts afresh, its dialogs wired and hidden, the feeds
+  /// asked for, the pictures' holders empty, the ad client started once for the whole run; at the
+  /// run's first showing, the defaults that the start feed and the ads may change later.
+  void beginShowing();
+
   /// A new title showing: no picture, store address, delayed rate prompt or gate step of the
   /// earlier one remains.
   void resetPromotionState();
@@ -72,6 +80,7 @@ class Promo final : public ScreenGuard {
 
  private:
   GameRoot& root_;
+  bool shownBefore_ = false;    // a title showing has begun in this run
   bool pressOnDialog_ = false;  // the pointer went down on a dialog and has not come up since
 };
 

@@ -10,6 +10,8 @@
 
 namespace plum {
 
+struct StationList;
+
 struct Token {
   std::string text;
   bool quoted = false;
@@ -34,7 +36,8 @@ enum class ScenarioOutcome { Passed, Failed, Unusable, NotChecked };
 /// includes nest too deep (nothing is run then). On a build that paints no pixels, each pixel
 /// check and screenshot prints "FILE:LINE: skipped: no pixels on this build" and the file ends
 /// with their count; NotChecked: every check the file has reads pixels, so it passed nothing.
-ScenarioOutcome runScenarioFile(const std::string& path, std::ostream& out);
+/// Each `start` makes a game of `stations`.
+ScenarioOutcome runScenarioFile(const StationList& stations, const std::string& path, std::ostream& out);
 
 /// The exit status when no file failed but some checked nothing on this build.
 inline constexpr int kScenariosNotChecked = 3;
@@ -42,6 +45,6 @@ inline constexpr int kScenariosNotChecked = 3;
 /// Runs every file, prints "N passed, N failed" counting files (", N skipped" after it for files
 /// that checked nothing), and returns the exit status: 0 all passed, 1 a check failed, 2 a file
 /// could not be read or had an unknown command, kScenariosNotChecked a file checked nothing.
-int runScenarios(const std::vector<std::string>& paths, std::ostream& out);
+int runScenarios(const StationList& stations, const std::vector<std::string>& paths, std::ostream& out);
 
 }  // namespace plum

@@ -68,7 +68,9 @@ struct NetScenario;
 
 class ScenarioContext {
  public:
-  ScenarioContext(std::string file, std::ostream& out) : file_(std::move(file)), out_(out) {
+  /// `start` makes a game of `stations`, which must outlive the context.
+  ScenarioContext(const StationList& stations, std::string file, std::ostream& out)
+      : stations_(stations), file_(std::move(file)), out_(out) {
     expansions.push_back({"$CONTENT", fileLink(contentDir().string())});
   }
 
@@ -121,6 +123,7 @@ class ScenarioContext {
   std::shared_ptr<NetScenario> net;
 
  private:
+  const StationList& stations_;
   std::string file_;
   std::ostream& out_;
   bool failed_ = false;

@@ -112,7 +112,7 @@ void ScenarioContext::startGame() {
   devices_->saver.keepBytesOfLatest(1);
   for (auto& [name, seconds] : soundLengths()) devices_->audio.declare(name, seconds);
   for (auto& hook : scenarioTables().startHooks) hook(*this);
-  game_ = std::make_unique<Game>(devices_->devices(), settings, seed);
+  game_ = std::make_unique<Game>(stations_, devices_->devices(), settings, seed);
   for (auto& hook : beforeLaunch) hook(*this);
 }
 
@@ -233,10 +233,10 @@ bool readCommands(const std::string& path, int depth, std::vector<Command>& comm
 
 }  // namespace
 
-ScenarioOutcome runScenarioFile(const std::string& path, std::ostream& out) {
+ScenarioOutcome runScenarioFile(const StationList& stations, const std::string& path, std::ostream& out) {
   std::vector<Command> commands;
   if (!readCommands(path, 0, commands, out)) return ScenarioOutcome::Unusable;
-  ScenarioContext ctx(path, out);
+  ScenarioContext ctx(stations, path, out);
   for (const auto& c : commands) {
     ctx.setFile(c.file);
     runCommand(ctx, c);
@@ -253,11 +253,11 @@ ScenarioOutcome runScenarioFile(const std::string& path, std::ostream& out) {
   return ScenarioOutcome::Passed;
 }
 
-int runScenarios(const std::vector<std::string>& paths, std::ostream& out) {
+int runScenarios(const StationList& stations, const std::vector<std::string>& paths, std::ostream& out) {
   int passed = 0, failed = 0, notChecked = 0;
   bool unusable = false;
   for (const auto& p : paths) {
-    auto outcome = runScenarioFile(p, out);
+    auto outcome = runScenarioFile(stations, p, out);
     if (outcome == ScenarioOutcome::Passed) ++passed;
     else if (outcome == ScenarioOutcome::NotChecked) ++notChecked;
     else ++failed;

@@ -2,7 +2,6 @@
 
 #include "platform/render/Png.h"
 #include "platform/render/Renderer.h"
-#include "promo/Promo.h"
 #include "shell/Game.h"
 
 namespace plum {
@@ -27,16 +26,6 @@ bool writeScreenshot(Stage& stage, int width, int height, const std::string& pat
     return false;
   }
   return true;
-}
-
-void warmOverlays(Renderer& renderer, GameRoot& root, int width, int height) {
-  if (width < 1 || height < 1) return;
-  for (const char* path : kPromoOverlays) {
-    Clip* overlay = root.find(path);
-    if (!overlay || overlay->visible) continue;
-    renderer.prepareLater(overlay->weak_from_this(), width, height);
-  }
-  renderer.prepareLater(root.clip().weak_from_this(), width, height);
 }
 
 }  // namespace plum

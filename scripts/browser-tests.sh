@@ -30,7 +30,7 @@ desktop() {
   local scenario=$1 dir=$2
   mkdir -p "$dir"
   (cd "$dir" &&
-    LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" "$root/build/debug/app/plum-twist" --scenario "$root/$scenario")
+    LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" "$root/build/debug/app/plum-scenarios" "$root/$scenario")
 }
 
 chromium() {

@@ -26,8 +26,8 @@ fi
 out=$1
 lanes=${2:-both}
 case "$lanes" in desktop|page|both) ;; *) echo "usage: $0 OUTDIR [desktop|page|both]" >&2; exit 2 ;; esac
-game=$root/build/debug/app/plum-twist
-[[ -x "$game" ]] || { echo "$0: no $game (cmake --build --preset debug)" >&2; exit 1; }
+runner=$root/build/debug/app/plum-scenarios
+[[ -x "$runner" ]] || { echo "$0: no $runner (cmake --build --preset debug)" >&2; exit 1; }
 if [[ "$lanes" != desktop && ! -f "$root/build/web/index.html" ]]; then
   echo "$0: no build/web (scripts/web-tests.sh)" >&2
   exit 1
@@ -55,7 +55,7 @@ done
 
 mkdir -p "$work/desktop"
 (cd "$work/desktop" &&
-  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" "$game" --scenario "$work"/desktop-*.scn >"$work/desktop.log" 2>&1) ||
+  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" "$runner" "$work"/desktop-*.scn >"$work/desktop.log" 2>&1) ||
   { cat "$work/desktop.log" >&2; exit 1; }
 if [[ "$lanes" != page ]]; then
   for f in "$work/desktop"/*.png; do cp "$f" "$out/desktop-$(basename "$f")"; done

@@ -29,8 +29,10 @@ LoadReport loadContent(Library& library);
 /// Loads the synthesised sounds into the player.
 void loadSounds(AudioOut& audio);
 
+/// The game made of `stations` (the program's list, or a test's), which must outlive it.
 struct Game {
-  Game(Devices devices, Settings settings, uint32_t seed) : root(stage, library, devices, std::move(settings), seed) {}
+  Game(const StationList& stations, Devices devices, Settings settings, uint32_t seed)
+      : root(stage, library, stations, devices, std::move(settings), seed) {}
   Library library;
   Stage stage;
   GameRoot root;

@@ -25,19 +25,21 @@ bool Settings::set(const std::string& field, const std::string& value) {
   return true;
 }
 
-GameRoot::GameRoot(Stage& stage, Library& library, Devices devices, Settings settings, uint32_t seed)
+GameRoot::GameRoot(Stage& stage, Library& library, const StationList& stations, Devices devices, Settings settings,
+                   uint32_t seed)
     : stage_(stage),
       library_(library),
+      stationList_(stations),
       devices_(devices),
       settings_(std::move(settings)),
       random_(seed),
       sound_(devices.audio, [this] { return find("snd_mc"); }),
       answers_(*this, seed),
-      promo_(gameStations().makePromotion(*this)) {}
+      promo_(stations.makePromotion ? stations.makePromotion(*this) : nullptr) {}
 
 bool GameRoot::launch() {
   if (!library_.symbol(kRootSymbol)) return false;
-  const StationList& stations = gameStations();
+  const StationList& stations = stationList_;
   answers_.start();
   registerClients(*this);
   for (ClassRegistration registerClasses : stations.classes) registerClasses(*this);
@@ -47,7 +49,7 @@ bool GameRoot::launch() {
         // A turn or a shake of hers from the screen before ends where it began; the entry then
         // places her as it wants.
         answers_.stopMoving();
-        entry(*this);
+        if (entry) entry(*this);
         // Unless the entry has moved on already, what may come next is made ready behind it.
         if (self.currentFrame() == frame) {
           shown_ = Screen(frame);
@@ -66,7 +68,7 @@ void GameRoot::prepareScreensAfter(bool newScreen) {
   // One list, the likeliest screen's drawings first.
   auto drawings = std::make_shared<ScreenDrawings>();
   for (Screen next : screensAfter(shown_)) {
-    ScreenForecast forecast = gameStations().forecast(next);
+    ScreenForecast forecast = stationList_.forecast(next);
     ScreenDrawings more =
         screenDrawings(library_, kRootSymbol, frameOf(next), forecast ? forecast(*this) : ScreenChanges{}, clip_.get());
     drawings->items.insert(drawings->items.end(), more.items.begin(), more.items.end());

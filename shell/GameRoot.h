@@ -93,9 +93,11 @@ struct Devices {
 
 class GameRoot {
  public:
-  GameRoot(Stage& stage, Library& library, Devices devices, Settings settings, uint32_t seed);
+  /// The root of the game made of `stations`, which must outlive it.
+  GameRoot(Stage& stage, Library& library, const StationList& stations, Devices devices, Settings settings,
+           uint32_t seed);
 
-  /// Registers the clip classes of the game's stations, builds the root clip with each screen's
+  /// Registers the clip classes of the stations, builds the root clip with each screen's
   /// entry as its frame action, and shows the title screen (the start-up). False when the content
   /// has no root symbol.
   bool launch();
@@ -108,7 +110,8 @@ class GameRoot {
   SoundBoard& sound() { return sound_; }
   /// The client's answers to what the child does (ClientAnswers.h).
   ClientAnswers& answers() { return answers_; }
-  /// The promotion (promo/Promo.h), made with the root by the program's list of stations.
+  /// The promotion (promo/Promo.h), made with the root by its list of stations (a list without
+  /// one has none: nothing may ask for it then).
   Promo& promo() { return *promo_; }
   /// Called by the promotion as it is made.
   void setScreenGuard(ScreenGuard& guard) { guard_ = &guard; }
@@ -185,6 +188,7 @@ class GameRoot {
   std::map<std::type_index, std::shared_ptr<void>> stations_;
   Stage& stage_;
   Library& library_;
+  const StationList& stationList_;
   Devices devices_;
   Settings settings_;
   std::mt19937 random_;

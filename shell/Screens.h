@@ -1,8 +1,8 @@
 #pragma once
 // The seven screens: the root clip's frames 1 to 7, each with the label that content and moves
-// use and the entry action that sets the screen up. The shell names no station: the program's
-// list of stations (app/Stations.cpp) gives each screen its entry and each part its clip classes,
-// and the root registers them at launch.
+// use and the entry action that sets the screen up. The shell names no station: the root is
+// handed a list of stations (the program's is app/Stations.h) that gives each screen its entry and
+// each part its clip classes, and registers them at launch.
 
 #include <array>
 #include <memory>
@@ -63,9 +63,10 @@ using ClassRegistration = void (*)(GameRoot&);
 using ScreenForecast = ScreenChanges (*)(GameRoot&);
 
 /// What the game is made of: the promotion, each part's clip classes (registered at launch, before any clip is
-/// built, in this order) and each screen's entry action, by screen.
+/// built, in this order) and each screen's entry action, by screen. The root is handed one as it is
+/// made and keeps a reference to it: the list outlives the root.
 struct StationList {
-  /// Makes the promotion that lies over every screen, as the root is made.
+  /// Makes the promotion that lies over every screen, as the root is made; null for none.
   std::shared_ptr<Promo> (*makePromotion)(GameRoot&) = nullptr;
   std::vector<ClassRegistration> classes;
   std::array<ScreenEntry, kScreenCount> entries{};
@@ -75,9 +76,6 @@ struct StationList {
   ScreenEntry entry(Screen s) const { return entries[size_t(frameOf(s) - 1)]; }
   ScreenForecast forecast(Screen s) const { return forecasts[size_t(frameOf(s) - 1)]; }
 };
-
-/// The game's stations, as the program lists them (app/Stations.cpp).
-const StationList& gameStations();
 
 /// The small clip classes whose only behaviour is set on their first frame.
 void registerGenericClasses(GameRoot& root);

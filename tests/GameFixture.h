@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/Stations.h"
 #include "promo/Promo.h"
 #include "scenario/ScenarioContext.h"
 #include "shell/ClientFigure.h"
@@ -18,7 +19,7 @@ namespace plum::test {
 class GameFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    game_ = std::make_unique<Game>(devices_.devices(), Settings{}, 1);
+    game_ = std::make_unique<Game>(gameStations(), devices_.devices(), Settings{}, 1);
     LoadReport report = loadContent(game_->library);
     for (auto& e : report.errors) ADD_FAILURE() << e;
     ASSERT_TRUE(game_->root.launch());

@@ -9,7 +9,6 @@
 #include "Album.h"
 #include "promo/Promo.h"
 #include "shell/Clients.h"
-#include "shell/Game.h"
 #include "shell/GameRoot.h"
 
 namespace plum {
@@ -62,45 +61,17 @@ void wirePortraits(GameRoot& root) {
   showChosenPortrait(root);
 }
 
-// The first start of a run sets the defaults that the start feed and the ads may change later;
-// a replay keeps whatever they hold.
-void applyFirstStartDefaults(GameRoot& root) {
-  Promo& p = root.promo();
-  if (!std::holds_alternative<Absent>(root.wasCalledHereVariable)) return;
-  p.gate.loading_time = 5.0;
-  p.gate.show_interstitial_at_second = 3.0;
-  p.ratePrompt.ratePromptNr = Absent{};
-  p.ads.addNotShow = true;
-  p.ads.initAdd = Absent{};
-  p.ratePrompt.shoulItShowRate = false;
-  root.wasCalledHereVariable = 1.0;
-  p.ratePrompt.usModal = false;
-  p.gate.showCases = 2.0;
-  p.ads.dimensionSofAdd = 0.0;
-  p.ads.banerRec = false;
-  p.ads.applyScale = false;
-}
-
 }  // namespace
 
 void titleEntry(GameRoot& root) {
   const Settings& s = root.settings();
-  Promo& promo = root.promo();
   Stage& stage = root.stage();
 
-  // What the settings name: the ad units, the publisher and this app in the store, the feeds.
-  promo.ads.banerAdd = s.bannerUnit;
-  promo.ads.intAdd = s.interstitialUnit;
+  // What the settings name of the shell's own: the publisher and this app in the store.
   root.devSearchString = s.publisherName;
   root.moreGamesUrl = publisherSearchLink(root.devSearchString);
   root.thisIDapp = s.storeId;
-  promo.feeds.more_games_u_r_l = s.settingsHost + "/vta/r/vt_app_settings";
-  promo.feeds.privacyTxt = s.settingsHost + "/vt_app_settings/settings_start_800x600.txt";
-  promo.feeds.privacyTxt2 = s.settingsHost + "/vt_app_settings/settings_end_800x600.txt";
   root.startFrame = 1;
-  // The maker's privacy page on its web host; a game with no web host opens the notice that was
-  // installed with it. (The stage is always stretched to the whole screen: nothing to set.)
-  promo.feeds.termsPrivacyUrl = s.webHost.empty() ? privacyPageLink() : s.webHost + "/PrivacyPolicy.php";
   hideOverlays(root);
   // The intro logo hides itself 4000 ms after each title entry; if the player has left the title
   // screen by then, the logo is gone and nothing happens.
@@ -111,29 +82,9 @@ void titleEntry(GameRoot& root) {
     });
   }
 
-  // The promotion starts afresh at every showing: its dialogs wired and hidden, the feeds asked
-  // for, the pictures' holders empty, the ad client started once for the whole run.
-  promo.resetPromotionState();
-  root.setVisible("progressBar", true);
-  promo.exitDialogs.wireExitQuestion();
-  root.setVisible("termMc", false);
-  root.setVisible("privacyBtn", false);
-  promo.feeds.wireTermsDialog();
-  root.setVisible("alertMC", false);
-  root.setVisible("xmlImageHolder", false);
-  promo.feeds.resetFeedBuffers();
-  applyFirstStartDefaults(root);
-  promo.feeds.requestFeeds();
-  promo.feeds.createImageHolders();
-  root.showFrame("progressBar/picture", 1);
-  root.showFrame("progressBar/loaderMc", 1);
-  promo.exitDialogs.wireRateButton();
-  promo.ads.startAdClientOnce();
-  root.setVisible("progressBar", false);
-  root.setVisible("loadedholder", false);
-  root.setVisible("play_more_x", false);
-  root.sound().wasAppMinimized = false;
-  promo.resetSpriteSheet();
+  // The promotion starts afresh at every showing; the first start of the run is marked.
+  root.promo().beginShowing();
+  root.wasCalledHereVariable = 1.0;
   // The Back key and the app's activation, for the whole run (registering again does nothing).
   // Over the title, the Back key first closes the album if it is open.
   stage.addKeyHandler("onKeyDown", [&root](Key) {
@@ -143,7 +94,6 @@ void titleEntry(GameRoot& root) {
     if (active) root.sound().handleActivate();
     else root.sound().handleDeactivate();
   });
-  promo.requestMoreGames();
 
   // The screen itself: a new playthrough, silence until the music starts, Play leads on.
   root.clip().showFrame(frameOf(Screen::Title));

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Stations.h"
 #include "platform/ads/ScriptedAdClient.h"
 #include "platform/image/PictureDecoder.h"
 #include "platform/net/HttpClient.h"
@@ -58,7 +59,8 @@ Settings pageSettings() {
 
 struct WebGame final : ArtPreparer {
   explicit WebGame(uint32_t seed)
-      : game(Devices{audio, links, saver, exit, painter, http, ads, pictures, album}, pageSettings(), seed) {}
+      : game(gameStations(), Devices{audio, links, saver, exit, painter, http, ads, pictures, album}, pageSettings(),
+             seed) {}
 
   web::WebRenderer renderer;
   web::WebAudio audio;

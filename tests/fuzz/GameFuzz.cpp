@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Stations.h"
 #include "scenario/ScenarioContext.h"
 
 namespace plum {
@@ -147,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScriptedAdClient ads;
   Devices devices{shared.audio, shared.links, shared.saver, shared.exit, shared.painter, http, ads,
                   shared.pictures, shared.album};
-  Game game(devices, Settings{}, 1);
+  Game game(gameStations(), devices, Settings{}, 1);
   loadContent(game.library);
   if (!game.root.launch()) return 0;
   Player player{game, http, shared.pictures};

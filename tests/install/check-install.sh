@@ -2,7 +2,7 @@
 # Installs the build into a scratch folder as the package does (prefix /usr) and checks that the
 # installed game is whole, that its menu entry and its software-centre metadata are valid, and
 # that it plays on its installed content, from where it was installed and again after the whole
-# tree was moved elsewhere. Usage: check-install.sh BUILD_DIR SOURCE_DIR
+# tree was moved elsewhere (the scenario runner installed beside it). Usage: check-install.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
 source=$2
@@ -50,6 +50,11 @@ EOF
   "$prefix/bin/plum-twist" --scenario "$scratch/installed.scn" "$source/tests/scenarios/startup.scn" ||
     fail "the game installed in $prefix does not play on its own content"
 }
+# The package carries no test runner; a developer adds it beside the game as its own component.
+[[ ! -e "$usr/bin/plum-scenarios" ]] || fail "the scenario runner is installed with the game"
+DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr --component scenarios >/dev/null
+[[ -x "$usr/bin/plum-scenarios" ]] || fail "the scenarios component does not install plum-scenarios"
+
 plays_from "$usr"
 mkdir -p "$scratch/moved"
 mv "$usr" "$scratch/moved/usr"

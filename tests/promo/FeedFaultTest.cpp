@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "app/Stations.h"
 #include "promo/Promo.h"
 #include "platform/net/LoopbackServer.h"
 #include "scenario/ScenarioContext.h"
@@ -66,7 +67,7 @@ class FeedFaultTest : public ::testing::TestWithParam<Fault> {
     Settings settings;
     settings.settingsHost = server.base();
     settings.webHost = server.base();
-    game = std::make_unique<Game>(devices.devices(), settings, 1);
+    game = std::make_unique<Game>(gameStations(), devices.devices(), settings, 1);
     LoadReport report = loadContent(game->library);
     for (auto& e : report.errors) ADD_FAILURE() << e;
     ASSERT_TRUE(game->root.launch());
@@ -172,7 +173,7 @@ TEST(FeedOfflineTest, ANameThatCannotExistFailsAndTheGameWithIt) {
   EXPECT_NE(builtIn.settingsHost.find(".invalid"), std::string::npos) << builtIn.settingsHost;
   EXPECT_EQ(builtIn.webHost, "");
   HeadlessDevices devices;
-  Game game(devices.devices(), builtIn, 1);
+  Game game(gameStations(), devices.devices(), builtIn, 1);
   loadContent(game.library);
   ASSERT_TRUE(game.root.launch());
   auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(12);

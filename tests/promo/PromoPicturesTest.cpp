@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 
+#include "app/Stations.h"
 #include "promo/Promo.h"
 #include "platform/net/LoopbackServer.h"
 #include "scenario/ScenarioContext.h"
@@ -33,7 +34,7 @@ class PromoPicturesTest : public ::testing::Test {
     }
     Settings settings;
     settings.settingsHost = server.base();
-    game = std::make_unique<Game>(devices.devices(), settings, 1);
+    game = std::make_unique<Game>(gameStations(), devices.devices(), settings, 1);
     loadContent(game->library);
     ASSERT_TRUE(game->root.launch());
   }

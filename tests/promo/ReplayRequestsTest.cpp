@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "app/Stations.h"
 #include "promo/Promo.h"
 #include "platform/image/TestPictures.h"
 #include "scenario/ScenarioContext.h"
@@ -67,7 +68,7 @@ const std::string kOldFeed = "<games><ids>com.old.one,com.old.two</ids><img>http
 class ReplayRequestsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    game_ = std::make_unique<Game>(devices(), Settings{}, 1);
+    game_ = std::make_unique<Game>(gameStations(), devices(), Settings{}, 1);
     LoadReport report = loadContent(game_->library);
     for (auto& e : report.errors) ADD_FAILURE() << e;
     ASSERT_TRUE(game_->root.launch());

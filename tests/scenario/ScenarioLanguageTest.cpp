@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/Stations.h"
 #include "scenario/Scenario.h"
 #include "scenario/ScenarioContext.h"
 
@@ -52,10 +53,10 @@ class ScenarioFileTest : public ::testing::Test {
 TEST_F(ScenarioFileTest, UnknownCommandsAndUnreadableFilesExitWithTwo) {
   std::ostringstream out;
   std::string bad = write("bad.scn", "start\njump GameRoot\n");
-  EXPECT_EQ(runScenarios({bad}, out), 2);
+  EXPECT_EQ(runScenarios(gameStations(), {bad}, out), 2);
   EXPECT_NE(out.str().find(":2: unknown command \"jump\""), std::string::npos) << out.str();
   std::ostringstream out2;
-  EXPECT_EQ(runScenarios({"/nonexistent/x.scn"}, out2), 2);
+  EXPECT_EQ(runScenarios(gameStations(), {"/nonexistent/x.scn"}, out2), 2);
   EXPECT_NE(out2.str().find("0 passed, 1 failed"), std::string::npos) << out2.str();
 }
 
@@ -63,7 +64,7 @@ TEST_F(ScenarioFileTest, AFailedCheckPrintsExpectedAndGotAndExitsWithOne) {
   std::ostringstream out;
   std::string good = write("good.scn", "start\nexpect screen 1\n");
   std::string failing = write("fail.scn", "start\nexpect screen 3\nexpect nosuch/clip frame 1\n");
-  EXPECT_EQ(runScenarios({good, failing}, out), 1);
+  EXPECT_EQ(runScenarios(gameStations(), {good, failing}, out), 1);
   EXPECT_NE(out.str().find(failing + ":2: expected screen 3, got 1"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find(failing + ":3: expected nosuch/clip to exist"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("1 passed, 1 failed"), std::string::npos) << out.str();
@@ -74,7 +75,7 @@ TEST_F(ScenarioFileTest, AnIncludedFileRunsInItsPlaceAndReportsItsOwnLines) {
   std::string walkName = std::filesystem::path(walk).filename().string();
   std::ostringstream out;
   std::string file = write("includes.scn", "start\n#include " + walkName + "\nexpect screen 2\n#included is a comment\n");
-  EXPECT_EQ(runScenarios({file}, out), 1);
+  EXPECT_EQ(runScenarios(gameStations(), {file}, out), 1);
   EXPECT_NE(out.str().find(walk + ":3: expected screen 3, got 2"), std::string::npos)
       << "the included click ran, and its failed check names its own file and line: " << out.str();
   EXPECT_EQ(out.str().find(file + ":"), std::string::npos) << "the including file's own check passed: " << out.str();
@@ -93,20 +94,20 @@ TEST_F(ScenarioFileTest, MissingOrEndlessIncludesMakeTheFileUnusable) {
   };
   for (const Case& c : cases) {
     std::ostringstream out;
-    EXPECT_EQ(runScenarios({write("case.scn", c.text)}, out), 2) << c.what;
+    EXPECT_EQ(runScenarios(gameStations(), {write("case.scn", c.text)}, out), 2) << c.what;
     EXPECT_NE(out.str().find(c.report), std::string::npos) << c.what << ": " << out.str();
   }
   std::string loop = write("loop.scn", "");
   std::ofstream(loop) << "start\n#include " << std::filesystem::path(loop).filename().string() << "\n";
   std::ostringstream out;
-  EXPECT_EQ(runScenarios({loop}, out), 2) << "a file including itself ends, unusable";
+  EXPECT_EQ(runScenarios(gameStations(), {loop}, out), 2) << "a file including itself ends, unusable";
   EXPECT_NE(out.str().find("includes nest deeper than"), std::string::npos) << out.str();
 }
 
 TEST_F(ScenarioFileTest, CommandsBeforeStartAreRefused) {
   std::ostringstream out;
   std::string early = write("early.scn", "press playBut\n");
-  EXPECT_EQ(runScenarios({early}, out), 1);
+  EXPECT_EQ(runScenarios(gameStations(), {early}, out), 1);
   EXPECT_NE(out.str().find("expected start before press"), std::string::npos) << out.str();
 }
 
@@ -134,7 +135,7 @@ TEST_F(ScenarioFileTest, PixelCommandsRunOrAreReportedAsSkipped) {
   };
   for (const Case& c : cases) {
     std::ostringstream out;
-    int status = runScenarios({write("pixels.scn", c.text)}, out);
+    int status = runScenarios(gameStations(), {write("pixels.scn", c.text)}, out);
     if (kScenarioPixels) {
       EXPECT_EQ(status, c.withPixels) << c.what << ": " << out.str();
       EXPECT_NE(out.str().find("pixel 0 0 FF00FF, got"), std::string::npos) << c.what << ": the pixel was read: " << out.str();
@@ -152,7 +153,8 @@ TEST_F(ScenarioFileTest, PixelCommandsRunOrAreReportedAsSkipped) {
 // plainly when nothing was saved, and is skipped like every pixel check where there are none.
 TEST_F(ScenarioFileTest, TheSavedPicturesPixelIsAPixelCheck) {
   std::ostringstream out;
-  int status = runScenarios({write("saved.scn", "start\nexpect screen 1\nexpect saved-pixel 0 0 FF00FF\n")}, out);
+  int status =
+      runScenarios(gameStations(), {write("saved.scn", "start\nexpect screen 1\nexpect saved-pixel 0 0 FF00FF\n")}, out);
   if (kScenarioPixels) {
     EXPECT_EQ(status, 1) << out.str();
     EXPECT_NE(out.str().find(":3: expected a saved picture, got nothing saved"), std::string::npos) << out.str();
@@ -166,7 +168,7 @@ TEST_F(ScenarioFileTest, TheSavedPicturesPixelIsAPixelCheck) {
 // many were saved, and each one's size and name, are still known.
 TEST(ScenarioRunnerTest, OnlyTheLastSavedPictureKeepsItsBytes) {
   std::ostringstream out;
-  ScenarioContext ctx("saves.scn", out);
+  ScenarioContext ctx(gameStations(), "saves.scn", out);
   ctx.startGame();
   RecordingSaver& saver = ctx.devices().saver;
   for (uint8_t n = 1; n <= 3; ++n) saver.offer(std::vector<uint8_t>(1000, n), 800, 600, "Plum Twist.jpg");

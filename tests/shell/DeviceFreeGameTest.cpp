@@ -1,12 +1,16 @@
 // The whole game on the real content, on devices that need no desktop binding (no renderer, no
 // network, no window), as the WebAssembly build runs it under node: the content loads, the game
-// launches on the title, and presses lead through the washing screen to the styling screen.
+// launches on the title, and presses lead through the washing screen to the styling screen. And a
+// root made of a test's own stations instead of the game's.
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/Stations.h"
 #include "promo/Promo.h"
 #include "platform/ads/ScriptedAdClient.h"
 #include "platform/audio/RecordingAudio.h"
@@ -61,7 +65,7 @@ struct DeviceFreeDevices {
 class DeviceFreeGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    game_ = std::make_unique<Game>(devices_.devices(), Settings{}, 1);
+    game_ = std::make_unique<Game>(gameStations(), devices_.devices(), Settings{}, 1);
     report_ = loadContent(game_->library);
     ASSERT_TRUE(game_->root.launch());
     game_->root.promo().gate.loading_time = 0.0;
@@ -115,6 +119,63 @@ TEST_F(DeviceFreeGameTest, PressesLeadThroughTheWashToTheStylingScreen) {
   // Every feed asked for on the way failed at once and was absorbed.
   devices_.http.pump();
   EXPECT_EQ(devices_.http.inFlight(), 0u);
+}
+
+// A root of other stations: a test's list, its own class registrations, entries and forecast,
+// and no promotion. What each of them did, in order.
+std::vector<std::string> gTestStationLog;
+
+StationList testStations() {
+  StationList l;
+  l.classes = {[](GameRoot& root) { gTestStationLog.push_back(root.find("playBut") ? "classes late" : "classes A"); },
+               [](GameRoot&) { gTestStationLog.push_back("classes B"); }};
+  l.entries[size_t(frameOf(Screen::Title) - 1)] = [](GameRoot& root) {
+    gTestStationLog.push_back("title " + std::to_string(root.stage().root()->currentFrame()));
+  };
+  l.entries[size_t(frameOf(Screen::Instructions) - 1)] = [](GameRoot&) { gTestStationLog.push_back("instructions"); };
+  l.forecasts[size_t(frameOf(Screen::Instructions) - 1)] = [](GameRoot&) {
+    gTestStationLog.push_back("instructions forecast");
+    return ScreenChanges{};
+  };
+  return l;
+}
+
+class CountingPreparer final : public ArtPreparer {
+ public:
+  void prepareSoon(std::shared_ptr<const ScreenDrawings> drawings, Transform, bool) override {
+    ++lists;
+    drawingsLast = drawings->items.size();
+  }
+  int lists = 0;
+  size_t drawingsLast = 0;
+};
+
+TEST(TestStationsTest, ARootMadeOfOtherStationsRunsTheirsAndNoneOfTheGames) {
+  gTestStationLog.clear();
+  const StationList stations = testStations();
+  DeviceFreeDevices devices;
+  Game game(stations, devices.devices(), Settings{}, 1);
+  loadContent(game.library);
+  CountingPreparer preparer;
+  game.root.setArtPreparer(&preparer);
+  ASSERT_TRUE(game.root.launch());
+  // The classes come before any clip is built, in the list's order; then the title's entry, and
+  // the forecast of the screen after it for the art made ahead.
+  EXPECT_EQ(gTestStationLog,
+            (std::vector<std::string>{"classes A", "classes B", "title 1", "instructions forecast"}));
+  EXPECT_EQ(preparer.lists, 1);
+  EXPECT_GT(preparer.drawingsLast, 0u) << "the instructions screen's drawings are handed on";
+  // None of the game's own stations ran: the title's entry of the game wires its buttons and
+  // shows the intro, and nothing answers a press on Play here.
+  gTestStationLog.clear();
+  game.root.moveTo(Screen::Instructions);
+  EXPECT_EQ(game.stage.root()->currentFrame(), frameOf(Screen::Instructions));
+  EXPECT_EQ(gTestStationLog, (std::vector<std::string>{"instructions"}));
+  // A screen the list gives no entry shows without one.
+  gTestStationLog.clear();
+  game.root.moveTo(Screen::Washing);
+  EXPECT_EQ(game.stage.root()->currentFrame(), frameOf(Screen::Washing));
+  EXPECT_TRUE(gTestStationLog.empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/Stations.h"
 #include "../GameFixture.h"
 #include "platform/core/LibraryLoader.h"
 #include "washing/Washing.h"
@@ -197,7 +198,7 @@ TEST_F(WashingTest, AMissingCarriedItemIsAbsorbed) {
 // absorbed without effect.
 TEST(WashingMissingContentTest, ABareScreenAbsorbsEveryEvent) {
   HeadlessDevices devices;
-  Game game{devices.devices(), Settings{}, 1};
+  Game game{gameStations(), devices.devices(), Settings{}, 1};
   LoadReport report;
   loadSymbolsFromText(game.library,
                       R"(<library><symbol name="GameRoot" frames="7"><label frame="3" name="page1"/>
