@@ -158,7 +158,9 @@ TYPED_TEST(AudioOutContract, IdsArePositiveIncreasingAndNeverReused) {
   }
   for (size_t i = 0; i < ids.size(); ++i) {
     EXPECT_GT(ids[i], 0) << "id #" << i;
-    if (i > 0) EXPECT_GT(ids[i], ids[i - 1]) << "id #" << i << " after " << ids[i - 1];
+    if (i > 0) {
+      EXPECT_GT(ids[i], ids[i - 1]) << "id #" << i << " after " << ids[i - 1];
+    }
   }
 }
 

@@ -103,7 +103,9 @@ TEST_F(RecolourLibraryTest, TheSymbolsTimelineDrawsInItsColoursAndNothingElseDoe
   ASSERT_EQ(drawn.size(), 2u);
   for (const Art* a : drawn) EXPECT_EQ(a->recolour, her) << a->src;
   for (auto& c : root->children())
-    if (c->art()) EXPECT_EQ(c->art()->recolour, nullptr) << c->art()->src;
+    if (c->art()) {
+      EXPECT_EQ(c->art()->recolour, nullptr) << c->art()->src;
+    }
   // The forecast of a screen names the same records as the clips that will draw it.
   for (const ScreenDrawing& d : screenDrawings(library_, "Root", 1, {}).items)
     EXPECT_EQ(d.art->recolour, d.art->src == "face.svg" ? her : nullptr) << d.art->src;
