@@ -44,7 +44,6 @@ namespace plum {
 namespace render {
 class ArtRasteriser;
 class TextRasteriser;
-class FilterChain;
 struct Raster;
 }  // namespace render
 

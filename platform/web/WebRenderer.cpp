@@ -16,11 +16,6 @@ namespace {
 
 constexpr int kMaxTargetSide = 16384;
 
-constexpr uint64_t kFnvOffset = 1469598103934665603ull;
-constexpr uint64_t kFnvPrime = 1099511628211ull;
-
-
-
 std::string keyOf(char kind, const void* object, double sx, double sy, uint64_t filters, const std::string& detail) {
   char head[96];
   std::snprintf(head, sizeof head, "%c%p|%.9g|%.9g|%llx|", kind, object, sx, sy,
@@ -55,25 +50,6 @@ double safeWidth(double width) { return width > 0 && std::isfinite(width) ? std:
 
 }  // namespace
 
-FilterChain FilterChain::inside(const std::vector<ColorMatrix>& own) const {
-  FilterChain out;
-  for (auto& m : own)
-    if (m != kIdentityMatrix) out.matrices.push_back(m);
-  out.matrices.insert(out.matrices.end(), matrices.begin(), matrices.end());
-  if (!out.matrices.empty()) {
-    uint64_t h = kFnvOffset;
-    for (auto& m : out.matrices)
-      for (float f : m) {
-        if (f == 0) f = 0;  // -0 and 0 are the same filter
-        uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        for (int i = 0; i < 4; ++i) h = (h ^ ((bits >> (8 * i)) & 0xFF)) * kFnvPrime;
-      }
-    out.hash = h ? h : 1;
-  }
-  return out;
-}
-
 WebRenderer::~WebRenderer() {
   for (auto& e : lru_) pw_release(e.raster.canvas);
   pw_release(band_.canvas);
@@ -84,9 +60,9 @@ void WebRenderer::setCacheBudget(size_t bytes) {
   trim();
 }
 
-const Raster* WebRenderer::find(const std::string& key) {
-  auto it = map_.find(key);
-  if (it == map_.end()) return nullptr;
+const Raster* WebRenderer::find(const std::string& key, const FilterChain& chain) {
+  auto it = map_.find(key, chain);
+  if (it == map_.end() || !(it->second->chain == chain)) return nullptr;
   lru_.splice(lru_.begin(), lru_, it->second);
   ++stats_.cacheHits;
   use(*it->second);
@@ -112,9 +88,12 @@ void WebRenderer::use(Entry& e) {
   }
 }
 
-const Raster* WebRenderer::insert(std::string key, Raster r, std::shared_ptr<const void> keepAlive) {
+const Raster* WebRenderer::insert(std::string key, const FilterChain& chain, Raster r,
+                                  std::shared_ptr<const void> keepAlive) {
+  // Another chain with the same hash made the raster under this key: this one takes its place.
+  if (auto old = map_.find(key); old != map_.end()) erase(old->second);
   size_t bytes = size_t(std::max(r.width, 0)) * size_t(std::max(r.height, 0)) * 4;
-  lru_.push_front(Entry{key, r, bytes, std::move(keepAlive)});
+  lru_.push_front(Entry{key, chain, r, bytes, std::move(keepAlive)});
   map_[std::move(key)] = lru_.begin();
   bytes_ += bytes;
   use(lru_.front());
@@ -441,17 +420,17 @@ const Raster* WebRenderer::filtered(const std::string& key, const Raster* base, 
   if (r.canvas > 0) {
     if (!rasters_.take()) return nullptr;
     std::vector<float> flat;
-    for (auto& m : chain.matrices) flat.insert(flat.end(), m.begin(), m.end());
-    r.canvas = pw_filter(base->canvas, flat.data(), int(chain.matrices.size()));
+    for (auto& m : chain.matrices()) flat.insert(flat.end(), m.begin(), m.end());
+    r.canvas = pw_filter(base->canvas, flat.data(), int(chain.matrices().size()));
     made(stats_.rastersFiltered);
   }
-  return insert(key, r, std::move(keepAlive));
+  return insert(key, chain, r, std::move(keepAlive));
 }
 
 const Raster* WebRenderer::artRaster(const Art& art, double sx, double sy, const FilterChain& chain) {
   if (!(sx > 0) || !(sy > 0) || art.bounds.empty()) return nullptr;
-  std::string key = keyOf('A', &art, sx, sy, chain.hash, {});
-  if (const Raster* hit = find(key)) return hit;
+  std::string key = keyOf('A', &art, sx, sy, chain.hash(), {});
+  if (const Raster* hit = find(key, chain)) return hit;
   if (!chain.empty()) return filtered(key, artRaster(art, sx, sy, FilterChain{}), chain);
   // A drawing still loading is asked for again next frame (or next slice); a slice starts
   // only a few loads at a time, a frame every one it needs.
@@ -483,7 +462,7 @@ const Raster* WebRenderer::artRaster(const Art& art, double sx, double sy, const
   r.scaleY = sy;
   r.width = canvas > 0 ? int(std::ceil(art.bounds.width * sx)) : 0;
   r.height = canvas > 0 ? int(std::ceil(art.bounds.height * sy)) : 0;
-  return insert(key, r);
+  return insert(key, chain, r);
 }
 
 int WebRenderer::artBand(const std::string& key, const Art& art, double sx, double sy) {
@@ -511,8 +490,8 @@ int WebRenderer::artBand(const std::string& key, const Art& art, double sx, doub
 const Raster* WebRenderer::textRaster(const std::string& text, const TextStyle& style, double sx, double sy,
                                       const FilterChain& chain) {
   if (!(sx > 0) || !(sy > 0)) return nullptr;
-  std::string key = keyOf('T', nullptr, sx, sy, chain.hash, textDetail(text, style));
-  if (const Raster* hit = find(key)) return hit;
+  std::string key = keyOf('T', nullptr, sx, sy, chain.hash(), textDetail(text, style));
+  if (const Raster* hit = find(key, chain)) return hit;
   if (!chain.empty()) return filtered(key, textRaster(text, style, sx, sy, FilterChain{}), chain);
   if (!rasters_.take()) return nullptr;
   double info[4] = {0, 0, 0, 0};
@@ -527,7 +506,7 @@ const Raster* WebRenderer::textRaster(const std::string& text, const TextStyle& 
   r.scaleY = sy;
   r.width = int(info[2]);
   r.height = int(info[3]);
-  return insert(key, r);
+  return insert(key, chain, r);
 }
 
 const Raster* WebRenderer::pictureRaster(const std::shared_ptr<const Bitmap>& picture, const FilterChain& chain) {
@@ -535,8 +514,8 @@ const Raster* WebRenderer::pictureRaster(const std::shared_ptr<const Bitmap>& pi
   if (b.width < 1 || b.height < 1 || b.width > kMaxTargetSide || b.height > kMaxTargetSide ||
       b.pixels.size() < size_t(b.width) * size_t(b.height))
     return nullptr;
-  std::string key = keyOf('B', &b, 1, 1, chain.hash, {});
-  if (const Raster* hit = find(key)) return hit;
+  std::string key = keyOf('B', &b, 1, 1, chain.hash(), {});
+  if (const Raster* hit = find(key, chain)) return hit;
   if (!chain.empty()) return filtered(key, pictureRaster(picture, FilterChain{}), chain, picture);
   if (!rasters_.take()) return nullptr;
   Raster r;
@@ -544,7 +523,7 @@ const Raster* WebRenderer::pictureRaster(const std::shared_ptr<const Bitmap>& pi
   r.width = b.width;
   r.height = b.height;
   made(stats_.picturesWrapped);
-  return insert(key, r, picture);
+  return insert(key, chain, r, picture);
 }
 
 namespace {

@@ -26,7 +26,7 @@
 
 #include "platform/core/Bitmap.h"
 #include "platform/core/Clip.h"
-#include "platform/core/ColorMatrix.h"
+#include "platform/core/FilterChain.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/RasterBudget.h"
 #include "platform/core/StageFit.h"
@@ -34,14 +34,8 @@
 
 namespace plum::web {
 
-/// The matrices a picture passes through, innermost clip's first, with a hash for cache keys.
-struct FilterChain {
-  std::vector<ColorMatrix> matrices;
-  uint64_t hash = 0;
-  bool empty() const { return matrices.empty(); }
-  /// The chain of a clip with `own` filters inside this one (identity matrices left out).
-  FilterChain inside(const std::vector<ColorMatrix>& own) const;
-};
+/// The filter chain is the core's (platform/core/FilterChain.h), as the desktop's renderer has it.
+using plum::FilterChain;
 
 /// A raster on the page: canvas pixel (u, v) shows content point (originX + u / scaleX, ...).
 struct Raster {
@@ -152,6 +146,7 @@ class WebRenderer {
   };
   struct Entry {
     std::string key;
+    FilterChain chain;  // told apart from another chain with the same hash, which the key holds
     Raster raster;
     size_t bytes = 0;
     std::shared_ptr<const void> keepAlive;
@@ -182,10 +177,11 @@ class WebRenderer {
   void prepare(const Queued& q);
   void made(size_t& kind);
 
-  const Raster* find(const std::string& key);
+  const Raster* find(const std::string& key, const FilterChain& chain);
   void use(Entry& e);
   void erase(std::list<Entry>::iterator it);
-  const Raster* insert(std::string key, Raster r, std::shared_ptr<const void> keepAlive = {});
+  const Raster* insert(std::string key, const FilterChain& chain, Raster r,
+                       std::shared_ptr<const void> keepAlive = {});
   void trim(const Entry* keep = nullptr);
   void dropOrphans();
 
