@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Browser.h"
+#include "platform/core/PaintList.h"
 #include "platform/core/RasterScale.h"
 #include "platform/core/StageFit.h"
 #include "platform/core/Stage.h"
@@ -14,7 +15,6 @@ namespace plum::web {
 
 namespace {
 
-constexpr int kMaxTargetSide = 16384;
 
 std::string keyOf(char kind, const void* object, double sx, double sy, uint64_t filters, const std::string& detail) {
   char head[96];
@@ -61,7 +61,7 @@ void WebRenderer::setCacheBudget(size_t bytes) {
 }
 
 const Raster* WebRenderer::find(const std::string& key, const FilterChain& chain) {
-  auto it = map_.find(key, chain);
+  auto it = map_.find(key);
   if (it == map_.end() || !(it->second->chain == chain)) return nullptr;
   lru_.splice(lru_.begin(), lru_, it->second);
   ++stats_.cacheHits;
@@ -138,7 +138,7 @@ void WebRenderer::dropOrphans() {
 
 void WebRenderer::drawTree(const Clip& root, Frame& f) {
   if (isFinite(f.stageToDevice) && f.stageToDevice.sx != 0 && f.stageToDevice.sy != 0)
-    drawClip(f, root, f.stageToDevice, 1, FilterChain{}, false);
+    walkAndPlay(f, root, f.stageToDevice, 1, false);
   dropOrphans();
 }
 
@@ -179,7 +179,7 @@ void WebRenderer::drawFitted(const Clip& root, const StageFit& fit, int width, i
         f.stageToDevice = fit.coverToDevice;
         f.soft = kMarginSoftness;
         f.cull = m;
-        drawClip(f, *d.clip, fit.coverToDevice * d.parentToRoot, d.alpha, FilterChain{}, false);
+        walkAndPlay(f, *d.clip, fit.coverToDevice * d.parentToRoot, d.alpha, false);
       }
       pw_clip_end();
     }
@@ -308,18 +308,13 @@ void WebRenderer::prepare(const Queued& q) {
     // As renderToBitmap draws it: from the clip down, in the picture's own pixels.
     f.stageToDevice = *q.pictureToDevice;
     f.cull = {0, 0, double(q.pictureWidth), double(q.pictureHeight)};
-    drawClip(f, *clip, f.stageToDevice, 1, FilterChain{}, true);
+    walkAndPlay(f, *clip, f.stageToDevice, 1, true);
     return;
   }
-  // The ancestors' filters, outermost last, as drawing down from the root gathers them.
-  std::vector<const Clip*> ancestors;
-  for (const Clip* a = clip->parent(); a; a = a->parent()) ancestors.push_back(a);
-  FilterChain chain;
-  for (auto a = ancestors.rbegin(); a != ancestors.rend(); ++a)
-    if (!(*a)->filters.empty()) chain = chain.inside((*a)->filters);
   Transform parentToDevice = lastFit_ * (clip->parent() ? clip->parent()->stageTransform() : Transform{});
-  // Walked as a mask is: whether or not the clip itself is shown now.
-  drawClip(f, *clip, parentToDevice, 1, chain, true);
+  // Walked as a mask is: whether or not the clip itself is shown now, under its ancestors'
+  // filters as drawing down from the root gathers them.
+  walkAndPlay(f, *clip, parentToDevice, 1, true, ancestorFilters(*clip));
 }
 
 void WebRenderer::made(size_t& kind) {
@@ -327,80 +322,66 @@ void WebRenderer::made(size_t& kind) {
   ++(preparing_ ? stats_.prepared : stats_.madeWhileDrawing);
 }
 
-void WebRenderer::drawClip(Frame& f, const Clip& c, const Transform& parentToDevice, double alpha,
-                           const FilterChain& chain, bool asMask) {
-  const std::optional<ClipOnDevice> on = clipOnDevice(c, parentToDevice, alpha, asMask);
-  if (!on) return;
-  const Transform& t = on->toDevice;
-  const double a = on->alpha, brightness = on->brightness;
-  FilterChain own;
-  const FilterChain* ch = &chain;
-  if (!c.filters.empty()) {
-    own = chain.inside(c.filters);
-    ch = &own;
-  }
-  const Clip* mask = c.mask();
-  if (mask && std::find(f.maskedNow.begin(), f.maskedNow.end(), &c) != f.maskedNow.end()) mask = nullptr;
-  if (mask || brightness > 0) {
-    drawGroup(f, c, t, a, *ch, brightness, mask);
-    return;
-  }
-  drawOwnContent(f, c, t, a, *ch);
-  for (auto& child : c.children()) drawClip(f, *child, t, a, *ch, false);
-}
-
-void WebRenderer::drawGroup(Frame& f, const Clip& c, const Transform& t, double alpha, const FilterChain& chain,
-                            double brightness, const Clip* mask) {
-  Rect box = intersect(t.apply(c.localBounds()), f.cull);
-  if (box.empty()) return;
-  if (!f.paint) {
-    drawOwnContent(f, c, t, alpha, chain);
-    for (auto& child : c.children()) drawClip(f, *child, t, alpha, chain, false);
-    if (mask) {
-      Transform maskParent = mask->parent() ? mask->parent()->stageTransform() : Transform{};
-      f.maskedNow.push_back(&c);
-      drawClip(f, *mask, t * inverse(c.stageTransform()) * maskParent, 1, FilterChain{}, true);
-      f.maskedNow.pop_back();
-    }
-    return;
-  }
-  double l = std::floor(box.x), top = std::floor(box.y);
-  int w = int(std::ceil(box.right()) - l), h = int(std::ceil(box.bottom()) - top);
-  pw_group_begin(l, top, std::max(w, 1), std::max(h, 1));
-  drawOwnContent(f, c, t, alpha, chain);
-  for (auto& child : c.children()) drawClip(f, *child, t, alpha, chain, false);
-  if (brightness > 0) pw_group_brighten(brightness);
-  if (mask) {
-    pw_mask_begin();
-    Transform maskParent = mask->parent() ? mask->parent()->stageTransform() : Transform{};
-    Transform maskParentToDevice = t * inverse(c.stageTransform()) * maskParent;
-    f.maskedNow.push_back(&c);
-    drawClip(f, *mask, maskParentToDevice, 1, FilterChain{}, true);
-    f.maskedNow.pop_back();
-    pw_mask_end();
-  }
-  pw_group_end();
-}
-
-void WebRenderer::drawOwnContent(Frame& f, const Clip& c, const Transform& t, double alpha,
-                                 const FilterChain& chain) {
-  auto show = [&](const Raster* r) {
-    if (r && f.paint) composite(*r, t, alpha);
-  };
-  if (const Art* art = c.art()) {
-    if (t.apply(art->bounds).overlaps(f.cull)) {
-      Point scale = rasterScales(f.stageToDevice, t);
-      show(artRaster(*art, scale.x * f.soft, scale.y * f.soft, chain));
+void WebRenderer::walkAndPlay(Frame& f, const Clip& c, const Transform& parentToDevice, double alpha, bool asMask,
+                              const FilterChain& chain) {
+  list_.clear();
+  walkPaints(c, parentToDevice, alpha, PaintWalk{f.stageToDevice, f.cull}, list_, asMask, chain);
+  std::vector<const PaintEntry*> open;  // the groups open now
+  for (const PaintEntry& e : list_.entries) {
+    switch (e.kind) {
+      case PaintEntry::Kind::Art:
+      case PaintEntry::Kind::Text:
+      case PaintEntry::Kind::Picture:
+        playContent(f, e);
+        break;
+      case PaintEntry::Kind::Group: {
+        open.push_back(&e);
+        if (!f.paint) break;
+        // Drawn apart over the pixels the clip can cover, then mixed toward white or masked.
+        double l = std::floor(e.box.x), top = std::floor(e.box.y);
+        int w = int(std::ceil(e.box.right()) - l), h = int(std::ceil(e.box.bottom()) - top);
+        pw_group_begin(l, top, std::max(w, 1), std::max(h, 1));
+        break;
+      }
+      case PaintEntry::Kind::Mask:
+        if (!f.paint) break;
+        if (!open.empty() && open.back()->brightness > 0) pw_group_brighten(open.back()->brightness);
+        pw_mask_begin();
+        break;
+      case PaintEntry::Kind::GroupEnd: {
+        if (open.empty()) break;
+        const PaintEntry& g = *open.back();
+        open.pop_back();
+        if (!f.paint) break;
+        if (g.masked)
+          pw_mask_end();
+        else if (g.brightness > 0)
+          pw_group_brighten(g.brightness);
+        pw_group_end();
+        break;
+      }
     }
   }
-  if (c.kind() == Clip::Kind::Text && !c.text().empty()) {
-    Point scale = rasterScales(f.stageToDevice, t);
-    show(textRaster(c.text(), c.textStyle(), scale.x, scale.y, chain));
+}
+
+void WebRenderer::playContent(Frame& f, const PaintEntry& e) {
+  const Clip& c = *e.clip;
+  const FilterChain& chain = list_.chainOf(e);
+  const Raster* r = nullptr;
+  switch (e.kind) {
+    case PaintEntry::Kind::Art:
+      r = artRaster(*c.art(), e.scale.x * f.soft, e.scale.y * f.soft, chain);
+      break;
+    case PaintEntry::Kind::Text:
+      r = textRaster(c.text(), c.textStyle(), e.scale.x, e.scale.y, chain);
+      break;
+    case PaintEntry::Kind::Picture:
+      r = pictureRaster(c.bitmap(), chain);
+      break;
+    default:
+      return;
   }
-  if (auto& picture = c.bitmap()) {
-    Rect box{0, 0, double(picture->width), double(picture->height)};
-    if (t.apply(box).overlaps(f.cull)) show(pictureRaster(picture, chain));
-  }
+  if (r && f.paint) composite(*r, e.toDevice, e.alpha);
 }
 
 void WebRenderer::composite(const Raster& r, const Transform& t, double alpha) {
@@ -511,9 +492,7 @@ const Raster* WebRenderer::textRaster(const std::string& text, const TextStyle& 
 
 const Raster* WebRenderer::pictureRaster(const std::shared_ptr<const Bitmap>& picture, const FilterChain& chain) {
   const Bitmap& b = *picture;
-  if (b.width < 1 || b.height < 1 || b.width > kMaxTargetSide || b.height > kMaxTargetSide ||
-      b.pixels.size() < size_t(b.width) * size_t(b.height))
-    return nullptr;
+  if (!drawablePicture(b)) return nullptr;
   std::string key = keyOf('B', &b, 1, 1, chain.hash(), {});
   if (const Raster* hit = find(key, chain)) return hit;
   if (!chain.empty()) return filtered(key, pictureRaster(picture, FilterChain{}), chain, picture);

@@ -28,6 +28,7 @@
 #include "platform/core/Clip.h"
 #include "platform/core/FilterChain.h"
 #include "platform/core/Geometry.h"
+#include "platform/core/PaintList.h"
 #include "platform/core/RasterBudget.h"
 #include "platform/core/StageFit.h"
 #include "platform/services/Services.h"
@@ -125,7 +126,6 @@ class WebRenderer {
   struct Frame {
     Transform stageToDevice;
     Rect cull;
-    std::vector<const Clip*> maskedNow;
     bool paint = true;  // false: rasters are made, nothing is drawn
     double soft = 1;    // drawings' rasters made at this fraction of their scale (the margins)
   };
@@ -157,11 +157,11 @@ class WebRenderer {
   void drawTree(const Clip& root, Frame& f);
   // The frame fitted to the page: the margins from the screen's backdrop, then the stage.
   void drawFitted(const Clip& root, const StageFit& fit, int width, int height);
-  void drawClip(Frame& f, const Clip& c, const Transform& parentToDevice, double alpha, const FilterChain& chain,
-                bool asMask);
-  void drawGroup(Frame& f, const Clip& c, const Transform& t, double alpha, const FilterChain& chain,
-                 double brightness, const Clip* mask);
-  void drawOwnContent(Frame& f, const Clip& c, const Transform& t, double alpha, const FilterChain& chain);
+  // Walks `c` (platform/core/PaintList.h) and plays its paints: drawn when the frame paints,
+  // else their rasters made.
+  void walkAndPlay(Frame& f, const Clip& c, const Transform& parentToDevice, double alpha, bool asMask,
+                   const FilterChain& chain = {});
+  void playContent(Frame& f, const PaintEntry& e);
   void composite(const Raster& r, const Transform& t, double alpha);
 
   const Raster* artRaster(const Art& art, double sx, double sy, const FilterChain& chain);
@@ -200,6 +200,7 @@ class WebRenderer {
   RasterBudget rasters_;  // one new raster a slice, no limit while drawing
   bool loadsLeft_ = false;
   bool lastFrameWhole_ = false;
+  PaintList list_;  // the paints being played, kept to reuse their memory
 };
 
 /// The web renderer as the game's painter of single clips (the saved picture). The page fetches
