@@ -1,6 +1,7 @@
 #include "PaintList.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/core/RasterScale.h"
 
@@ -120,6 +121,13 @@ void walkPaints(const Clip& root, const Transform& parentToDevice, double alpha,
     out.chains.push_back(chain);
   }
   Walker(walk, out).clip(root, parentToDevice, alpha, first, asMask);
+}
+
+std::string textKey(const std::string& text, const TextStyle& style) {
+  char head[96];
+  std::snprintf(head, sizeof head, "%.4g|%06X|%d|%d|%.4g|%d|", style.size, style.color & 0xFFFFFF,
+                int(style.align), style.bold ? 1 : 0, style.width, style.shrink ? 1 : 0);
+  return head + text;
 }
 
 FilterChain ancestorFilters(const Clip& clip) {

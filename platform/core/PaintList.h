@@ -18,6 +18,7 @@
 //   (a drawing known to hide all that lies beneath it), groups included.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/core/Clip.h"
@@ -71,6 +72,23 @@ struct PaintWalk {
 /// shown whether or not it is (a mask, or art made ready before it shows).
 void walkPaints(const Clip& root, const Transform& parentToDevice, double alpha, const PaintWalk& walk,
                 PaintList& out, bool asMask = false, const FilterChain& chain = {});
+
+/// The cache key part that tells one text field's look from another's: its style and its text.
+std::string textKey(const std::string& text, const TextStyle& style);
+
+/// Hands what a content entry shows to the maker of its kind: `art(const Art&)`,
+/// `text(const std::string&, const TextStyle&)` or `picture(const std::shared_ptr<const Bitmap>&)`,
+/// and returns what it made; a default result for an entry that is no content.
+template <class MakeArt, class MakeText, class MakePicture>
+auto makeContent(const PaintEntry& e, MakeArt&& art, MakeText&& text, MakePicture&& picture)
+    -> decltype(art(*e.clip->art())) {
+  switch (e.kind) {
+    case PaintEntry::Kind::Art: return art(*e.clip->art());
+    case PaintEntry::Kind::Text: return text(e.clip->text(), e.clip->textStyle());
+    case PaintEntry::Kind::Picture: return picture(e.clip->bitmap());
+    default: return {};
+  }
+}
 
 /// The filters of `clip`'s ancestors as one chain, as walking down from the root gathers them.
 FilterChain ancestorFilters(const Clip& clip);

@@ -505,28 +505,21 @@ cairo_pattern_t* Renderer::endContent(Frame& f, const PaintEntry& group) {
 }
 
 void Renderer::playContent(Frame& f, const PaintList& list, const PaintEntry& e) {
-  const Clip& c = *e.clip;
   const Transform& t = e.toDevice;
   const FilterChain& chain = list.chainOf(e);
-  const Raster* r = nullptr;
-  switch (e.kind) {
-    case PaintEntry::Kind::Art: {
-      const Art& art = *c.art();
-      r = f.soft < 1 ? softRaster(art, e.scale.x, e.scale.y, f.soft, chain, t, f.clipNow)
-                     : artRaster(art, e.scale.x, e.scale.y, chain);
-      // Packed, it is painted from its runs at whole pixels; at a scale it is opened for good.
-      if (r && r->packed && !atWholePixels(*r, t)) r = openPacked(artKey(art, e.scale.x, e.scale.y, chain), chain);
-      break;
-    }
-    case PaintEntry::Kind::Text:
-      r = textRaster(c.text(), c.textStyle(), e.scale.x, e.scale.y, chain);
-      break;
-    case PaintEntry::Kind::Picture:
-      r = pictureRaster(c.bitmap(), chain);
-      break;
-    default:
-      return;
-  }
+  const Point scale = e.scale;
+  const Raster* r = makeContent(
+      e,
+      [&](const Art& art) {
+        const Raster* made = f.soft < 1 ? softRaster(art, scale.x, scale.y, f.soft, chain, t, f.clipNow)
+                                        : artRaster(art, scale.x, scale.y, chain);
+        // Packed, it is painted from its runs at whole pixels; at a scale it is opened for good.
+        if (made && made->packed && !atWholePixels(*made, t))
+          made = openPacked(artKey(art, scale.x, scale.y, chain), chain);
+        return made;
+      },
+      [&](const std::string& text, const TextStyle& style) { return textRaster(text, style, scale.x, scale.y, chain); },
+      [&](const std::shared_ptr<const Bitmap>& picture) { return pictureRaster(picture, chain); });
   if (r) composite(f, *r, t, e.alpha);
 }
 

@@ -130,7 +130,7 @@ const Raster* Renderer::textRaster(const std::string& text, const TextStyle& sty
                                    double scaleY, const FilterChain& chain) {
   if (!(scaleX > 0) || !(scaleY > 0)) return nullptr;
   RasterKey key{RasterKey::Source::Text, nullptr, scaleX, scaleY, chain.hash(),
-                render::textKey(text, style)};
+                textKey(text, style)};
   if (const Raster* hit = cache_->find(key, chain, use_)) {
     ++stats_.cacheHits;
     return hit;

@@ -23,13 +23,6 @@ std::string keyOf(char kind, const void* object, double sx, double sy, uint64_t 
   return head + detail;
 }
 
-std::string textDetail(const std::string& text, const TextStyle& s) {
-  char head[96];
-  std::snprintf(head, sizeof head, "%.4g|%06X|%d|%d|%.4g|%d|", s.size, s.color & 0xFFFFFF, int(s.align),
-                s.bold ? 1 : 0, s.width, s.shrink ? 1 : 0);
-  return head + text;
-}
-
 // How the page names a drawing: its file, and for a recoloured one its swaps after a "#"
 // ("figure/head/head_calm.svg#F2C9A0:8D5A3C,E0AE82:6E4027"), which the page applies to the
 // file's text before the browser draws it.
@@ -365,22 +358,12 @@ void WebRenderer::walkAndPlay(Frame& f, const Clip& c, const Transform& parentTo
 }
 
 void WebRenderer::playContent(Frame& f, const PaintEntry& e) {
-  const Clip& c = *e.clip;
   const FilterChain& chain = list_.chainOf(e);
-  const Raster* r = nullptr;
-  switch (e.kind) {
-    case PaintEntry::Kind::Art:
-      r = artRaster(*c.art(), e.scale.x * f.soft, e.scale.y * f.soft, chain);
-      break;
-    case PaintEntry::Kind::Text:
-      r = textRaster(c.text(), c.textStyle(), e.scale.x, e.scale.y, chain);
-      break;
-    case PaintEntry::Kind::Picture:
-      r = pictureRaster(c.bitmap(), chain);
-      break;
-    default:
-      return;
-  }
+  const Point scale = e.scale;
+  const Raster* r = makeContent(
+      e, [&](const Art& art) { return artRaster(art, scale.x * f.soft, scale.y * f.soft, chain); },
+      [&](const std::string& text, const TextStyle& style) { return textRaster(text, style, scale.x, scale.y, chain); },
+      [&](const std::shared_ptr<const Bitmap>& picture) { return pictureRaster(picture, chain); });
   if (r && f.paint) composite(*r, e.toDevice, e.alpha);
 }
 
@@ -471,7 +454,7 @@ int WebRenderer::artBand(const std::string& key, const Art& art, double sx, doub
 const Raster* WebRenderer::textRaster(const std::string& text, const TextStyle& style, double sx, double sy,
                                       const FilterChain& chain) {
   if (!(sx > 0) || !(sy > 0)) return nullptr;
-  std::string key = keyOf('T', nullptr, sx, sy, chain.hash(), textDetail(text, style));
+  std::string key = keyOf('T', nullptr, sx, sy, chain.hash(), textKey(text, style));
   if (const Raster* hit = find(key, chain)) return hit;
   if (!chain.empty()) return filtered(key, textRaster(text, style, sx, sy, FilterChain{}), chain);
   if (!rasters_.take()) return nullptr;

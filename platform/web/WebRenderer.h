@@ -1,6 +1,7 @@
 #pragma once
 // Draws the display tree onto the page's canvas (Canvas 2D) the way the desktop renderer draws it
-// with cairo: the same tree walk, the same raster scale steps (quantiseScale), a byte-bounded
+// with cairo: the same walk of the tree (platform/core/PaintList.h, played here on the canvas), the
+// same raster scale steps (quantiseScale), a byte-bounded
 // cache of rasters (canvases on the page) and the same filter chain, made once per raster.
 //
 // - Drawings are the page's images of the SVG files, drawn into a canvas at the raster's scale.

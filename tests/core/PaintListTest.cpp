@@ -229,5 +229,26 @@ TEST_F(PaintListTest, ArtMadeReadyAheadIsWalkedAsShownUnderItsAncestorsFilters) 
   EXPECT_EQ(list.chains.size(), 1u) << "cleared, the table keeps only the empty chain";
 }
 
+TEST(TextKey, EveryPartOfTheLookAndTheTextTellsTwoFieldsApart) {
+  const TextStyle plain;
+  const std::string key = textKey("Hello", plain);
+  EXPECT_EQ(textKey("Hello", plain), key);
+  auto with = [&](auto change) {
+    TextStyle s = plain;
+    change(s);
+    return textKey("Hello", s);
+  };
+  const std::string others[] = {
+      textKey("Hello!", plain),
+      with([](TextStyle& s) { s.size = 25; }),
+      with([](TextStyle& s) { s.color = 0xFFFFFF; }),
+      with([](TextStyle& s) { s.align = TextStyle::Align::Centre; }),
+      with([](TextStyle& s) { s.bold = false; }),
+      with([](TextStyle& s) { s.width = 201; }),
+      with([](TextStyle& s) { s.shrink = true; }),
+  };
+  for (const std::string& other : others) EXPECT_NE(other, key);
+}
+
 }  // namespace
 }  // namespace plum::test
