@@ -44,7 +44,7 @@ double safeWidth(double width) { return width > 0 && std::isfinite(width) ? std:
 }  // namespace
 
 WebRenderer::~WebRenderer() {
-  for (auto& e : lru_) pw_release(e.raster.canvas);
+  for (auto& e : index_) pw_release(e.raster.canvas);
   pw_release(band_.canvas);
 }
 
@@ -54,12 +54,11 @@ void WebRenderer::setCacheBudget(size_t bytes) {
 }
 
 const Raster* WebRenderer::find(const std::string& key, const FilterChain& chain) {
-  auto it = map_.find(key);
-  if (it == map_.end() || !(it->second->chain == chain)) return nullptr;
-  lru_.splice(lru_.begin(), lru_, it->second);
+  auto it = index_.find(key, chain);
+  if (it == index_.end()) return nullptr;
   ++stats_.cacheHits;
-  use(*it->second);
-  return &it->second->raster;
+  use(*it);
+  return &it->raster;
 }
 
 void WebRenderer::use(Entry& e) {
@@ -84,29 +83,27 @@ void WebRenderer::use(Entry& e) {
 const Raster* WebRenderer::insert(std::string key, const FilterChain& chain, Raster r,
                                   std::shared_ptr<const void> keepAlive) {
   // Another chain with the same hash made the raster under this key: this one takes its place.
-  if (auto old = map_.find(key); old != map_.end()) erase(old->second);
+  if (auto old = index_.at(key); old != index_.end()) erase(old);
   size_t bytes = size_t(std::max(r.width, 0)) * size_t(std::max(r.height, 0)) * 4;
-  lru_.push_front(Entry{key, chain, r, bytes, std::move(keepAlive)});
-  map_[std::move(key)] = lru_.begin();
+  Entry& e = index_.pushFront(Entry{std::move(key), chain, r, bytes, std::move(keepAlive)});
   bytes_ += bytes;
-  use(lru_.front());
-  trim(&lru_.front());
-  return &lru_.front().raster;
+  use(e);
+  trim(&e);
+  return &e.raster;
 }
 
 void WebRenderer::erase(std::list<Entry>::iterator it) {
   bytes_ -= it->bytes;
   if (it->unshown) unshownBytes_ -= it->bytes;
   pw_release(it->raster.canvas);
-  map_.erase(it->key);
-  lru_.erase(it);
+  index_.erase(it);
 }
 
 void WebRenderer::trim(const Entry* keep) {
   // Least recently used first, rasters made ahead and not shown yet only when nothing else is
   // left; `keep` (the raster just made, drawn now) stays even when it alone passes the budget.
   for (bool unshownToo : {false, true}) {
-    for (auto it = lru_.end(); bytes_ > budget_ && it != lru_.begin();) {
+    for (auto it = index_.end(); bytes_ > budget_ && it != index_.begin();) {
       --it;
       if (&*it == keep || (it->unshown && !unshownToo)) continue;
       ++stats_.evicted;
@@ -116,12 +113,12 @@ void WebRenderer::trim(const Entry* keep) {
 }
 
 void WebRenderer::settlePrepared() {
-  for (auto& e : lru_) e.unshown = false;
+  for (auto& e : index_) e.unshown = false;
   unshownBytes_ = 0;
 }
 
 void WebRenderer::dropOrphans() {
-  for (auto it = lru_.begin(); it != lru_.end();) {
+  for (auto it = index_.begin(); it != index_.end();) {
     if (it->keepAlive && it->keepAlive.use_count() == 1)
       erase(it++);
     else

@@ -29,6 +29,7 @@
 #include "platform/core/Clip.h"
 #include "platform/core/FilterChain.h"
 #include "platform/core/Geometry.h"
+#include "platform/core/LruIndex.h"
 #include "platform/core/PaintList.h"
 #include "platform/core/RasterBudget.h"
 #include "platform/core/StageFit.h"
@@ -180,7 +181,7 @@ class WebRenderer {
 
   const Raster* find(const std::string& key, const FilterChain& chain);
   void use(Entry& e);
-  void erase(std::list<Entry>::iterator it);
+  void erase(LruIndex<Entry>::iterator it);
   const Raster* insert(std::string key, const FilterChain& chain, Raster r,
                        std::shared_ptr<const void> keepAlive = {});
   void trim(const Entry* keep = nullptr);
@@ -188,8 +189,7 @@ class WebRenderer {
 
   size_t budget_;
   size_t bytes_ = 0;
-  std::list<Entry> lru_;  // most recently used first
-  std::unordered_map<std::string, std::list<Entry>::iterator> map_;
+  LruIndex<Entry> index_;  // most recently used first
   WebRenderStats stats_;
   std::deque<Queued> queued_;
   Transform lastFit_{0, 0, 0, 0};  // the last frame's stage-to-device mapping
