@@ -3,7 +3,9 @@
 // once per scale and kept in a byte-bounded cache; a frame only composites cached rasters, so its
 // cost is a few image copies rather than vector drawing.
 //
-// What a frame shows, clip by clip (children bottom first, a clip's own content below them):
+// The tree is walked once per layer into a list of paints (platform/core/PaintList.h, the walk
+// the page's renderer plays too); this renderer plays the list with cairo. What a frame shows,
+// clip by clip (children bottom first, a clip's own content below them):
 // - Invisible clips and clips that serve as a mask are left out with everything in them.
 // - Position and scale compose down the tree; alpha multiplies down it (each picture is painted
 //   once with the product, so overlapping children show through each other as they would alone).
