@@ -59,6 +59,16 @@ inline double quantiseScale(double s) {
   return std::exp2(std::ceil(std::log2(s) - kUnitScaleSlack));
 }
 
+/// The largest target side a renderer draws onto, and the largest picture it takes in.
+inline constexpr int kMaxTargetSide = 16384;
+
+/// Whether `b` can be drawn: each side within 1..kMaxTargetSide and every pixel there. A
+/// malformed picture shows nothing.
+inline bool drawablePicture(const Bitmap& b) {
+  return b.width >= 1 && b.height >= 1 && b.width <= kMaxTargetSide && b.height <= kMaxTargetSide &&
+         b.pixels.size() >= size_t(b.width) * size_t(b.height);
+}
+
 /// The largest raster side and area made; content asked for at a larger scale is made at the
 /// largest scale that fits and stretched when drawn.
 inline constexpr int kMaxRasterSide = 8192;

@@ -1,7 +1,6 @@
 #pragma once
-// Colour-matrix filters on cached rasters. A clip's filters act on every picture in its subtree,
-// so each picture carries the chain of matrices of the clips above it, innermost clip first.
-// The chain is applied once, when the filtered raster is made, and the result is cached.
+// Colour-matrix filters on cached rasters, with cairo: a chain (platform/core/FilterChain.h) is
+// applied once, when the filtered raster is made, and the result is cached.
 
 #include <cairo.h>
 
@@ -9,32 +8,14 @@
 #include <vector>
 
 #include "Raster.h"
-#include "platform/core/ColorMatrix.h"
+#include "platform/core/FilterChain.h"
 
 namespace plum::render {
 
-/// The matrices a picture passes through, in the order they apply, with a hash for cache keys.
-class FilterChain {
- public:
-  bool empty() const { return matrices_.empty(); }
-  const std::vector<ColorMatrix>& matrices() const { return matrices_; }
-  /// 0 for the empty chain.
-  uint64_t hash() const { return hash_; }
-
-  /// The chain of a clip with `own` filters below (inside) the clips of this chain: `own` apply
-  /// first, in their order, then this chain. Identity matrices are left out, as they change nothing.
-  FilterChain inside(const std::vector<ColorMatrix>& own) const;
-
-  bool operator==(const FilterChain& o) const { return hash_ == o.hash_ && matrices_ == o.matrices_; }
-
- private:
-  std::vector<ColorMatrix> matrices_;
-  uint64_t hash_ = 0;
-};
-
-/// Applies one matrix to one straight (unpremultiplied) RGBA pixel in 0..255, clamping each
-/// result to 0..255 as the next matrix expects.
-void applyMatrix(const ColorMatrix& m, float rgba[4]);
+/// The filter chain and its matrix step are the core's (platform/core/FilterChain.h), shared
+/// with the page's renderer.
+using plum::FilterChain;
+using plum::applyMatrix;
 
 /// A new ARGB32 surface holding `source` (ARGB32 or RGB24) passed through `chain`.
 SurfaceRef filterSurface(cairo_surface_t* source, const FilterChain& chain);

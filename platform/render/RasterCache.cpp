@@ -34,32 +34,28 @@ bool RasterCache::held(const Entry& e) const {
 }
 
 const Raster* RasterCache::find(const RasterKey& key, const FilterChain& chain, Use use) {
-  auto found = map_.find(key);
-  if (found == map_.end()) return nullptr;
-  auto it = found->second;
-  if (!(it->chain == chain)) return nullptr;
-  if (it != lru_.begin()) lru_.splice(lru_.begin(), lru_, it);
+  auto it = index_.find(key, chain);
+  if (it == index_.end()) return nullptr;
   mark(*it, use);
   return &it->raster;
 }
 
 const Raster* RasterCache::insert(RasterKey key, const FilterChain& chain, Raster raster,
                                   std::shared_ptr<const void> keepAlive, Use use) {
-  if (auto old = map_.find(key); old != map_.end()) erase(old->second);
+  if (auto old = index_.at(key); old != index_.end()) erase(old);
   bytes_ += raster.bytes;
   raster.id = ++nextId_;
   if (keepAlive) ++kept_;
-  lru_.push_front(Entry{key, chain, std::move(raster), std::move(keepAlive)});
-  mark(lru_.front(), use);
-  map_.emplace(std::move(key), lru_.begin());
+  Entry& e = index_.pushFront(Entry{std::move(key), chain, std::move(raster), std::move(keepAlive)});
+  mark(e, use);
   trim();
-  return &lru_.front().raster;
+  return &index_.begin()->raster;
 }
 
 const Raster* RasterCache::keepOtherwise(const RasterKey& key, Raster raster) {
-  auto found = map_.find(key);
-  if (found == map_.end()) return nullptr;
-  Entry& e = *found->second;
+  auto found = index_.at(key);
+  if (found == index_.end()) return nullptr;
+  Entry& e = *found;
   bytes_ = bytes_ - e.raster.bytes + raster.bytes;
   raster.id = e.raster.id;
   e.raster = std::move(raster);
@@ -71,9 +67,9 @@ void RasterCache::makeRoom(size_t bytes) { trim(bytes); }
 void RasterCache::trim(size_t more) {
   // The newest entry stays even when it alone is over budget: it is about to be drawn. Held
   // entries stay too; the least recently used of the others go first.
-  if (lru_.empty()) return;
-  auto it = std::prev(lru_.end());
-  while (bytes_ + more > budget_ && it != lru_.begin()) {
+  if (index_.empty()) return;
+  auto it = std::prev(index_.end());
+  while (bytes_ + more > budget_ && it != index_.begin()) {
     auto newer = std::prev(it);
     if (!held(*it)) erase(it);
     it = newer;
@@ -82,13 +78,13 @@ void RasterCache::trim(size_t more) {
 
 void RasterCache::beginRenewal() {
   if (screen_ == 0) return;
-  for (Entry& e : lru_)
+  for (Entry& e : index_)
     if (e.aheadOf == screen_) e.renewing = true;
 }
 
 void RasterCache::endRenewal() {
   bool released = false;
-  for (Entry& e : lru_)
+  for (Entry& e : index_)
     if (e.renewing) {
       e.renewing = false;
       e.aheadOf = 0;
@@ -99,7 +95,7 @@ void RasterCache::endRenewal() {
 
 void RasterCache::nextScreen() {
   ++screen_;
-  for (auto it = lru_.begin(); it != lru_.end();) {
+  for (auto it = index_.begin(); it != index_.end();) {
     auto next = std::next(it);
     it->renewing = false;  // a renewal left unfinished: what it held stays held for this screen
     // Made ready for a screen that has not come: given up.
@@ -112,14 +108,14 @@ void RasterCache::nextScreen() {
 
 size_t RasterCache::bytesAhead() const {
   size_t n = 0;
-  for (const Entry& e : lru_)
+  for (const Entry& e : index_)
     if (e.aheadOf != 0) n += e.raster.bytes;
   return n;
 }
 
 void RasterCache::dropOrphans() {
   if (kept_ == 0) return;
-  for (auto it = lru_.begin(); it != lru_.end();) {
+  for (auto it = index_.begin(); it != index_.end();) {
     auto next = std::next(it);
     if (it->keepAlive && it->keepAlive.use_count() == 1) erase(it);
     it = next;
@@ -127,19 +123,17 @@ void RasterCache::dropOrphans() {
 }
 
 void RasterCache::clear() {
-  dropped_ += map_.size();
-  map_.clear();
-  lru_.clear();
+  dropped_ += index_.size();
+  index_.clear();
   bytes_ = 0;
   kept_ = 0;
 }
 
-void RasterCache::erase(List::iterator it) {
+void RasterCache::erase(Index::iterator it) {
   bytes_ -= it->raster.bytes;
   ++dropped_;
   if (it->keepAlive) --kept_;
-  map_.erase(it->key);
-  lru_.erase(it);
+  index_.erase(it);
 }
 
 }  // namespace plum::render

@@ -12,13 +12,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "ColorFilter.h"
 #include "Raster.h"
+#include "platform/core/LruIndex.h"
 
 namespace plum::render {
 
@@ -79,7 +78,7 @@ class RasterCache {
   /// ready for a screen to come and not drawn yet).
   template <class F>
   void forEach(F&& each) const {
-    for (const Entry& e : lru_) each(e.key, e.raster, e.aheadOf != 0);
+    for (const Entry& e : index_) each(e.key, e.raster, e.aheadOf != 0);
   }
   /// Drops every entry whose `keepAlive` only the cache still holds (pictures nobody shows).
   void dropOrphans();
@@ -88,7 +87,7 @@ class RasterCache {
   size_t bytes() const { return bytes_; }
   /// Entries let go since the cache was made (dropped, replaced or cleared).
   uint64_t dropped() const { return dropped_; }
-  size_t size() const { return map_.size(); }
+  size_t size() const { return index_.size(); }
   size_t budget() const { return budget_; }
   /// A new budget; entries past it are dropped at once, least recently used first.
   void setBudget(size_t bytes);
@@ -104,9 +103,9 @@ class RasterCache {
     uint64_t aheadOf = 0;  // made ready while this screen showed, for the next; 0 when drawn since
     bool renewing = false;  // of the forecast being made again, and not asked for by the new one yet
   };
-  using List = std::list<Entry>;
+  using Index = LruIndex<Entry, RasterKeyHash>;
 
-  void erase(List::iterator it);
+  void erase(Index::iterator it);
   void mark(Entry& e, Use use) const;
   bool held(const Entry& e) const;
   // Drops what is not held, least recently used first, until `more` bytes would fit the budget.
@@ -119,8 +118,7 @@ class RasterCache {
   uint64_t nextId_ = 0;
   uint64_t dropped_ = 0;
   size_t kept_ = 0;  // entries with keepAlive, so dropOrphans can skip its walk when there are none
-  List lru_;  // most recently used first
-  std::unordered_map<RasterKey, List::iterator, RasterKeyHash> map_;
+  Index index_;  // most recently used first
 };
 
 }  // namespace plum::render

@@ -9,6 +9,7 @@
 #include "RasterMemory.h"
 #include "RasterPieces.h"
 #include "TextRasteriser.h"
+#include "platform/core/PaintList.h"
 #include "platform/core/Stage.h"
 
 namespace plum {
@@ -17,23 +18,14 @@ using render::FilterChain;
 using render::Raster;
 using render::RasterKey;
 
-namespace {
-
-constexpr int kMaxTargetSide = 16384;
-
-}  // namespace
-
 struct Renderer::Frame {
   cairo_t* cr = nullptr;                    // null while preparing: rasters are made, not painted
   Transform stageToDevice;
   Rect cull;                                // the target's pixels; pictures outside are skipped
-  std::vector<const Clip*> maskedNow;       // clips whose masks are being drawn (a mask loop guard)
   std::vector<render::Paint>* paints = nullptr;  // where each paint is noted, while noting
   PixelRect clipNow;                        // the pixels a paint can reach now (a group's box)
   bool firstAsSource = false;               // the first paint replaces the pixels (an opaque backdrop)
   size_t painted = 0;                       // paints made so far
-  const Clip* cover = nullptr;              // the drawing that hides everything painted before it
-  bool beforeCover = false;                 // still walking what the cover hides: nothing is made
   double soft = 1;                          // rasters made at this fraction of their scale
 };
 
@@ -79,8 +71,11 @@ void Renderer::render(const Clip& root, cairo_surface_t* target, Transform stage
   double x1, y1, x2, y2;
   cairo_clip_extents(f.cr, &x1, &y1, &x2, &y2);
   f.cull = {x1, y1, x2 - x1, y2 - y1};
-  if (isFinite(stageToDevice) && stageToDevice.sx != 0 && stageToDevice.sy != 0)
-    drawClip(f, root, stageToDevice, 1, FilterChain{}, false);
+  if (isFinite(stageToDevice) && stageToDevice.sx != 0 && stageToDevice.sy != 0) {
+    PaintList list;
+    walkPaints(root, stageToDevice, 1, PaintWalk{stageToDevice, f.cull}, list);
+    play(f, list, 0);
+  }
   cairo_destroy(f.cr);
   cairo_surface_flush(target);
   afterFrame();
@@ -171,27 +166,30 @@ const std::vector<PixelRect>& Renderer::renderFrame(const std::vector<Layer>& gi
   }
   auto drawable = [](const Layer& l) { return drawsThrough(l.parentToDevice) && drawsThrough(l.stageToDevice); };
 
-  // A first walk notes the paints (making any raster that is missing), a second paints the
-  // damaged rectangles. Both leave out what an opaque drawing over a layer's whole area hides
-  // (the title screen under the intro): it is neither rasterised nor painted.
+  // Each layer is walked once into its list of paints. A first pass over the lists notes the
+  // paints (making any raster that is missing), a second paints the damaged rectangles. Both
+  // leave out what an opaque drawing over a layer's whole area hides (the title screen under the
+  // intro): it is neither rasterised nor painted.
   std::vector<render::Paint> paints;
-  std::vector<const Clip*> covers(layers.size(), nullptr);
+  if (lists_.size() < layers.size()) lists_.resize(layers.size());
+  std::vector<size_t> starts(layers.size(), 0);  // each list's first paint, the cover's when it has one
   std::vector<size_t> firstPaint(layers.size() + 1, 0);
   for (size_t i = 0; i < layers.size(); ++i) {
     const Layer& l = layers[i];
     firstPaint[i] = paints.size();
+    lists_[i].clear();
     if (!drawable(l)) continue;
+    const Rect cull{double(l.area.x), double(l.area.y), double(l.area.width), double(l.area.height)};
+    walkPaints(*l.root, l.parentToDevice, l.alpha, PaintWalk{l.stageToDevice, cull}, lists_[i]);
     // A softened layer looks for no cover: that would make its drawings' rasters unsoftened.
-    if (l.soft >= 1) covers[i] = findCover(*l.root, l.parentToDevice, l.stageToDevice, l.area);
+    if (l.soft >= 1) starts[i] = findCover(lists_[i], l.stageToDevice, l.area);
     Frame noting;
     noting.soft = l.soft;
-    noting.cover = covers[i];
-    noting.beforeCover = covers[i] != nullptr;
     noting.stageToDevice = l.stageToDevice;
-    noting.cull = {double(l.area.x), double(l.area.y), double(l.area.width), double(l.area.height)};
+    noting.cull = cull;
     noting.clipNow = l.area;
     noting.paints = &paints;
-    drawClip(noting, *l.root, l.parentToDevice, l.alpha, FilterChain{}, false);
+    play(noting, lists_[i], starts[i]);
   }
   firstPaint[layers.size()] = paints.size();
   bool sameFrame = lastTarget_ == target && lastWidth_ == width && lastHeight_ == height && lastLayers_ == layers;
@@ -209,8 +207,6 @@ const std::vector<PixelRect>& Renderer::renderFrame(const std::vector<Layer>& gi
       if (!l.over) drawn = unite(drawn, l.area);
       Frame f;
       f.cr = cr;
-      f.cover = covers[i];
-      f.beforeCover = covers[i] != nullptr;
       f.stageToDevice = l.stageToDevice;
       f.soft = l.soft;
       f.cull = {double(l.area.x), double(l.area.y), double(l.area.width), double(l.area.height)};
@@ -233,7 +229,7 @@ const std::vector<PixelRect>& Renderer::renderFrame(const std::vector<Layer>& gi
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         cleared = true;
       }
-      if (drawable(l)) drawClip(f, *l.root, l.parentToDevice, l.alpha, FilterChain{}, false);
+      if (drawable(l)) play(f, lists_[i], starts[i]);
       cairo_restore(cr);
     }
     // Pixels no layer beneath takes in (a target larger than the layers) are white.
@@ -287,8 +283,11 @@ Bitmap Renderer::renderToBitmap(const std::vector<Layer>& layers, int width, int
     f.stageToDevice = l.stageToDevice;
     f.soft = l.soft;
     f.cull = {double(area.x), double(area.y), double(area.width), double(area.height)};
-    if (drawsThrough(l.parentToDevice) && drawsThrough(l.stageToDevice))
-      drawClip(f, *l.root, l.parentToDevice, l.alpha, FilterChain{}, false);
+    if (drawsThrough(l.parentToDevice) && drawsThrough(l.stageToDevice)) {
+      PaintList list;
+      walkPaints(*l.root, l.parentToDevice, l.alpha, PaintWalk{l.stageToDevice, f.cull}, list);
+      play(f, list, 0);
+    }
     cairo_destroy(cr);
   }
   cairo_surface_destroy(s);
@@ -297,38 +296,21 @@ Bitmap Renderer::renderToBitmap(const std::vector<Layer>& layers, int width, int
   return picture;
 }
 
-namespace {
-
-// Drawings that could hide everything painted before them, in paint order: visible, at full
-// alpha, with no filter, mask or brightness on them or above them, and whose bounds take in the
-// whole target. Each comes with its device transform.
-void gatherCovers(const Clip& c, const Transform& parentToDevice, const Rect& target,
-                  std::vector<std::pair<const Clip*, Transform>>& out) {
-  if (!c.visible || c.isMask() || !(c.alpha >= 1)) return;
-  if (!c.filters.empty() || c.mask() || c.brightness > 0) return;
-  Transform t = parentToDevice * c.localTransform();
-  if (!isFinite(t) || t.sx == 0 || t.sy == 0) return;
-  if (const Art* art = c.art()) {
-    Rect box = t.apply(art->bounds);
-    if (box.x <= target.x && box.y <= target.y && box.right() >= target.right() && box.bottom() >= target.bottom())
-      out.push_back({&c, t});
-  }
-  for (auto& child : c.children()) gatherCovers(*child, t, target, out);
-}
-
-}  // namespace
-
-const Clip* Renderer::findCover(const Clip& root, const Transform& parentToDevice, const Transform& stageToDevice,
-                                const PixelRect& area) {
-  std::vector<std::pair<const Clip*, Transform>> candidates;
+size_t Renderer::findCover(const PaintList& list, const Transform& stageToDevice, const PixelRect& area) {
   const Rect target{double(area.x), double(area.y), double(area.width), double(area.height)};
-  gatherCovers(root, parentToDevice, target, candidates);
-  // From the top down: each candidate is seen (nothing opaque above it covers it), so making its
-  // raster to learn whether it is opaque is never wasted.
-  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-    const Transform& t = it->second;
+  // From the top down: a drawing at full alpha, in no group and under no filter, whose bounds take
+  // in the whole target. Each candidate is seen (nothing opaque above it covers it), so making
+  // its raster to learn whether it is opaque is never wasted.
+  for (size_t i = list.entries.size(); i-- > 0;) {
+    const PaintEntry& e = list.entries[i];
+    if (e.kind != PaintEntry::Kind::Art || e.group >= 0 || e.chain != 0 || !(e.alpha >= 1)) continue;
+    const Transform& t = e.toDevice;
+    const Art& art = *e.clip->art();
+    const Rect box = t.apply(art.bounds);
+    if (box.x > target.x || box.y > target.y || box.right() < target.right() || box.bottom() < target.bottom())
+      continue;
     const Point scale = rasterScales(stageToDevice, t);
-    const Raster* r = artRaster(*it->first->art(), scale.x, scale.y, FilterChain{});
+    const Raster* r = artRaster(art, scale.x, scale.y, FilterChain{});
     if (!r || r->drawsNothing() || render::formatOf(*r) != CAIRO_FORMAT_RGB24) continue;
     // At whole pixels (as composite() places it) and over every pixel of the target.
     double ox = t.tx + t.sx * r->originX, oy = t.ty + t.sy * r->originY;
@@ -336,9 +318,9 @@ const Clip* Renderer::findCover(const Clip& root, const Transform& parentToDevic
     if (std::fabs(rx - 1) >= kUnitScaleSlack || std::fabs(ry - 1) >= kUnitScaleSlack) continue;
     double dx = std::round(ox), dy = std::round(oy);
     if (dx <= area.x && dy <= area.y && dx + r->width >= area.right() && dy + r->height >= area.bottom())
-      return it->first;
+      return i;
   }
-  return nullptr;
+  return 0;
 }
 
 void Renderer::prepare(const Clip& clip, Transform stageToDevice, int width, int height) {
@@ -346,15 +328,12 @@ void Renderer::prepare(const Clip& clip, Transform stageToDevice, int width, int
   Frame f;
   f.stageToDevice = stageToDevice;
   f.cull = {0, 0, double(width), double(height)};
-  // The ancestors' filters, outermost last, as drawing down from the root would gather them.
-  std::vector<const Clip*> ancestors;
-  for (const Clip* a = clip.parent(); a; a = a->parent()) ancestors.push_back(a);
-  FilterChain chain;
-  for (auto a = ancestors.rbegin(); a != ancestors.rend(); ++a)
-    if (!(*a)->filters.empty()) chain = chain.inside((*a)->filters);
   Transform parentToDevice = stageToDevice * (clip.parent() ? clip.parent()->stageTransform() : Transform{});
-  // Drawn as a mask is drawn: whether or not the clip itself is shown.
-  drawClip(f, clip, parentToDevice, 1, chain, true);
+  // Walked as a mask is walked: whether or not the clip itself is shown, under its ancestors'
+  // filters as drawing down from the root would gather them.
+  PaintList list;
+  walkPaints(clip, parentToDevice, 1, PaintWalk{stageToDevice, f.cull}, list, true, ancestorFilters(clip));
+  play(f, list, 0);
 }
 
 void Renderer::prepareLater(std::weak_ptr<const Clip> clip, int width, int height) {
@@ -443,121 +422,105 @@ Bitmap Renderer::renderToBitmap(const Clip& root, int width, int height, Transfo
   return picture;
 }
 
-void Renderer::drawClip(Frame& f, const Clip& c, const Transform& parentToDevice, double alpha,
-                        const FilterChain& chain, bool asMask) {
-  const std::optional<ClipOnDevice> on = clipOnDevice(c, parentToDevice, alpha, asMask);
-  if (!on) return;
-  const Transform& t = on->toDevice;
-  const double a = on->alpha, brightness = on->brightness;
-
-  FilterChain own;
-  const FilterChain* ch = &chain;
-  if (!c.filters.empty()) {
-    own = chain.inside(c.filters);
-    ch = &own;
+void Renderer::play(Frame& f, const PaintList& list, size_t from) {
+  // The groups open now: the content of a masked one once its mask has begun, and the pixels a
+  // paint could reach outside it.
+  struct Open {
+    const PaintEntry* group;
+    cairo_pattern_t* content = nullptr;
+    PixelRect outer;
+  };
+  std::vector<Open> open;
+  for (size_t i = from; i < list.entries.size(); ++i) {
+    const PaintEntry& e = list.entries[i];
+    switch (e.kind) {
+      case PaintEntry::Kind::Art:
+      case PaintEntry::Kind::Text:
+      case PaintEntry::Kind::Picture:
+        playContent(f, list, e);
+        break;
+      case PaintEntry::Kind::Group:
+        open.push_back({&e, nullptr, f.clipNow});
+        if (!f.cr) {
+          // Noting or preparing: the content and the mask need their rasters; the group's own
+          // pass is a paint over its box, noted before what it holds.
+          if (f.paints) {
+            render::Paint group;
+            group.pixels = intersect(pixelsOf(e.box), f.clipNow);
+            group.alpha = e.alpha;
+            group.brightness = e.brightness;
+            group.matrix[0] = e.masked ? 1 : 0;
+            f.paints->push_back(group);
+            f.clipNow = group.pixels;
+          }
+        } else {
+          // The group only needs the pixels the clip can cover, which keeps a photo flash or a
+          // mask on a small item cheap.
+          double l = std::floor(e.box.x), top = std::floor(e.box.y);
+          cairo_save(f.cr);
+          cairo_rectangle(f.cr, l, top, std::ceil(e.box.right()) - l, std::ceil(e.box.bottom()) - top);
+          cairo_clip(f.cr);
+          cairo_push_group(f.cr);
+        }
+        break;
+      case PaintEntry::Kind::Mask:
+        if (f.cr && !open.empty()) {
+          open.back().content = endContent(f, *open.back().group);
+          cairo_push_group_with_content(f.cr, CAIRO_CONTENT_ALPHA);
+        }
+        break;
+      case PaintEntry::Kind::GroupEnd: {
+        if (open.empty()) break;
+        const Open o = open.back();
+        open.pop_back();
+        f.clipNow = o.outer;
+        if (!f.cr) break;
+        if (o.content) {
+          cairo_pattern_t* coverage = cairo_pop_group(f.cr);
+          cairo_set_source(f.cr, o.content);
+          cairo_mask(f.cr, coverage);
+          cairo_pattern_destroy(coverage);
+          cairo_pattern_destroy(o.content);
+        } else {
+          cairo_pattern_t* content = endContent(f, *o.group);
+          cairo_set_source(f.cr, content);
+          cairo_paint(f.cr);
+          cairo_pattern_destroy(content);
+        }
+        cairo_restore(f.cr);
+        break;
+      }
+    }
   }
-  const Clip* mask = c.mask();
-  if (mask && std::find(f.maskedNow.begin(), f.maskedNow.end(), &c) != f.maskedNow.end())
-    mask = nullptr;  // this clip lies inside its own mask: draw it plainly there
-  if (mask || brightness > 0) {
-    if (f.beforeCover) return;  // the cover never lies inside a group
-    drawGroup(f, c, t, a, *ch, brightness, mask);
-    return;
-  }
-  drawOwnContent(f, c, t, a, *ch);
-  for (auto& child : c.children()) drawClip(f, *child, t, a, *ch, false);
 }
 
-void Renderer::drawGroup(Frame& f, const Clip& c, const Transform& t, double alpha,
-                         const FilterChain& chain, double brightness, const Clip* mask) {
-  // The group only needs the pixels the clip can cover, which keeps a photo flash or a mask on a
-  // small item cheap.
-  Rect box = intersect(t.apply(c.localBounds()), f.cull);
-  if (box.empty()) return;
-  if (!f.cr) {
-    // Noting or preparing: the content and the mask need their rasters; the group's own pass
-    // is a paint over its box, noted before what it holds.
-    PixelRect outer = f.clipNow;
-    if (f.paints) {
-      render::Paint group;
-      group.pixels = intersect(pixelsOf(box), outer);
-      group.alpha = alpha;
-      group.brightness = brightness;
-      group.matrix[0] = mask ? 1 : 0;
-      f.paints->push_back(group);
-      f.clipNow = group.pixels;
-    }
-    drawOwnContent(f, c, t, alpha, chain);
-    for (auto& child : c.children()) drawClip(f, *child, t, alpha, chain, false);
-    if (mask) drawMask(f, c, t, *mask);
-    f.clipNow = outer;
-    return;
-  }
-  double l = std::floor(box.x), top = std::floor(box.y);
-  cairo_save(f.cr);
-  cairo_rectangle(f.cr, l, top, std::ceil(box.right()) - l, std::ceil(box.bottom()) - top);
-  cairo_clip(f.cr);
-
-  cairo_push_group(f.cr);
-  drawOwnContent(f, c, t, alpha, chain);
-  for (auto& child : c.children()) drawClip(f, *child, t, alpha, chain, false);
-  if (brightness > 0) {
+cairo_pattern_t* Renderer::endContent(Frame& f, const PaintEntry& group) {
+  if (group.brightness > 0) {
     // ATOP keeps the group's alpha and mixes its colour toward white by `brightness`.
     cairo_set_operator(f.cr, CAIRO_OPERATOR_ATOP);
-    cairo_set_source_rgba(f.cr, 1, 1, 1, brightness);
+    cairo_set_source_rgba(f.cr, 1, 1, 1, group.brightness);
     cairo_paint(f.cr);
   }
-  cairo_pattern_t* content = cairo_pop_group(f.cr);
-
-  if (mask) {
-    cairo_push_group_with_content(f.cr, CAIRO_CONTENT_ALPHA);
-    drawMask(f, c, t, *mask);
-    cairo_pattern_t* coverage = cairo_pop_group(f.cr);
-    cairo_set_source(f.cr, content);
-    cairo_mask(f.cr, coverage);
-    cairo_pattern_destroy(coverage);
-  } else {
-    cairo_set_source(f.cr, content);
-    cairo_paint(f.cr);
-  }
-  cairo_pattern_destroy(content);
-  cairo_restore(f.cr);
+  return cairo_pop_group(f.cr);
 }
 
-void Renderer::drawMask(Frame& f, const Clip& c, const Transform& t, const Clip& mask) {
-  // The mask stands where the stage has it, whatever clip is being drawn as the root.
-  Transform maskParent = mask.parent() ? mask.parent()->stageTransform() : Transform{};
-  Transform maskParentToDevice = t * inverse(c.stageTransform()) * maskParent;
-  f.maskedNow.push_back(&c);
-  drawClip(f, mask, maskParentToDevice, 1, FilterChain{}, true);
-  f.maskedNow.pop_back();
-}
-
-void Renderer::drawOwnContent(Frame& f, const Clip& c, const Transform& t, double alpha,
-                              const FilterChain& chain) {
-  if (f.beforeCover) {
-    if (&c != f.cover) return;
-    f.beforeCover = false;
-  }
-  if (const Art* art = c.art()) {
-    if (t.apply(art->bounds).overlaps(f.cull)) {
-      Point scale = rasterScales(f.stageToDevice, t);
-      const Raster* r = f.soft < 1 ? softRaster(*art, scale.x, scale.y, f.soft, chain, t, f.clipNow)
-                                   : artRaster(*art, scale.x, scale.y, chain);
-      // Packed, it is painted from its runs at whole pixels; at a scale it is opened for good.
-      if (r && r->packed && !atWholePixels(*r, t)) r = openPacked(artKey(*art, scale.x, scale.y, chain), chain);
-      if (r) composite(f, *r, t, alpha);
-    }
-  }
-  if (c.kind() == Clip::Kind::Text && !c.text().empty()) {
-    Point scale = rasterScales(f.stageToDevice, t);
-    if (const Raster* r = textRaster(c.text(), c.textStyle(), scale.x, scale.y, chain)) composite(f, *r, t, alpha);
-  }
-  if (auto& picture = c.bitmap()) {
-    Rect box{0, 0, double(picture->width), double(picture->height)};
-    if (t.apply(box).overlaps(f.cull))
-      if (const Raster* r = pictureRaster(picture, chain)) composite(f, *r, t, alpha);
-  }
+void Renderer::playContent(Frame& f, const PaintList& list, const PaintEntry& e) {
+  const Transform& t = e.toDevice;
+  const FilterChain& chain = list.chainOf(e);
+  const Point scale = e.scale;
+  const Raster* r = makeContent(
+      e,
+      [&](const Art& art) {
+        const Raster* made = f.soft < 1 ? softRaster(art, scale.x, scale.y, f.soft, chain, t, f.clipNow)
+                                        : artRaster(art, scale.x, scale.y, chain);
+        // Packed, it is painted from its runs at whole pixels; at a scale it is opened for good.
+        if (made && made->packed && !atWholePixels(*made, t))
+          made = openPacked(artKey(art, scale.x, scale.y, chain), chain);
+        return made;
+      },
+      [&](const std::string& text, const TextStyle& style) { return textRaster(text, style, scale.x, scale.y, chain); },
+      [&](const std::shared_ptr<const Bitmap>& picture) { return pictureRaster(picture, chain); });
+  if (r) composite(f, *r, t, e.alpha);
 }
 
 namespace {
@@ -750,169 +713,6 @@ void Renderer::composite(Frame& f, const Raster& raster, const Transform& t, dou
   }
   ++f.painted;
   ++stats_.composited;
-}
-
-RasterKey Renderer::artKey(const Art& art, double scaleX, double scaleY, const FilterChain& chain) {
-  return {RasterKey::Source::Art, &art, scaleX, scaleY, chain.hash(), {}};
-}
-
-bool Renderer::atWholePixels(const Raster& r, const Transform& t) {
-  return std::fabs(std::fabs(t.sx / r.scaleX) - 1) < kUnitScaleSlack &&
-         std::fabs(std::fabs(t.sy / r.scaleY) - 1) < kUnitScaleSlack;
-}
-
-const Raster* Renderer::openPacked(const RasterKey& key, const FilterChain& chain) {
-  const Raster* hit = cache_->find(key, chain, use_);
-  if (!hit || !hit->packed) return hit;
-  // Opened in its entry's place, in the memory of rasters the budget lets go for it.
-  const size_t openBytes = size_t(4) * size_t(hit->width) * size_t(hit->height);
-  cache_->makeRoom(openBytes > hit->bytes ? openBytes - hit->bytes : 0);
-  Raster open = *hit;
-  render::unpack(open);
-  if (open.packed) return hit;  // no memory for it now: put together for each paint
-  if (keepCompact_) render::keepInPieces(open);
-  return cache_->keepOtherwise(key, std::move(open));
-}
-
-const Raster* Renderer::artRaster(const Art& art, double scaleX, double scaleY,
-                                  const FilterChain& chain) {
-  if (!(scaleX > 0) || !(scaleY > 0)) return nullptr;
-  RasterKey key = artKey(art, scaleX, scaleY, chain);
-  if (const Raster* hit = cache_->find(key, chain, use_)) {
-    ++stats_.cacheHits;
-    return hit;
-  }
-  if (chain.empty()) {
-    if (!rasters_.take()) return nullptr;
-    ++stats_.drawingsRasterised;
-    Raster made = arts_->rasterise(art, scaleX, scaleY);
-    // Large, it is kept packed when its runs are few, else without its clear tiles.
-    if (keepCompact_) render::pack(made);
-    if (keepCompact_) render::keepInPieces(made);
-    stats_.drawingsParsed = arts_->parses();
-    return cache_->insert(std::move(key), chain, std::move(made), {}, use_);
-  }
-  const Raster* base = artRaster(art, scaleX, scaleY, FilterChain{});
-  if (!base) return nullptr;
-  Raster filtered = *base;  // shares the pixels until the filter replaces them
-  if (!base->drawsNothing()) {
-    filtered.pieces.reset();
-    filtered.packed.reset();
-    const render::SurfaceRef source = render::wholeSurface(*base);
-    filtered.surface = source ? render::opaqueAsRgb24(render::filterSurface(source.get(), chain)) : render::SurfaceRef();
-    if (filtered.surface) {
-      filtered.bytes = size_t(cairo_image_surface_get_stride(filtered.surface.get())) * size_t(filtered.height);
-      if (keepCompact_) render::pack(filtered);
-      if (keepCompact_) render::keepInPieces(filtered);
-    }
-    ++stats_.rastersFiltered;
-  }
-  return cache_->insert(std::move(key), chain, std::move(filtered), {}, use_);
-}
-
-const Raster* Renderer::softRaster(const Art& art, double scaleX, double scaleY, double soft,
-                                   const FilterChain& chain, const Transform& t, const PixelRect& area) {
-  if (!(scaleX > 0) || !(scaleY > 0) || !(soft > 0)) return nullptr;
-  const Raster* small = artRaster(art, scaleX * soft, scaleY * soft, chain);
-  if (small && small->packed) small = openPacked(artKey(art, scaleX * soft, scaleY * soft, chain), chain);
-  if (!small || small->drawsNothing()) return small;
-  // The stretched raster at (scaleX, scaleY), kept only over `area` (a margin): its pixels there
-  // are found by where it lands at whole pixels, as composite() puts it.
-  Raster made;
-  made.originX = small->originX;
-  made.originY = small->originY;
-  made.scaleX = scaleX;
-  made.scaleY = scaleY;
-  const double kx = scaleX / small->scaleX, ky = scaleY / small->scaleY;
-  made.width = std::max(1, int(std::ceil(small->width * kx)));
-  made.height = std::max(1, int(std::ceil(small->height * ky)));
-  const int dx = int(std::round(t.tx + t.sx * made.originX)), dy = int(std::round(t.ty + t.sy * made.originY));
-  const PixelRect part = intersect(PixelRect{area.x - dx, area.y - dy, area.width, area.height},
-                                   PixelRect{0, 0, made.width, made.height});
-  if (part.empty() || t.sx < 0 || t.sy < 0) return artRaster(art, scaleX * soft, scaleY * soft, chain);
-  RasterKey key = artKey(art, scaleX, scaleY, chain);
-  key.detail = "soft " + std::to_string(part.x) + " " + std::to_string(part.y) + " " + std::to_string(part.width) +
-               " " + std::to_string(part.height);
-  if (const Raster* hit = cache_->find(key, chain, use_)) {
-    ++stats_.cacheHits;
-    return hit;
-  }
-  const render::SurfaceRef source = render::wholeSurface(*small);
-  render::SurfaceRef piece = source ? render::newRasterSurface(CAIRO_FORMAT_ARGB32, part.width, part.height)
-                                    : render::SurfaceRef();
-  if (!piece) return nullptr;
-  // Stretched once, bilinear, its edge pixels reaching on; then each frame copies it at whole pixels.
-  cairo_t* cr = cairo_create(piece.get());
-  cairo_translate(cr, -part.x, -part.y);
-  cairo_scale(cr, kx, ky);
-  cairo_pattern_t* p = cairo_pattern_create_for_surface(source.get());
-  cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
-  cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-  cairo_set_source(cr, p);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_pattern_destroy(p);
-  cairo_destroy(cr);
-  cairo_surface_flush(piece.get());
-  made.bytes = size_t(cairo_image_surface_get_stride(piece.get())) * size_t(part.height);
-  made.pieces = std::make_shared<const std::vector<render::RasterPiece>>(
-      std::vector<render::RasterPiece>{{std::move(piece), part.x, part.y}});
-  return cache_->insert(std::move(key), chain, std::move(made), {}, use_);
-}
-
-const Raster* Renderer::textRaster(const std::string& text, const TextStyle& style, double scaleX,
-                                   double scaleY, const FilterChain& chain) {
-  if (!(scaleX > 0) || !(scaleY > 0)) return nullptr;
-  RasterKey key{RasterKey::Source::Text, nullptr, scaleX, scaleY, chain.hash(),
-                render::textKey(text, style)};
-  if (const Raster* hit = cache_->find(key, chain, use_)) {
-    ++stats_.cacheHits;
-    return hit;
-  }
-  if (chain.empty()) {
-    if (!rasters_.take()) return nullptr;
-    ++stats_.textsRasterised;
-    return cache_->insert(std::move(key), chain, texts_->rasterise(text, style, scaleX, scaleY), {}, use_);
-  }
-  const Raster* base = textRaster(text, style, scaleX, scaleY, FilterChain{});
-  if (!base) return nullptr;
-  Raster filtered = *base;
-  if (filtered.surface) {
-    filtered.surface = render::filterSurface(filtered.surface.get(), chain);
-    ++stats_.rastersFiltered;
-  }
-  return cache_->insert(std::move(key), chain, std::move(filtered), {}, use_);
-}
-
-const Raster* Renderer::pictureRaster(const std::shared_ptr<const Bitmap>& picture,
-                                      const FilterChain& chain) {
-  const Bitmap& b = *picture;
-  if (b.width < 1 || b.height < 1 || b.width > kMaxTargetSide || b.height > kMaxTargetSide ||
-      b.pixels.size() < size_t(b.width) * size_t(b.height))
-    return nullptr;  // a malformed picture shows nothing
-  // The entry holds the picture, so its address cannot be taken by another one while cached.
-  RasterKey key{RasterKey::Source::Bitmap, &b, 1, 1, chain.hash(), {}};
-  if (const Raster* hit = cache_->find(key, chain, use_)) {
-    ++stats_.cacheHits;
-    return hit;
-  }
-  Raster r;
-  r.width = b.width;
-  r.height = b.height;
-  r.bytes = size_t(b.width) * size_t(b.height) * 4;
-  if (chain.empty()) {
-    // The surface borrows the picture's own pixels: nothing is copied.
-    r.surface = render::SurfaceRef(cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(b.pixels.data())),
-        CAIRO_FORMAT_ARGB32, b.width, b.height, b.width * 4));
-    ++stats_.picturesWrapped;
-  } else {
-    const Raster* base = pictureRaster(picture, FilterChain{});
-    if (!base || !base->surface) return nullptr;
-    r.surface = render::filterSurface(base->surface.get(), chain);
-    ++stats_.rastersFiltered;
-  }
-  return cache_->insert(std::move(key), chain, std::move(r), picture, use_);
 }
 
 }  // namespace plum

@@ -3,7 +3,9 @@
 // once per scale and kept in a byte-bounded cache; a frame only composites cached rasters, so its
 // cost is a few image copies rather than vector drawing.
 //
-// What a frame shows, clip by clip (children bottom first, a clip's own content below them):
+// The tree is walked once per layer into a list of paints (platform/core/PaintList.h, the walk
+// the page's renderer plays too); this renderer plays the list with cairo. What a frame shows,
+// clip by clip (children bottom first, a clip's own content below them):
 // - Invisible clips and clips that serve as a mask are left out with everything in them.
 // - Position and scale compose down the tree; alpha multiplies down it (each picture is painted
 //   once with the product, so overlapping children show through each other as they would alone).
@@ -32,6 +34,7 @@
 #include "platform/core/Bitmap.h"
 #include "platform/core/Clip.h"
 #include "platform/core/Geometry.h"
+#include "platform/core/PaintList.h"
 #include "platform/core/RasterBudget.h"
 #include "platform/core/RasterScale.h"
 #include "platform/core/ScreenDrawings.h"
@@ -44,7 +47,6 @@ namespace plum {
 namespace render {
 class ArtRasteriser;
 class TextRasteriser;
-class FilterChain;
 struct Raster;
 }  // namespace render
 
@@ -200,19 +202,18 @@ class Renderer {
  private:
   struct Frame;
 
-  void drawClip(Frame& f, const Clip& c, const Transform& parentToDevice, double alpha,
-                const render::FilterChain& chain, bool asMask);
-  void drawGroup(Frame& f, const Clip& c, const Transform& t, double alpha,
-                 const render::FilterChain& chain, double brightness, const Clip* mask);
-  void drawMask(Frame& f, const Clip& c, const Transform& t, const Clip& mask);
-  void drawOwnContent(Frame& f, const Clip& c, const Transform& t, double alpha,
-                      const render::FilterChain& chain);
+  // Plays the entries of `list` from `from` on: painted when the frame has a target, else
+  // their rasters made (and, when noting, each paint noted).
+  void play(Frame& f, const PaintList& list, size_t from);
+  void playContent(Frame& f, const PaintList& list, const PaintEntry& e);
+  // The content of an open group put together: mixed toward white by its brightness.
+  cairo_pattern_t* endContent(Frame& f, const PaintEntry& group);
   void composite(Frame& f, const render::Raster& raster, const Transform& t, double alpha);
-  // The topmost drawing that is opaque, at whole pixels, and over the whole area of the target
-  // at this mapping, with nothing between it and the root that could let through what lies
-  // beneath; null when there is none. Its raster is made to learn whether it is opaque.
-  const Clip* findCover(const Clip& root, const Transform& parentToDevice, const Transform& stageToDevice,
-                        const PixelRect& area);
+  // The index in `list` of the topmost drawing that is opaque, at whole pixels, and over the
+  // whole of `area`, with nothing between it and the root that could let through what lies
+  // beneath; 0 when there is none (all of the list is painted). Its raster is made to learn
+  // whether it is opaque.
+  size_t findCover(const PaintList& list, const Transform& stageToDevice, const PixelRect& area);
 
   const render::Raster* artRaster(const Art& art, double scaleX, double scaleY,
                                   const render::FilterChain& chain);
@@ -259,6 +260,7 @@ class Renderer {
   int lastWidth_ = 0, lastHeight_ = 0;
   std::vector<Layer> lastLayers_;
   std::vector<render::Paint> lastPaints_;
+  std::vector<PaintList> lists_;  // each layer's paints this frame, kept to reuse their memory
   std::vector<PixelRect> damage_;
 
   void afterFrame();

@@ -28,13 +28,6 @@ constexpr double kMinSize = 1, kMaxSize = 1000;
 
 }  // namespace
 
-std::string textKey(const std::string& text, const TextStyle& style) {
-  char head[96];
-  std::snprintf(head, sizeof head, "%.4g|%06X|%d|%d|%.4g|%d|", style.size, style.color & 0xFFFFFF,
-                int(style.align), style.bold ? 1 : 0, style.width, style.shrink ? 1 : 0);
-  return head + text;
-}
-
 std::string resolvedTextFamily(bool bold) {
   PangoFontMap* map = pango_cairo_font_map_get_default();
   PangoContext* context = pango_font_map_create_context(map);

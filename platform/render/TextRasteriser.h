@@ -39,7 +39,4 @@ class TextRasteriser {
 /// installed; a fallback family's name when it is not).
 std::string resolvedTextFamily(bool bold);
 
-/// The cache key part that tells one text field's look from another's.
-std::string textKey(const std::string& text, const TextStyle& style);
-
 }  // namespace plum::render

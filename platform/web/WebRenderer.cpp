@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Browser.h"
+#include "platform/core/PaintList.h"
 #include "platform/core/RasterScale.h"
 #include "platform/core/StageFit.h"
 #include "platform/core/Stage.h"
@@ -14,25 +15,12 @@ namespace plum::web {
 
 namespace {
 
-constexpr int kMaxTargetSide = 16384;
-
-constexpr uint64_t kFnvOffset = 1469598103934665603ull;
-constexpr uint64_t kFnvPrime = 1099511628211ull;
-
-
 
 std::string keyOf(char kind, const void* object, double sx, double sy, uint64_t filters, const std::string& detail) {
   char head[96];
   std::snprintf(head, sizeof head, "%c%p|%.9g|%.9g|%llx|", kind, object, sx, sy,
                 static_cast<unsigned long long>(filters));
   return head + detail;
-}
-
-std::string textDetail(const std::string& text, const TextStyle& s) {
-  char head[96];
-  std::snprintf(head, sizeof head, "%.4g|%06X|%d|%d|%.4g|%d|", s.size, s.color & 0xFFFFFF, int(s.align),
-                s.bold ? 1 : 0, s.width, s.shrink ? 1 : 0);
-  return head + text;
 }
 
 // How the page names a drawing: its file, and for a recoloured one its swaps after a "#"
@@ -55,27 +43,8 @@ double safeWidth(double width) { return width > 0 && std::isfinite(width) ? std:
 
 }  // namespace
 
-FilterChain FilterChain::inside(const std::vector<ColorMatrix>& own) const {
-  FilterChain out;
-  for (auto& m : own)
-    if (m != kIdentityMatrix) out.matrices.push_back(m);
-  out.matrices.insert(out.matrices.end(), matrices.begin(), matrices.end());
-  if (!out.matrices.empty()) {
-    uint64_t h = kFnvOffset;
-    for (auto& m : out.matrices)
-      for (float f : m) {
-        if (f == 0) f = 0;  // -0 and 0 are the same filter
-        uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        for (int i = 0; i < 4; ++i) h = (h ^ ((bits >> (8 * i)) & 0xFF)) * kFnvPrime;
-      }
-    out.hash = h ? h : 1;
-  }
-  return out;
-}
-
 WebRenderer::~WebRenderer() {
-  for (auto& e : lru_) pw_release(e.raster.canvas);
+  for (auto& e : index_) pw_release(e.raster.canvas);
   pw_release(band_.canvas);
 }
 
@@ -84,13 +53,12 @@ void WebRenderer::setCacheBudget(size_t bytes) {
   trim();
 }
 
-const Raster* WebRenderer::find(const std::string& key) {
-  auto it = map_.find(key);
-  if (it == map_.end()) return nullptr;
-  lru_.splice(lru_.begin(), lru_, it->second);
+const Raster* WebRenderer::find(const std::string& key, const FilterChain& chain) {
+  auto it = index_.find(key, chain);
+  if (it == index_.end()) return nullptr;
   ++stats_.cacheHits;
-  use(*it->second);
-  return &it->second->raster;
+  use(*it);
+  return &it->raster;
 }
 
 void WebRenderer::use(Entry& e) {
@@ -112,29 +80,30 @@ void WebRenderer::use(Entry& e) {
   }
 }
 
-const Raster* WebRenderer::insert(std::string key, Raster r, std::shared_ptr<const void> keepAlive) {
+const Raster* WebRenderer::insert(std::string key, const FilterChain& chain, Raster r,
+                                  std::shared_ptr<const void> keepAlive) {
+  // Another chain with the same hash made the raster under this key: this one takes its place.
+  if (auto old = index_.at(key); old != index_.end()) erase(old);
   size_t bytes = size_t(std::max(r.width, 0)) * size_t(std::max(r.height, 0)) * 4;
-  lru_.push_front(Entry{key, r, bytes, std::move(keepAlive)});
-  map_[std::move(key)] = lru_.begin();
+  Entry& e = index_.pushFront(Entry{std::move(key), chain, r, bytes, std::move(keepAlive)});
   bytes_ += bytes;
-  use(lru_.front());
-  trim(&lru_.front());
-  return &lru_.front().raster;
+  use(e);
+  trim(&e);
+  return &e.raster;
 }
 
 void WebRenderer::erase(std::list<Entry>::iterator it) {
   bytes_ -= it->bytes;
   if (it->unshown) unshownBytes_ -= it->bytes;
   pw_release(it->raster.canvas);
-  map_.erase(it->key);
-  lru_.erase(it);
+  index_.erase(it);
 }
 
 void WebRenderer::trim(const Entry* keep) {
   // Least recently used first, rasters made ahead and not shown yet only when nothing else is
   // left; `keep` (the raster just made, drawn now) stays even when it alone passes the budget.
   for (bool unshownToo : {false, true}) {
-    for (auto it = lru_.end(); bytes_ > budget_ && it != lru_.begin();) {
+    for (auto it = index_.end(); bytes_ > budget_ && it != index_.begin();) {
       --it;
       if (&*it == keep || (it->unshown && !unshownToo)) continue;
       ++stats_.evicted;
@@ -144,12 +113,12 @@ void WebRenderer::trim(const Entry* keep) {
 }
 
 void WebRenderer::settlePrepared() {
-  for (auto& e : lru_) e.unshown = false;
+  for (auto& e : index_) e.unshown = false;
   unshownBytes_ = 0;
 }
 
 void WebRenderer::dropOrphans() {
-  for (auto it = lru_.begin(); it != lru_.end();) {
+  for (auto it = index_.begin(); it != index_.end();) {
     if (it->keepAlive && it->keepAlive.use_count() == 1)
       erase(it++);
     else
@@ -159,7 +128,7 @@ void WebRenderer::dropOrphans() {
 
 void WebRenderer::drawTree(const Clip& root, Frame& f) {
   if (isFinite(f.stageToDevice) && f.stageToDevice.sx != 0 && f.stageToDevice.sy != 0)
-    drawClip(f, root, f.stageToDevice, 1, FilterChain{}, false);
+    walkAndPlay(f, root, f.stageToDevice, 1, false);
   dropOrphans();
 }
 
@@ -200,7 +169,7 @@ void WebRenderer::drawFitted(const Clip& root, const StageFit& fit, int width, i
         f.stageToDevice = fit.coverToDevice;
         f.soft = kMarginSoftness;
         f.cull = m;
-        drawClip(f, *d.clip, fit.coverToDevice * d.parentToRoot, d.alpha, FilterChain{}, false);
+        walkAndPlay(f, *d.clip, fit.coverToDevice * d.parentToRoot, d.alpha, false);
       }
       pw_clip_end();
     }
@@ -329,18 +298,13 @@ void WebRenderer::prepare(const Queued& q) {
     // As renderToBitmap draws it: from the clip down, in the picture's own pixels.
     f.stageToDevice = *q.pictureToDevice;
     f.cull = {0, 0, double(q.pictureWidth), double(q.pictureHeight)};
-    drawClip(f, *clip, f.stageToDevice, 1, FilterChain{}, true);
+    walkAndPlay(f, *clip, f.stageToDevice, 1, true);
     return;
   }
-  // The ancestors' filters, outermost last, as drawing down from the root gathers them.
-  std::vector<const Clip*> ancestors;
-  for (const Clip* a = clip->parent(); a; a = a->parent()) ancestors.push_back(a);
-  FilterChain chain;
-  for (auto a = ancestors.rbegin(); a != ancestors.rend(); ++a)
-    if (!(*a)->filters.empty()) chain = chain.inside((*a)->filters);
   Transform parentToDevice = lastFit_ * (clip->parent() ? clip->parent()->stageTransform() : Transform{});
-  // Walked as a mask is: whether or not the clip itself is shown now.
-  drawClip(f, *clip, parentToDevice, 1, chain, true);
+  // Walked as a mask is: whether or not the clip itself is shown now, under its ancestors'
+  // filters as drawing down from the root gathers them.
+  walkAndPlay(f, *clip, parentToDevice, 1, true, ancestorFilters(*clip));
 }
 
 void WebRenderer::made(size_t& kind) {
@@ -348,80 +312,56 @@ void WebRenderer::made(size_t& kind) {
   ++(preparing_ ? stats_.prepared : stats_.madeWhileDrawing);
 }
 
-void WebRenderer::drawClip(Frame& f, const Clip& c, const Transform& parentToDevice, double alpha,
-                           const FilterChain& chain, bool asMask) {
-  const std::optional<ClipOnDevice> on = clipOnDevice(c, parentToDevice, alpha, asMask);
-  if (!on) return;
-  const Transform& t = on->toDevice;
-  const double a = on->alpha, brightness = on->brightness;
-  FilterChain own;
-  const FilterChain* ch = &chain;
-  if (!c.filters.empty()) {
-    own = chain.inside(c.filters);
-    ch = &own;
-  }
-  const Clip* mask = c.mask();
-  if (mask && std::find(f.maskedNow.begin(), f.maskedNow.end(), &c) != f.maskedNow.end()) mask = nullptr;
-  if (mask || brightness > 0) {
-    drawGroup(f, c, t, a, *ch, brightness, mask);
-    return;
-  }
-  drawOwnContent(f, c, t, a, *ch);
-  for (auto& child : c.children()) drawClip(f, *child, t, a, *ch, false);
-}
-
-void WebRenderer::drawGroup(Frame& f, const Clip& c, const Transform& t, double alpha, const FilterChain& chain,
-                            double brightness, const Clip* mask) {
-  Rect box = intersect(t.apply(c.localBounds()), f.cull);
-  if (box.empty()) return;
-  if (!f.paint) {
-    drawOwnContent(f, c, t, alpha, chain);
-    for (auto& child : c.children()) drawClip(f, *child, t, alpha, chain, false);
-    if (mask) {
-      Transform maskParent = mask->parent() ? mask->parent()->stageTransform() : Transform{};
-      f.maskedNow.push_back(&c);
-      drawClip(f, *mask, t * inverse(c.stageTransform()) * maskParent, 1, FilterChain{}, true);
-      f.maskedNow.pop_back();
-    }
-    return;
-  }
-  double l = std::floor(box.x), top = std::floor(box.y);
-  int w = int(std::ceil(box.right()) - l), h = int(std::ceil(box.bottom()) - top);
-  pw_group_begin(l, top, std::max(w, 1), std::max(h, 1));
-  drawOwnContent(f, c, t, alpha, chain);
-  for (auto& child : c.children()) drawClip(f, *child, t, alpha, chain, false);
-  if (brightness > 0) pw_group_brighten(brightness);
-  if (mask) {
-    pw_mask_begin();
-    Transform maskParent = mask->parent() ? mask->parent()->stageTransform() : Transform{};
-    Transform maskParentToDevice = t * inverse(c.stageTransform()) * maskParent;
-    f.maskedNow.push_back(&c);
-    drawClip(f, *mask, maskParentToDevice, 1, FilterChain{}, true);
-    f.maskedNow.pop_back();
-    pw_mask_end();
-  }
-  pw_group_end();
-}
-
-void WebRenderer::drawOwnContent(Frame& f, const Clip& c, const Transform& t, double alpha,
-                                 const FilterChain& chain) {
-  auto show = [&](const Raster* r) {
-    if (r && f.paint) composite(*r, t, alpha);
-  };
-  if (const Art* art = c.art()) {
-    if (t.apply(art->bounds).overlaps(f.cull)) {
-      Point scale = rasterScales(f.stageToDevice, t);
-      show(artRaster(*art, scale.x * f.soft, scale.y * f.soft, chain));
+void WebRenderer::walkAndPlay(Frame& f, const Clip& c, const Transform& parentToDevice, double alpha, bool asMask,
+                              const FilterChain& chain) {
+  list_.clear();
+  walkPaints(c, parentToDevice, alpha, PaintWalk{f.stageToDevice, f.cull}, list_, asMask, chain);
+  std::vector<const PaintEntry*> open;  // the groups open now
+  for (const PaintEntry& e : list_.entries) {
+    switch (e.kind) {
+      case PaintEntry::Kind::Art:
+      case PaintEntry::Kind::Text:
+      case PaintEntry::Kind::Picture:
+        playContent(f, e);
+        break;
+      case PaintEntry::Kind::Group: {
+        open.push_back(&e);
+        if (!f.paint) break;
+        // Drawn apart over the pixels the clip can cover, then mixed toward white or masked.
+        double l = std::floor(e.box.x), top = std::floor(e.box.y);
+        int w = int(std::ceil(e.box.right()) - l), h = int(std::ceil(e.box.bottom()) - top);
+        pw_group_begin(l, top, std::max(w, 1), std::max(h, 1));
+        break;
+      }
+      case PaintEntry::Kind::Mask:
+        if (!f.paint) break;
+        if (!open.empty() && open.back()->brightness > 0) pw_group_brighten(open.back()->brightness);
+        pw_mask_begin();
+        break;
+      case PaintEntry::Kind::GroupEnd: {
+        if (open.empty()) break;
+        const PaintEntry& g = *open.back();
+        open.pop_back();
+        if (!f.paint) break;
+        if (g.masked)
+          pw_mask_end();
+        else if (g.brightness > 0)
+          pw_group_brighten(g.brightness);
+        pw_group_end();
+        break;
+      }
     }
   }
-  if (c.kind() == Clip::Kind::Text && !c.text().empty()) {
-    Point scale = rasterScales(f.stageToDevice, t);
-    show(textRaster(c.text(), c.textStyle(), scale.x, scale.y, chain));
-  }
-  if (auto& picture = c.bitmap()) {
-    Rect box{0, 0, double(picture->width), double(picture->height)};
-    if (t.apply(box).overlaps(f.cull)) show(pictureRaster(picture, chain));
-  }
+}
+
+void WebRenderer::playContent(Frame& f, const PaintEntry& e) {
+  const FilterChain& chain = list_.chainOf(e);
+  const Point scale = e.scale;
+  const Raster* r = makeContent(
+      e, [&](const Art& art) { return artRaster(art, scale.x * f.soft, scale.y * f.soft, chain); },
+      [&](const std::string& text, const TextStyle& style) { return textRaster(text, style, scale.x, scale.y, chain); },
+      [&](const std::shared_ptr<const Bitmap>& picture) { return pictureRaster(picture, chain); });
+  if (r && f.paint) composite(*r, e.toDevice, e.alpha);
 }
 
 void WebRenderer::composite(const Raster& r, const Transform& t, double alpha) {
@@ -441,17 +381,17 @@ const Raster* WebRenderer::filtered(const std::string& key, const Raster* base, 
   if (r.canvas > 0) {
     if (!rasters_.take()) return nullptr;
     std::vector<float> flat;
-    for (auto& m : chain.matrices) flat.insert(flat.end(), m.begin(), m.end());
-    r.canvas = pw_filter(base->canvas, flat.data(), int(chain.matrices.size()));
+    for (auto& m : chain.matrices()) flat.insert(flat.end(), m.begin(), m.end());
+    r.canvas = pw_filter(base->canvas, flat.data(), int(chain.matrices().size()));
     made(stats_.rastersFiltered);
   }
-  return insert(key, r, std::move(keepAlive));
+  return insert(key, chain, r, std::move(keepAlive));
 }
 
 const Raster* WebRenderer::artRaster(const Art& art, double sx, double sy, const FilterChain& chain) {
   if (!(sx > 0) || !(sy > 0) || art.bounds.empty()) return nullptr;
-  std::string key = keyOf('A', &art, sx, sy, chain.hash, {});
-  if (const Raster* hit = find(key)) return hit;
+  std::string key = keyOf('A', &art, sx, sy, chain.hash(), {});
+  if (const Raster* hit = find(key, chain)) return hit;
   if (!chain.empty()) return filtered(key, artRaster(art, sx, sy, FilterChain{}), chain);
   // A drawing still loading is asked for again next frame (or next slice); a slice starts
   // only a few loads at a time, a frame every one it needs.
@@ -483,7 +423,7 @@ const Raster* WebRenderer::artRaster(const Art& art, double sx, double sy, const
   r.scaleY = sy;
   r.width = canvas > 0 ? int(std::ceil(art.bounds.width * sx)) : 0;
   r.height = canvas > 0 ? int(std::ceil(art.bounds.height * sy)) : 0;
-  return insert(key, r);
+  return insert(key, chain, r);
 }
 
 int WebRenderer::artBand(const std::string& key, const Art& art, double sx, double sy) {
@@ -511,8 +451,8 @@ int WebRenderer::artBand(const std::string& key, const Art& art, double sx, doub
 const Raster* WebRenderer::textRaster(const std::string& text, const TextStyle& style, double sx, double sy,
                                       const FilterChain& chain) {
   if (!(sx > 0) || !(sy > 0)) return nullptr;
-  std::string key = keyOf('T', nullptr, sx, sy, chain.hash, textDetail(text, style));
-  if (const Raster* hit = find(key)) return hit;
+  std::string key = keyOf('T', nullptr, sx, sy, chain.hash(), textKey(text, style));
+  if (const Raster* hit = find(key, chain)) return hit;
   if (!chain.empty()) return filtered(key, textRaster(text, style, sx, sy, FilterChain{}), chain);
   if (!rasters_.take()) return nullptr;
   double info[4] = {0, 0, 0, 0};
@@ -527,16 +467,14 @@ const Raster* WebRenderer::textRaster(const std::string& text, const TextStyle& 
   r.scaleY = sy;
   r.width = int(info[2]);
   r.height = int(info[3]);
-  return insert(key, r);
+  return insert(key, chain, r);
 }
 
 const Raster* WebRenderer::pictureRaster(const std::shared_ptr<const Bitmap>& picture, const FilterChain& chain) {
   const Bitmap& b = *picture;
-  if (b.width < 1 || b.height < 1 || b.width > kMaxTargetSide || b.height > kMaxTargetSide ||
-      b.pixels.size() < size_t(b.width) * size_t(b.height))
-    return nullptr;
-  std::string key = keyOf('B', &b, 1, 1, chain.hash, {});
-  if (const Raster* hit = find(key)) return hit;
+  if (!drawablePicture(b)) return nullptr;
+  std::string key = keyOf('B', &b, 1, 1, chain.hash(), {});
+  if (const Raster* hit = find(key, chain)) return hit;
   if (!chain.empty()) return filtered(key, pictureRaster(picture, FilterChain{}), chain, picture);
   if (!rasters_.take()) return nullptr;
   Raster r;
@@ -544,7 +482,7 @@ const Raster* WebRenderer::pictureRaster(const std::shared_ptr<const Bitmap>& pi
   r.width = b.width;
   r.height = b.height;
   made(stats_.picturesWrapped);
-  return insert(key, r, picture);
+  return insert(key, chain, r, picture);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // Draws the display tree onto the page's canvas (Canvas 2D) the way the desktop renderer draws it
-// with cairo: the same tree walk, the same raster scale steps (quantiseScale), a byte-bounded
+// with cairo: the same walk of the tree (platform/core/PaintList.h, played here on the canvas), the
+// same raster scale steps (quantiseScale), a byte-bounded
 // cache of rasters (canvases on the page) and the same filter chain, made once per raster.
 //
 // - Drawings are the page's images of the SVG files, drawn into a canvas at the raster's scale.
@@ -26,22 +27,18 @@
 
 #include "platform/core/Bitmap.h"
 #include "platform/core/Clip.h"
-#include "platform/core/ColorMatrix.h"
+#include "platform/core/FilterChain.h"
 #include "platform/core/Geometry.h"
+#include "platform/core/LruIndex.h"
+#include "platform/core/PaintList.h"
 #include "platform/core/RasterBudget.h"
 #include "platform/core/StageFit.h"
 #include "platform/services/Services.h"
 
 namespace plum::web {
 
-/// The matrices a picture passes through, innermost clip's first, with a hash for cache keys.
-struct FilterChain {
-  std::vector<ColorMatrix> matrices;
-  uint64_t hash = 0;
-  bool empty() const { return matrices.empty(); }
-  /// The chain of a clip with `own` filters inside this one (identity matrices left out).
-  FilterChain inside(const std::vector<ColorMatrix>& own) const;
-};
+/// The filter chain is the core's (platform/core/FilterChain.h), as the desktop's renderer has it.
+using plum::FilterChain;
 
 /// A raster on the page: canvas pixel (u, v) shows content point (originX + u / scaleX, ...).
 struct Raster {
@@ -131,7 +128,6 @@ class WebRenderer {
   struct Frame {
     Transform stageToDevice;
     Rect cull;
-    std::vector<const Clip*> maskedNow;
     bool paint = true;  // false: rasters are made, nothing is drawn
     double soft = 1;    // drawings' rasters made at this fraction of their scale (the margins)
   };
@@ -152,6 +148,7 @@ class WebRenderer {
   };
   struct Entry {
     std::string key;
+    FilterChain chain;  // told apart from another chain with the same hash, which the key holds
     Raster raster;
     size_t bytes = 0;
     std::shared_ptr<const void> keepAlive;
@@ -162,11 +159,11 @@ class WebRenderer {
   void drawTree(const Clip& root, Frame& f);
   // The frame fitted to the page: the margins from the screen's backdrop, then the stage.
   void drawFitted(const Clip& root, const StageFit& fit, int width, int height);
-  void drawClip(Frame& f, const Clip& c, const Transform& parentToDevice, double alpha, const FilterChain& chain,
-                bool asMask);
-  void drawGroup(Frame& f, const Clip& c, const Transform& t, double alpha, const FilterChain& chain,
-                 double brightness, const Clip* mask);
-  void drawOwnContent(Frame& f, const Clip& c, const Transform& t, double alpha, const FilterChain& chain);
+  // Walks `c` (platform/core/PaintList.h) and plays its paints: drawn when the frame paints,
+  // else their rasters made.
+  void walkAndPlay(Frame& f, const Clip& c, const Transform& parentToDevice, double alpha, bool asMask,
+                   const FilterChain& chain = {});
+  void playContent(Frame& f, const PaintEntry& e);
   void composite(const Raster& r, const Transform& t, double alpha);
 
   const Raster* artRaster(const Art& art, double sx, double sy, const FilterChain& chain);
@@ -182,17 +179,17 @@ class WebRenderer {
   void prepare(const Queued& q);
   void made(size_t& kind);
 
-  const Raster* find(const std::string& key);
+  const Raster* find(const std::string& key, const FilterChain& chain);
   void use(Entry& e);
-  void erase(std::list<Entry>::iterator it);
-  const Raster* insert(std::string key, Raster r, std::shared_ptr<const void> keepAlive = {});
+  void erase(LruIndex<Entry>::iterator it);
+  const Raster* insert(std::string key, const FilterChain& chain, Raster r,
+                       std::shared_ptr<const void> keepAlive = {});
   void trim(const Entry* keep = nullptr);
   void dropOrphans();
 
   size_t budget_;
   size_t bytes_ = 0;
-  std::list<Entry> lru_;  // most recently used first
-  std::unordered_map<std::string, std::list<Entry>::iterator> map_;
+  LruIndex<Entry> index_;  // most recently used first
   WebRenderStats stats_;
   std::deque<Queued> queued_;
   Transform lastFit_{0, 0, 0, 0};  // the last frame's stage-to-device mapping
@@ -204,6 +201,7 @@ class WebRenderer {
   RasterBudget rasters_;  // one new raster a slice, no limit while drawing
   bool loadsLeft_ = false;
   bool lastFrameWhole_ = false;
+  PaintList list_;  // the paints being played, kept to reuse their memory
 };
 
 /// The web renderer as the game's painter of single clips (the saved picture). The page fetches

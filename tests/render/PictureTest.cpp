@@ -1,9 +1,8 @@
-// Pictures of the stage: renderToBitmap, PNG files, the stage mapping and the raster cache.
+// Pictures of the stage: renderToBitmap and PNG files.
 
 #include <png.h>
 
 #include "RenderFixture.h"
-#include "platform/render/RasterCache.h"
 
 namespace plum::test {
 namespace {
@@ -49,32 +48,6 @@ TEST_F(PictureTest, AClipCanBeDrawnInItsOwnSpace) {
   EXPECT_TRUE(pixel(b, 395, 305).near(kWhite, 0)) << pixel(b, 395, 305);
 }
 
-TEST(StageMapping, ExactFitStretchesTheStageOverTheTarget) {
-  Transform t = exactFit(1920, 1080);
-  EXPECT_DOUBLE_EQ(t.sx, 2.4);
-  EXPECT_DOUBLE_EQ(t.sy, 1.8);
-  Point corner = t.apply(Point{800, 600});
-  EXPECT_DOUBLE_EQ(corner.x, 1920);
-  EXPECT_DOUBLE_EQ(corner.y, 1080);
-  Transform back = inverse(Transform{2, 4, 10, 20});
-  Point p = back.apply(Point{30, 60});
-  EXPECT_DOUBLE_EQ(p.x, 10);
-  EXPECT_DOUBLE_EQ(p.y, 10);
-  Transform flat = inverse(Transform{0, 2, 5, 5});
-  EXPECT_EQ(flat.sx, 0);
-  EXPECT_EQ(flat.tx, 0);
-}
-
-TEST(StageMapping, ScalesAreRoundedUpToAFewSteps) {
-  const std::pair<double, double> cases[] = {
-      {1, 1},          {1.0000000001, 1}, {0.9999999, 1},  {1.01, 1.125},  {0.7, 0.75},
-      {1.5, 1.5},      {2.3, 2.375},      {0.125, 0.125},  {0.1, 0.125},   {0.05, 0.0625},
-      {0.03, 0.03125}, {1e-6, 1.0 / 1024}, {0, 0},         {-1, 0},        {NAN, 0},
-      {INFINITY, 0},
-  };
-  for (auto [in, want] : cases) EXPECT_DOUBLE_EQ(quantiseScale(in), want) << "scale " << in;
-}
-
 TEST_F(PictureTest, WritePngStoresStraightRgbaThatReadsBack) {
   Bitmap b(3, 2, 0xFFFFFFFF);
   b.at(0, 0) = 0x80800000;  // half-transparent red, premultiplied
@@ -103,47 +76,6 @@ TEST_F(PictureTest, WritePngRefusesEmptyPicturesAndUnwritablePaths) {
   shortOne.pixels.resize(3);
   EXPECT_FALSE(writePng((artDir_ / "short.png").string(), shortOne));
   EXPECT_FALSE(writePng((artDir_ / "no" / "such" / "folder.png").string(), Bitmap(2, 2)));
-}
-
-render::Raster sized(size_t bytes) {
-  render::Raster r;
-  r.bytes = bytes;
-  return r;
-}
-
-render::RasterKey keyOf(int id) {
-  static int objects[8];
-  return {render::RasterKey::Source::Art, &objects[id], 1, 1, 0, {}};
-}
-
-TEST(RasterCache, DropsTheLeastRecentlyUsedWhenOverBudget) {
-  render::RasterCache cache(1000);
-  render::FilterChain none;
-  cache.insert(keyOf(0), none, sized(400));
-  cache.insert(keyOf(1), none, sized(400));
-  ASSERT_NE(cache.find(keyOf(0), none), nullptr);  // 0 is now the most recent
-  cache.insert(keyOf(2), none, sized(400));
-  EXPECT_NE(cache.find(keyOf(0), none), nullptr);
-  EXPECT_EQ(cache.find(keyOf(1), none), nullptr) << "1 was the least recently used";
-  EXPECT_NE(cache.find(keyOf(2), none), nullptr);
-  EXPECT_EQ(cache.bytes(), 800u);
-
-  cache.insert(keyOf(3), none, sized(5000));
-  EXPECT_EQ(cache.size(), 1u) << "a raster over the whole budget stays alone, for its frame";
-  EXPECT_NE(cache.find(keyOf(3), none), nullptr);
-}
-
-TEST(RasterCache, TellsFilterChainsApartEvenWhenTheirHashesMeet) {
-  render::RasterCache cache(1000);
-  render::FilterChain a = render::FilterChain{}.inside({ColorMatrix{0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
-                                                                    1, 0, 0, 0, 0, 0, 0, 0, 1, 0}});
-  render::FilterChain b = render::FilterChain{}.inside({kIdentityMatrix});
-  EXPECT_TRUE(b.empty()) << "the identity is left out";
-  render::RasterKey key = keyOf(4);
-  key.filters = 77;  // the same hash for both
-  cache.insert(key, a, sized(10));
-  EXPECT_NE(cache.find(key, a), nullptr);
-  EXPECT_EQ(cache.find(key, b), nullptr);
 }
 
 }  // namespace

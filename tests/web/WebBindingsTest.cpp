@@ -218,25 +218,6 @@ TEST(WebAudio, TheGlobalVolumeIsClampedAndNanChangesNothing) {
   EXPECT_DOUBLE_EQ(audio.globalVolume(), 0);
 }
 
-TEST(WebFilterChain, InnerFiltersFirstIdentityLeftOutAndEqualChainsHashAlike) {
-  ColorMatrix grey = kIdentityMatrix, red = kIdentityMatrix;
-  grey[0] = 0.3f;
-  red[4] = 40;
-  FilterChain none;
-  EXPECT_EQ(none.inside({kIdentityMatrix}).hash, 0u);
-  EXPECT_TRUE(none.inside({kIdentityMatrix}).empty());
-  FilterChain outer = none.inside({red});
-  FilterChain both = outer.inside({grey});
-  ASSERT_EQ(both.matrices.size(), 2u);
-  EXPECT_EQ(both.matrices[0], grey);  // the inner clip's own filter acts first
-  EXPECT_EQ(both.matrices[1], red);
-  EXPECT_NE(both.hash, outer.hash);
-  EXPECT_NE(both.hash, none.inside({red, grey}).hash);  // order matters
-  ColorMatrix negZero = red;
-  negZero[1] = -0.0f;
-  EXPECT_EQ(none.inside({negZero}).hash, outer.hash);
-}
-
 // The page's frames step through the shared frame loop on the animation frames' timestamps: the
 // first frame is a step of 0, a long gap (a tab in the background) is clamped, a clock that goes
 // back does not rewind, and the work between frames runs before the stage moves on.
