@@ -81,10 +81,27 @@ double maxOf(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_el
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
+// Exec of `binary` to its first frame shown, in ms, one launch a figure.
+std::vector<double> firstFrames(const char* binary, int launches);
+
+// The game's launches and the bare window's, turn about: one of each at a time.
 void startup(const char* binary) {
+  std::vector<double> ms, bare;
+  for (int run = 0; run < 10; ++run) {
+    for (double m : firstFrames(binary, 1)) ms.push_back(m);
+    for (double m : firstFrames(PLUM_BARE_WINDOW, 1)) bare.push_back(m);
+  }
+  std::printf("startup exec_to_first_frame_ms: median %.1f [%.1f-%.1f] of %zu\n", median(ms),
+              ms.empty() ? 0 : *std::min_element(ms.begin(), ms.end()), maxOf(ms), ms.size());
+  std::printf("startup bare SDL window, exec to its first frame: median %.1f [%.1f-%.1f] of %zu; the game %.2f x\n",
+              median(bare), bare.empty() ? 0 : *std::min_element(bare.begin(), bare.end()), maxOf(bare), bare.size(),
+              median(bare) > 0 ? median(ms) / median(bare) : 0);
+}
+
+std::vector<double> firstFrames(const char* binary, int launches) {
   std::vector<double> ms;
   std::string stamp = "/tmp/plum_first_frame_" + std::to_string(getpid());
-  for (int run = 0; run < 10; ++run) {
+  for (int run = 0; run < launches; ++run) {
     std::remove(stamp.c_str());
     double start = wallMs();
     pid_t child = fork();
@@ -111,8 +128,7 @@ void startup(const char* binary) {
     if (in >> ns) ms.push_back(double(ns) / 1e6 - start);
   }
   std::remove(stamp.c_str());
-  std::printf("startup exec_to_first_frame_ms: median %.1f [%.1f-%.1f] of %zu\n", median(ms),
-              ms.empty() ? 0 : *std::min_element(ms.begin(), ms.end()), maxOf(ms), ms.size());
+  return ms;
 }
 
 // ---------------------------------------------------------------------------------------------
