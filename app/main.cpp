@@ -45,6 +45,9 @@ int play() {
   DesktopExit exit;
   RendererPainter painter(renderer);
   CurlHttpClient http;
+  // The feeds the title asks for start after the first frame is shown: libcurl and what it loads
+  // are opened then, not before it.
+  http.holdRequests(true);
   PictureDecoder pictures;
   // The album in the game's data folder; with no home to keep it in, it lasts for this run only.
   std::filesystem::path albumFolder = albumDir();
@@ -66,8 +69,9 @@ int play() {
   }
   warmOverlays(renderer, game.root, window.pixelWidth(), window.pixelHeight());
   // Between frames: sounds made since the last frame are taken in, open save dialogs are looked
-  // at, and the network moves on.
-  window.loop().addBetweenFrames([&audio, &saver, &http, &pictures] {
+  // at, and the network moves on (from the second pass on: the first frame has been sent).
+  window.loop().addBetweenFrames([&audio, &saver, &http, &pictures, passes = 0]() mutable {
+    if (++passes == 2) http.holdRequests(false);  // the first frame has been sent
     audio.pump();
     saver.poll();
     http.pump();

@@ -15,8 +15,13 @@
 //   fullest pass (libraries, heap in use, the raster cache, the window's pixels);
 // - drawings: every drawing rasterised alone at each window size, the resident peak while it is
 //   made over the raster it leaves (librsvg's own group surfaces), the largest first.
-// One part can be asked for by name: startup, latency, frames, memory or drawings; `startup BINARY`
-// times another build of the game binary.
+// - every pass: the start-up and both rounds of the playthrough above, each pass of the window's
+//   loop timed: the slowest, how many took over 16.7 ms, and where each of those came (the step,
+//   the press before it, the screen, what the pass did);
+// - dragging turn about: the styling frame with a tool dragged against a bare send of the same
+//   rectangles and of the whole window, frame by frame in turn.
+// One part can be asked for by name: startup, latency, frames, passes, drag, memory or drawings;
+// `startup BINARY` times another build of the game binary.
 
 #include <SDL.h>
 #include <malloc.h>
@@ -77,10 +82,27 @@ double maxOf(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_el
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
+// Exec of `binary` to its first frame shown, in ms, one launch a figure.
+std::vector<double> firstFrames(const char* binary, int launches);
+
+// The game's launches and the bare window's, turn about: one of each at a time.
 void startup(const char* binary) {
+  std::vector<double> ms, bare;
+  for (int run = 0; run < 10; ++run) {
+    for (double m : firstFrames(binary, 1)) ms.push_back(m);
+    for (double m : firstFrames(PLUM_BARE_WINDOW, 1)) bare.push_back(m);
+  }
+  std::printf("startup exec_to_first_frame_ms: median %.1f [%.1f-%.1f] of %zu\n", median(ms),
+              ms.empty() ? 0 : *std::min_element(ms.begin(), ms.end()), maxOf(ms), ms.size());
+  std::printf("startup bare SDL window, exec to its first frame: median %.1f [%.1f-%.1f] of %zu; the game %.2f x\n",
+              median(bare), bare.empty() ? 0 : *std::min_element(bare.begin(), bare.end()), maxOf(bare), bare.size(),
+              median(bare) > 0 ? median(ms) / median(bare) : 0);
+}
+
+std::vector<double> firstFrames(const char* binary, int launches) {
   std::vector<double> ms;
   std::string stamp = "/tmp/plum_first_frame_" + std::to_string(getpid());
-  for (int run = 0; run < 10; ++run) {
+  for (int run = 0; run < launches; ++run) {
     std::remove(stamp.c_str());
     double start = wallMs();
     pid_t child = fork();
@@ -107,8 +129,7 @@ void startup(const char* binary) {
     if (in >> ns) ms.push_back(double(ns) / 1e6 - start);
   }
   std::remove(stamp.c_str());
-  std::printf("startup exec_to_first_frame_ms: median %.1f [%.1f-%.1f] of %zu\n", median(ms),
-              ms.empty() ? 0 : *std::min_element(ms.begin(), ms.end()), maxOf(ms), ms.size());
+  return ms;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -220,9 +241,35 @@ struct WindowGame {
   }
   Stage& stage() { return game->stage; }
   void pass() {
+    const RenderStats before = renderer.stats();
+    const size_t cachedBefore = renderer.cachedBytes();
+    const double start = wallMs();
     window.pass(stage(), kFrameMs);
+    lastPass.ms = wallMs() - start;
+    const RenderStats& after = renderer.stats();
+    lastPass.made = after.drawingsRasterised + after.textsRasterised + after.rastersFiltered -
+                    before.drawingsRasterised - before.textsRasterised - before.rastersFiltered;
+    lastPass.cacheGrowth = double(renderer.cachedBytes()) - double(cachedBefore);
+    lastPass.rects = window.lastSent().size();
+    lastPass.sentPixels = 0;
+    for (const PixelRect& r : window.lastSent()) lastPass.sentPixels += size_t(r.width) * size_t(r.height);
+    lastPass.times = window.lastPassTimes();
+    ++passesSincePress;
     if (gAfterPass) gAfterPass(*this);
   }
+  // What the last pass did: its wall time, the rasters it made (drawings, texts, filtered), how
+  // the cache's bytes changed, the rectangles it sent and their pixels, and where its time went.
+  struct PassDone {
+    double ms = 0;
+    size_t made = 0;
+    double cacheGrowth = 0;
+    size_t rects = 0, sentPixels = 0;
+    GameWindow::PassTimes times;
+  } lastPass;
+  // The press the passes follow (its path), and how many passes since it.
+  std::string lastPress = "launch";
+  int passesSincePress = 0;
+  int screen() const { return game->root.clip().currentFrame(); }
   void passes(int n) {
     for (int i = 0; i < n; ++i) pass();
   }
@@ -239,6 +286,8 @@ struct WindowGame {
     if (p.x < 0) return -1;
     stage().pointerMove(p);
     pass();
+    lastPress = path;
+    passesSincePress = 0;
     const RenderStats before = renderer.stats();
     double start = wallMs();
     stage().pointerDown(p);
@@ -462,6 +511,149 @@ void frames(int w, int h) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Every pass of a playthrough
+
+const char* screenName(int frame) {
+  static const char* const names[] = {"?", "title", "instructions", "washing", "styling", "colour", "make-up", "end"};
+  return frame >= 1 && frame <= 7 ? names[frame] : "?";
+}
+
+// One pass of the window's loop as a playthrough made it, and where it came.
+struct PassNoted {
+  WindowGame::PassDone done;
+  int round = 0;         // 0 for the start-up, then 1 and 2 (after Replay)
+  const char* step = "";  // the playthrough's step (its press), or the start-up
+  std::string press;     // the last press before it, within the step too
+  int after = 0;         // passes since that press
+  int screen = 0;        // the root's frame
+  long index = 0;        // passes since the window opened
+};
+
+void printPass(const char* what, int w, int h, const PassNoted& p) {
+  const WindowGame::PassDone& d = p.done;
+  std::printf("passes %dx%d %s %6.1f ms  #%ld round%d %s > %s +%d (%s): advance %.1f, draw %.1f, after it %.1f; "
+              "rasters made %zu, cache %+.1f MB, sent %zu rects %.2f MB\n",
+              w, h, what, d.ms, p.index, p.round, p.step, p.press.c_str(), p.after, screenName(p.screen),
+              d.times.advance, d.times.draw, d.times.slice, d.made, d.cacheGrowth / double(1 << 20), d.rects,
+              mb(d.sentPixels * 4));
+}
+
+// The start-up and two playthroughs with Replay, as the latency part plays them, every pass timed.
+// Prints the slowest, how many passed 16.7 ms and where each of those came; with
+// PLUM_PASSES_FILE set, every pass goes to that file too, a tab-separated line each.
+void everyPass(int w, int h) {
+  std::vector<PassNoted> noted;
+  int round = 0;
+  const char* step = "start-up";
+  gAfterPass = [&](WindowGame& g) {
+    noted.push_back({g.lastPass, round, step, g.lastPress, g.passesSincePress, g.screen(), long(noted.size())});
+  };
+  {
+    WindowGame g(w, h);
+    if (g.ok) {
+      g.passes(310);  // the intro and its logo's pop, the title coming in
+      for (round = 1; round <= 2; ++round) {
+        for (const Step& s : playthrough()) {
+          step = s.press;
+          g.press(s.press);
+          s.after(g);
+        }
+        step = "the title again";
+        g.passes(300);
+      }
+    }
+  }
+  gAfterPass = nullptr;
+  if (noted.empty()) return;
+  std::vector<double> ms;
+  for (const PassNoted& p : noted) ms.push_back(p.done.ms);
+  for (int r = 0; r <= 2; ++r) {
+    double slowest = 0;
+    int over = 0, count = 0;
+    for (const PassNoted& p : noted)
+      if (p.round == r) {
+        ++count;
+        slowest = std::max(slowest, p.done.ms);
+        over += p.done.ms > kFrameMs;
+      }
+    std::printf("passes %dx%d %s: %d passes, slowest %.1f ms, over 16.7 ms %d\n", w, h,
+                r == 0 ? "start-up" : r == 1 ? "round1" : "round2", count, slowest, over);
+  }
+  const long over = std::count_if(ms.begin(), ms.end(), [](double m) { return m > kFrameMs; });
+  std::printf("passes %dx%d all: %zu passes, median %.2f ms, slowest_ms: %.1f, over_16.7ms: %ld, over 8 ms %ld\n", w, h,
+              ms.size(), median(ms), maxOf(ms), over, long(std::count_if(ms.begin(), ms.end(), [](double m) { return m > 8; })));
+  for (const PassNoted& p : noted)
+    if (p.done.ms > kFrameMs) printPass("over", w, h, p);
+  // The slowest of the rest, for what comes nearest.
+  std::vector<const PassNoted*> rest;
+  for (const PassNoted& p : noted)
+    if (p.done.ms <= kFrameMs) rest.push_back(&p);
+  std::sort(rest.begin(), rest.end(), [](const PassNoted* a, const PassNoted* b) { return a->done.ms > b->done.ms; });
+  for (size_t i = 0; i < rest.size() && i < 8; ++i) printPass("near", w, h, *rest[i]);
+  if (const char* file = std::getenv("PLUM_PASSES_FILE")) {
+    std::ofstream out(std::string(file) + "." + std::to_string(w) + "x" + std::to_string(h) + ".tsv");
+    out << "index\tround\tstep\tpress\tafter\tscreen\tms\tadvance\tdraw\tafter_draw\tmade\tcache_bytes\trects\tpixels\n";
+    for (const PassNoted& p : noted)
+      out << p.index << '\t' << p.round << '\t' << p.step << '\t' << p.press << '\t' << p.after << '\t'
+          << screenName(p.screen) << '\t' << p.done.ms << '\t' << p.done.times.advance << '\t' << p.done.times.draw
+          << '\t' << p.done.times.slice << '\t' << p.done.made << '\t' << p.done.cacheGrowth << '\t' << p.done.rects
+          << '\t' << p.done.sentPixels << '\n';
+  }
+}
+
+// The styling tool dragged over the hair against a bare send of the same rectangles and a bare
+// send of the whole window, turn about frame by frame: the dragging pass, then the window's
+// surface sent with the rectangles that pass sent, then sent whole. The ratio is of the medians.
+void dragTurnAbout(int w, int h) {
+  WindowGame g(w, h);
+  if (!g.ok) return;
+  if (!g.window.drawsIntoWindowSurface()) {
+    std::printf("drag %dx%d no window surface: the turn-about needs one\n", w, h);
+    return;
+  }
+  g.playToStyling();
+  g.passes(120);
+  Point hair = g.centreOf("mainmodelMC_mc/hairMC_mc/hitMc");
+  g.press("icons1_mc");
+  g.passes(30);
+  SDL_Window* win = g.window.sdlWindow();
+  std::vector<double> pass, bare, whole, passCpu, bareCpu, ratio;
+  std::vector<SDL_Rect> rects;
+  size_t sentPixels = 0;
+  constexpr int kFrames = 900;
+  for (int i = 0; i < kFrames; ++i) {
+    double phase = (i % 120) / 120.0;
+    double dx = (phase < 0.5 ? phase : 1 - phase) * 240 - 60;
+    g.stage().pointerMove({hair.x + dx, hair.y + 30 * ((i / 7) % 2)});
+    double w0 = wallMs(), c0 = cpuMs();
+    g.pass();
+    pass.push_back(wallMs() - w0);
+    passCpu.push_back(cpuMs() - c0);
+    rects.clear();
+    for (const PixelRect& r : g.window.lastSent()) {
+      rects.push_back({r.x, r.y, r.width, r.height});
+      sentPixels += size_t(r.width) * size_t(r.height);
+    }
+    w0 = wallMs();
+    c0 = cpuMs();
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(win, rects.data(), int(rects.size()));
+    bare.push_back(wallMs() - w0);
+    bareCpu.push_back(cpuMs() - c0);
+    ratio.push_back(bare.back() > 0 ? pass.back() / bare.back() : 0);
+    w0 = wallMs();
+    SDL_UpdateWindowSurface(win);
+    whole.push_back(wallMs() - w0);
+  }
+  const double p = median(pass), b = median(bare), a = median(whole);
+  std::printf("drag %dx%d turn about, %d frames: dragging pass median %.3f ms (cpu %.3f, slowest %.2f), bare send "
+              "of its rectangles %.3f ms (cpu %.3f), bare whole-window send %.3f ms; %.2f MB sent a frame\n",
+              w, h, kFrames, p, median(passCpu), maxOf(pass), b, median(bareCpu), a, mb(sentPixels * 4 / kFrames));
+  std::printf("drag %dx%d dragging/bare_same_rects: %.2f x (median of the frames' own ratios %.2f x), "
+              "dragging/bare_whole_window: %.2f x\n",
+              w, h, b > 0 ? p / b : 0, median(ratio), a > 0 ? p / a : 0);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Memory
 
 void memoryChild(int w, int h) {
@@ -605,6 +797,10 @@ int main(int argc, char** argv) {
     }
   if (part == "all" || part == "frames")
     for (Size s : sizes) frames(s.w, s.h);
+  if (part == "all" || part == "passes")
+    for (Size s : sizes) everyPass(s.w, s.h);
+  if (part == "all" || part == "drag")
+    for (Size s : sizes) dragTurnAbout(s.w, s.h);
   if (part == "all" || part == "memory")
     for (Size s : sizes) memory(self, s.w, s.h);
   if (part == "all" || part == "drawings")

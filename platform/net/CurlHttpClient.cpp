@@ -1,9 +1,11 @@
 #include "CurlHttpClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,10 +13,52 @@ namespace plum {
 
 namespace {
 
-// curl's global state is made once for the process and left for the process to end with.
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is opened on the first request, not at start: with what it loads itself (TLS, name
+// lookup, compression) it is about a fifth of the libraries the game would otherwise load before
+// its first frame, which needs none of them. These are the few functions the client calls.
+struct Curl {
+  CURLcode (*globalInit)(long) = nullptr;
+  CURL* (*easyInit)() = nullptr;
+  CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
+  CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
+  void (*easyCleanup)(CURL*) = nullptr;
+  CURLM* (*multiInit)() = nullptr;
+  CURLMcode (*multiAddHandle)(CURLM*, CURL*) = nullptr;
+  CURLMcode (*multiRemoveHandle)(CURLM*, CURL*) = nullptr;
+  CURLMcode (*multiPerform)(CURLM*, int*) = nullptr;
+  CURLMsg* (*multiInfoRead)(CURLM*, int*) = nullptr;
+  CURLMcode (*multiPoll)(CURLM*, curl_waitfd[], unsigned, int, int*) = nullptr;
+  CURLMcode (*multiCleanup)(CURLM*) = nullptr;
+  bool ok = false;
+};
+
+template <class F>
+bool bind(void* library, const char* name, F& f) {
+  f = reinterpret_cast<F>(dlsym(library, name));
+  return f != nullptr;
+}
+
+// Opens the library once for the process (and its global state, left for the process to end
+// with); later calls get the same answer. Not ok when it cannot be opened or lacks a function:
+// every request then fails as the network would.
+const Curl& curlFrom(const std::string& file) {
+  static std::mutex lock;
+  static std::map<std::string, Curl> opened;
+  std::lock_guard<std::mutex> hold(lock);
+  auto [it, added] = opened.try_emplace(file);
+  Curl& c = it->second;
+  if (!added) return c;
+  void* l = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!l) return c;
+  c.ok = bind(l, "curl_global_init", c.globalInit) && bind(l, "curl_easy_init", c.easyInit) &&
+         bind(l, "curl_easy_setopt", c.easySetopt) && bind(l, "curl_easy_getinfo", c.easyGetinfo) &&
+         bind(l, "curl_easy_cleanup", c.easyCleanup) && bind(l, "curl_multi_init", c.multiInit) &&
+         bind(l, "curl_multi_add_handle", c.multiAddHandle) &&
+         bind(l, "curl_multi_remove_handle", c.multiRemoveHandle) &&
+         bind(l, "curl_multi_perform", c.multiPerform) && bind(l, "curl_multi_info_read", c.multiInfoRead) &&
+         bind(l, "curl_multi_poll", c.multiPoll) && bind(l, "curl_multi_cleanup", c.multiCleanup) &&
+         c.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return c;
 }
 
 constexpr long kMaxRedirects = 5;
@@ -32,9 +76,13 @@ struct CurlHttpClient::Impl {
     bool overLimit = false;
     CURLcode result = CURLE_OK;
     bool refused = false;
+    std::optional<HttpRequest> held;  // asked while requests were held, not started yet
   };
 
+  std::string library;       // the file libcurl is opened from
+  const Curl* curl = nullptr;  // once a request asked for it
   CURLM* multi = nullptr;
+  bool holding = false;
   RequestId nextId = 1;
   std::map<RequestId, std::unique_ptr<Transfer>> transfers;  // by handle: handed out in start order
 
@@ -51,12 +99,24 @@ struct CurlHttpClient::Impl {
     return bytes;
   }
 
+  // libcurl and a multi handle, opened on the first request; null when they cannot be.
+  CURLM* open() {
+    if (!curl) {
+      curl = &curlFrom(library);
+      if (curl->ok) multi = curl->multiInit();
+    }
+    return multi;
+  }
+
   void release(Transfer& t) {
     if (!t.easy) return;
-    curl_multi_remove_handle(multi, t.easy);
-    curl_easy_cleanup(t.easy);
+    curl->multiRemoveHandle(multi, t.easy);
+    curl->easyCleanup(t.easy);
     t.easy = nullptr;
   }
+
+  // Starts the transfer on curl, or marks it refused.
+  void start(const HttpRequest& request, Transfer& t);
 
   HttpFailure failureOf(const Transfer& t) const {
     if (t.refused) return HttpFailure::Refused;
@@ -71,46 +131,65 @@ struct CurlHttpClient::Impl {
   }
 
   CURL* makeEasy(const HttpRequest& r, Transfer& t) {
-    CURL* e = curl_easy_init();
+    const Curl& c = *curl;
+    CURL* e = c.easyInit();
     if (!e) return nullptr;
-    bool ok = curl_easy_setopt(e, CURLOPT_URL, r.url.c_str()) == CURLE_OK;
+    bool ok = c.easySetopt(e, CURLOPT_URL, r.url.c_str()) == CURLE_OK;
     // Only http and https, also after a redirect: a feed can never make us read a file or speak
     // another protocol.
-    ok = ok && curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-    ok = ok && curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    ok = ok && c.easySetopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    ok = ok && c.easySetopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
     if (!ok) {
-      curl_easy_cleanup(e);
+      c.easyCleanup(e);
       return nullptr;
     }
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    c.easySetopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    c.easySetopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
     long timeout = r.timeoutMs < 1 ? 1L : long(r.timeoutMs);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeout);
+    c.easySetopt(e, CURLOPT_TIMEOUT_MS, timeout);
     // A body whose announced length is over the limit is refused before it comes; one that does
     // not announce its length is cut off by onBody.
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r.maxBytes));
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    c.easySetopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r.maxBytes));
+    c.easySetopt(e, CURLOPT_NOSIGNAL, 1L);
     // Without this, ending a transfer whose lookup is still running would wait for the lookup:
     // with no network that can be seconds, inside a frame.
-    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
-    curl_easy_setopt(e, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "PlumTwist/1.0");
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    c.easySetopt(e, CURLOPT_QUICK_EXIT, 1L);
+    c.easySetopt(e, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+    c.easySetopt(e, CURLOPT_USERAGENT, "PlumTwist/1.0");
+    c.easySetopt(e, CURLOPT_WRITEFUNCTION, &Impl::onBody);
+    c.easySetopt(e, CURLOPT_WRITEDATA, &t);
+    c.easySetopt(e, CURLOPT_PRIVATE, &t);
     return e;
   }
 };
 
-CurlHttpClient::CurlHttpClient() : impl_(std::make_unique<Impl>()) {
-  initCurlOnce();
-  impl_->multi = curl_multi_init();
+CurlHttpClient::CurlHttpClient(std::string library) : impl_(std::make_unique<Impl>()) {
+  impl_->library = std::move(library);
 }
 
 CurlHttpClient::~CurlHttpClient() {
   for (auto& [id, t] : impl_->transfers) impl_->release(*t);
   impl_->transfers.clear();
-  if (impl_->multi) curl_multi_cleanup(impl_->multi);
+  if (impl_->multi) impl_->curl->multiCleanup(impl_->multi);
+}
+
+void CurlHttpClient::Impl::start(const HttpRequest& request, Transfer& t) {
+  if (isFetchableUrl(request.url) && !open()) {
+    // No libcurl to open: it fails on the next pump as with no network.
+    t.ended = true;
+    t.result = CURLE_FAILED_INIT;
+    return;
+  }
+  if (isFetchableUrl(request.url)) t.easy = makeEasy(request, t);
+  if (t.easy && curl->multiAddHandle(multi, t.easy) != CURLM_OK) {
+    curl->easyCleanup(t.easy);
+    t.easy = nullptr;
+  }
+  if (!t.easy) {
+    // Refused outright: it fails on the next pump, like any other failure.
+    t.ended = true;
+    t.refused = true;
+  }
 }
 
 HttpClient::RequestId CurlHttpClient::get(HttpRequest request, HttpHandlers handlers) {
@@ -119,18 +198,21 @@ HttpClient::RequestId CurlHttpClient::get(HttpRequest request, HttpHandlers hand
   auto t = std::make_unique<Impl::Transfer>();
   t->handlers = std::move(handlers);
   t->limit = request.maxBytes;
-  if (isFetchableUrl(request.url) && impl_->multi) t->easy = impl_->makeEasy(request, *t);
-  if (t->easy && curl_multi_add_handle(impl_->multi, t->easy) != CURLM_OK) {
-    curl_easy_cleanup(t->easy);
-    t->easy = nullptr;
-  }
-  if (!t->easy) {
-    // Refused outright: it fails on the next pump, like any other failure.
-    t->ended = true;
-    t->refused = true;
-  }
+  if (impl_->holding) t->held = std::move(request);
+  else impl_->start(request, *t);
   impl_->transfers.emplace(id, std::move(t));
   return id;
+}
+
+void CurlHttpClient::holdRequests(bool hold) {
+  impl_->holding = hold;
+  if (hold) return;
+  for (auto& [id, t] : impl_->transfers)
+    if (t->held) {
+      HttpRequest request = std::move(*t->held);
+      t->held.reset();
+      impl_->start(request, *t);
+    }
 }
 
 void CurlHttpClient::cancel(RequestId id) {
@@ -144,12 +226,12 @@ void CurlHttpClient::pump() {
   Impl& m = *impl_;
   if (m.multi) {
     int running = 0;
-    curl_multi_perform(m.multi, &running);
+    m.curl->multiPerform(m.multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(m.multi, &left)) {
+    while (CURLMsg* msg = m.curl->multiInfoRead(m.multi, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       Impl::Transfer* t = nullptr;
-      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+      m.curl->easyGetinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
       if (!t) continue;
       t->ended = true;
       t->result = msg->data.result;
@@ -192,7 +274,7 @@ void CurlHttpClient::waitForActivity(int maxMs) {
     curlBusy = curlBusy || t->easy;
   }
   if (!curlBusy || !m.multi) return;
-  curl_multi_poll(m.multi, nullptr, 0, maxMs < 0 ? 0 : maxMs, nullptr);
+  m.curl->multiPoll(m.multi, nullptr, 0, maxMs < 0 ? 0 : maxMs, nullptr);
 }
 
 }  // namespace plum

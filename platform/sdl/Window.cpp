@@ -374,12 +374,15 @@ bool GameWindow::passOver(Stage& game, double elapsedMs) {
     SDL_ShowCursor(shown);
     cursorShown_ = shown;
   }
+  const double drawStart = loop_.now();
   draw(game);
+  const double drawEnd = loop_.now();
   // Art queued for later (overlays, the next screen) is made after the frame is sent, a slice
   // in a pass that left time over.
-  if (renderer_.preparesQueued() > 0 && loop_.now() - start < kPrepareWithinMs) renderer_.prepareNext();
-  else if (idleWork_ && loop_.now() - start < kPrepareWithinMs) idleWork_();
+  if (renderer_.preparesQueued() > 0 && drawEnd - start < kPrepareWithinMs) renderer_.prepareNext();
+  else if (idleWork_ && drawEnd - start < kPrepareWithinMs) idleWork_();
   if (loop_.now() - start < kPrepareWithinMs) renderer_.returnScratchMemory();
+  passTimes_ = {drawStart - start, drawEnd - drawStart, loop_.now() - drawEnd};
   return !closed_;
 }
 

@@ -123,6 +123,12 @@ class GameWindow final : public ArtPreparer {
   const std::vector<PixelRect>& lastSent() const { return sent_; }
   /// Whether the frame is the window's own pixels rather than a texture's.
   bool drawsIntoWindowSurface() const { return surface_ != nullptr; }
+  /// Where the last pass's time went, in ms of the loop's clock: events and the stage's advance,
+  /// composing and sending the frame, the slice of art made ahead or idle work after it.
+  struct PassTimes {
+    double advance = 0, draw = 0, slice = 0;
+  };
+  const PassTimes& lastPassTimes() const { return passTimes_; }
 
   /// Queues the drawings with the renderer at the window's size in pixels, made a slice at a time
   /// in passes with time over (see above).
@@ -165,6 +171,7 @@ class GameWindow final : public ArtPreparer {
   cairo_surface_t* frame_ = nullptr;
   bool sendAll_ = true;  // the next draw sends the whole frame
   std::vector<PixelRect> sent_;
+  PassTimes passTimes_;
   int pixelW_ = 0, pixelH_ = 0;
   bool vsync_ = false;
   int quickPresents_ = 0;  // presents in a row that returned at once: vsync that does not wait

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/net/InProcessHttp.h"
 #ifdef PLUM_NET_LOOPBACK
@@ -406,6 +408,70 @@ TEST(LoopbackServerTest, AHangingAnswerIsLetGoWhenTheServerStops) {
     http.waitForActivity(20);
   }
   EXPECT_TRUE(o.ended());
+}
+
+// libcurl is opened by the client on its first request; the program holds its requests until its
+// first frame is shown.
+Outcome pumpUntilEnded(CurlHttpClient& http, Outcome& o) {
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!o.ended() && std::chrono::steady_clock::now() < giveUp) {
+    http.pump();
+    http.waitForActivity(20);
+  }
+  return o;
+}
+
+TEST(CurlHttpClientTest, WithoutLibcurlEveryRequestFailsAsWithNoNetwork) {
+  LoopbackServer server(60000);
+  server.answer("/feed", text("parents=off"));
+  CurlHttpClient http("libplum-no-such-curl.so.4");
+  Outcome o, refused;
+  http.get({server.base() + "/feed", 2000}, onEnd([&o] { o.complete = true; }, [&o](HttpFailure f) { o.failure = f; }));
+  http.get({"file:///etc/passwd", 2000},
+           onEnd([&refused] { refused.complete = true; }, [&refused](HttpFailure f) { refused.failure = f; }));
+  EXPECT_FALSE(o.ended() || refused.ended()) << "no handler runs inside get()";
+  pumpUntilEnded(http, o);
+  EXPECT_EQ(o.failure, std::optional(HttpFailure::Network)) << describe(o);
+  EXPECT_EQ(refused.failure, std::optional(HttpFailure::Refused)) << describe(refused);
+  EXPECT_EQ(server.requests("/feed"), 0u);
+}
+
+TEST(CurlHttpClientTest, HeldRequestsStartInOrderWhenLetGoAndACancelledOneNever) {
+  LoopbackServer server(60000);
+  server.answer("/a", text("first"));
+  server.answer("/b", text("second"));
+  server.answer("/c", text("third"));
+  CurlHttpClient http;
+  http.holdRequests(true);
+  std::vector<std::string> order;
+  auto record = [&order](const char* name) {
+    return onEnd([&order, name] { order.push_back(name); }, [&order, name](HttpFailure) { order.push_back(std::string(name) + " failed"); });
+  };
+  http.get({server.base() + "/a", 4000}, record("a"));
+  HttpClient::RequestId b = http.get({server.base() + "/b", 4000}, record("b"));
+  http.get({server.base() + "/c", 4000}, record("c"));
+  for (int i = 0; i < 10; ++i) {
+    http.pump();
+    http.waitForActivity(10);
+  }
+  EXPECT_TRUE(order.empty());
+  EXPECT_EQ(server.requests("/a") + server.requests("/b") + server.requests("/c"), 0u) << "held: nothing asked";
+  EXPECT_EQ(http.inFlight(), 3u);
+  http.cancel(b);
+  http.holdRequests(false);
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (order.size() < 2 && std::chrono::steady_clock::now() < giveUp) {
+    http.pump();
+    http.waitForActivity(20);
+  }
+  std::sort(order.begin(), order.end());
+  EXPECT_EQ(order, (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(server.requests("/b"), 0u);
+  EXPECT_EQ(http.inFlight(), 0u);
+  // Once let go, a request starts at once again.
+  Outcome o;
+  http.get({server.base() + "/a", 4000}, onEnd([&o] { o.complete = true; }, [&o](HttpFailure f) { o.failure = f; }));
+  EXPECT_EQ(describe(pumpUntilEnded(http, o)), "complete with 0 bytes");
 }
 #endif
 
