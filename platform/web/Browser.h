@@ -1,6 +1,7 @@
 #pragma once
-// The functions the page's script (browser.js) gives the web bindings. Canvases, sounds and
-// requests live on the page and are named here by integer handles.
+// The functions the page's scripts (page.js and one file per binding beside it: painter.js,
+// text.js, audio.js, fetch.js, services.js, input.js, album.js) give the web bindings. Canvases,
+// sounds and requests live on the page and are named here by integer handles.
 
 #include <cstdint>
 
