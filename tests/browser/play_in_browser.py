@@ -293,6 +293,10 @@ class BrowserRun:
                   "--window-size=%d,%d" % (self.width, self.height + 200),
                   "--no-first-run", "--disable-extensions", "--disable-background-networking"]:
             options.add_argument(a)
+        # The benchmarks' own switches (a trace of the memory, say), one a line.
+        for a in os.environ.get("PLUM_CHROMIUM_ARGS", "").splitlines():
+            if a.strip():
+                options.add_argument(a.strip())
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         options.add_experimental_option("prefs", {"download.default_directory": self.downloads,
                                                   "download.prompt_for_download": False})
