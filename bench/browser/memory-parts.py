@@ -22,35 +22,8 @@ ROOT = os.path.join(here, "..", "..")
 
 
 def resident_mb(run):
-    """The largest resident size among this run's renderer processes, now (VmRSS)."""
-    parents = {}
-    for pid in os.listdir("/proc"):
-        try:
-            with open("/proc/%s/stat" % pid) as f:
-                parents[pid] = f.read().rsplit(")", 1)[1].split()[1]
-        except (OSError, IndexError):
-            continue
-    ours = str(run.driver.service.process.pid)
-    best = 0
-    for pid in parents:
-        up = pid
-        for _ in range(64):
-            up = parents.get(up)
-            if up in (None, "0", ours):
-                break
-        if up != ours:
-            continue
-        try:
-            with open("/proc/%s/cmdline" % pid, "rb") as f:
-                if b"--type=renderer" not in f.read():
-                    continue
-            with open("/proc/%s/status" % pid) as f:
-                for line in f:
-                    if line.startswith("VmRSS:"):
-                        best = max(best, int(line.split()[1]))
-        except OSError:
-            continue
-    return best / 1024
+    """The largest resident size among this run's renderer processes, now."""
+    return run.renderer_memory_kb("VmRSS:") / 1024
 
 
 STEPS = [

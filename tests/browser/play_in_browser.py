@@ -833,6 +833,11 @@ req.onerror = function() { done(false); };
     def peak_memory_kb(self):
         """The largest peak resident size (VmHWM) among this run's renderer processes (the
         browser started by our driver: other browsers on the machine are not counted)."""
+        return self.renderer_memory_kb("VmHWM:")
+
+    def renderer_memory_kb(self, field):
+        """The largest `field` of /proc/PID/status (VmHWM:, VmRSS:) among this run's renderer
+        processes, in KB."""
         parents = {}
         for pid in os.listdir("/proc"):
             try:
@@ -863,7 +868,7 @@ req.onerror = function() { done(false); };
                         continue
                 with open("/proc/%s/status" % pid) as f:
                     for line in f:
-                        if line.startswith("VmHWM:"):
+                        if line.startswith(field):
                             peak = max(peak, int(line.split()[1]))
             except OSError:
                 continue
