@@ -81,6 +81,7 @@ mergeInto(LibraryManager.library, {
     // first wanted, false where the page has none or it failed.
     maker: null,
     made: {},          // name -> true once the worker has sent it (with or without a sound)
+    asked: {},         // name -> true once the worker was asked for it
     worker: function() {
       if (PW.maker === null) {
         PW.maker = false;
@@ -93,6 +94,13 @@ mergeInto(LibraryManager.library, {
               // A sound the page made itself meanwhile (it was wanted at once) stays as it is.
               if (m.data && !PW.sounds[m.name] && !PW.pending[m.name]) PW.loadSamples(m.name, m.rate, m.channels, m.data);
               PW.made[m.name] = true;
+              // Once it has sent every sound asked of it, the worker ends: its program and heap
+              // held 9 MB of the renderer's for nothing. A sound asked later starts a new one.
+              for (var name in PW.asked) if (!PW.made[name]) return;
+              if (PW.maker === w) {
+                w.terminate();
+                PW.maker = null;
+              }
             };
             w.onerror = function() { PW.maker = false; };
             PW.maker = w;
@@ -132,7 +140,10 @@ mergeInto(LibraryManager.library, {
   pw_audio_make_later__deps: ['$PW'],
   pw_audio_make_later: function(namePtr) {
     var w = PW.worker();
-    if (w) w.postMessage(UTF8ToString(namePtr));
+    if (!w) return;
+    var name = UTF8ToString(namePtr);
+    PW.asked[name] = true;
+    w.postMessage(name);
   },
   pw_audio_made__deps: ['$PW'],
   pw_audio_made: function(namePtr) { return PW.made[UTF8ToString(namePtr)] ? 1 : 0; },

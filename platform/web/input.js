@@ -14,6 +14,8 @@ mergeInto(LibraryManager.library, {
   // draws by).
   pw_input_start__deps: ['$PW'],
   pw_input_start: function() {
+    // The page's tables, for the benchmarks that weigh what they hold (bench/browser).
+    Module['PW'] = PW;
     var c = document.getElementById('game');
     var pointer = -1;
     var at = function(e) {

@@ -293,6 +293,10 @@ class BrowserRun:
                   "--window-size=%d,%d" % (self.width, self.height + 200),
                   "--no-first-run", "--disable-extensions", "--disable-background-networking"]:
             options.add_argument(a)
+        # The benchmarks' own switches (a trace of the memory, say), one a line.
+        for a in os.environ.get("PLUM_CHROMIUM_ARGS", "").splitlines():
+            if a.strip():
+                options.add_argument(a.strip())
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         options.add_experimental_option("prefs", {"download.default_directory": self.downloads,
                                                   "download.prompt_for_download": False})
@@ -829,6 +833,11 @@ req.onerror = function() { done(false); };
     def peak_memory_kb(self):
         """The largest peak resident size (VmHWM) among this run's renderer processes (the
         browser started by our driver: other browsers on the machine are not counted)."""
+        return self.renderer_memory_kb("VmHWM:")
+
+    def renderer_memory_kb(self, field):
+        """The largest `field` of /proc/PID/status (VmHWM:, VmRSS:) among this run's renderer
+        processes, in KB."""
         parents = {}
         for pid in os.listdir("/proc"):
             try:
@@ -859,7 +868,7 @@ req.onerror = function() { done(false); };
                         continue
                 with open("/proc/%s/status" % pid) as f:
                     for line in f:
-                        if line.startswith("VmHWM:"):
+                        if line.startswith(field):
                             peak = max(peak, int(line.split()[1]))
             except OSError:
                 continue
