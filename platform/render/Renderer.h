@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/AheadList.h"
 #include "platform/core/Bitmap.h"
 #include "platform/core/Clip.h"
 #include "platform/core/Geometry.h"
@@ -241,7 +242,7 @@ class Renderer {
     int width, height;
     std::shared_ptr<const ScreenDrawings> drawings;  // a list instead of a clip
     Transform rootToStage;
-    size_t next = 0;  // the list's first item not yet prepared
+    AheadList ahead;  // what of the list is left to prepare
   };
   void prepareItems(Queued& q);
   std::deque<Queued> queued_;
