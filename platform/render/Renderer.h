@@ -147,7 +147,8 @@ class Renderer {
   /// later, a slice at a time, as drawing would make them for a target of width x height with
   /// the stage fitted to it (fitStage, the root placed by `rootToStage`), each item placed on the
   /// stage by `rootToStage * item.toRoot`, with no filter; items outside the stage's picture are
-  /// skipped, and the first item, when it is the screen's backdrop, is made for the margins too. The cache keeps these rasters until they are drawn
+  /// skipped, and every drawing over the whole stage is made for the margins too (the list is
+  /// an AheadList, platform/core/AheadList.h, by the window's rule). The cache keeps these rasters until they are drawn
   /// (RasterCache.h). With `newScreen` a screen has just begun: the cache keeps what it draws and
   /// drops what only the screens before it drew; without, the forecast of the same screen's next
   /// ones is renewed: what was made for the old one stays held until the new list has all been
