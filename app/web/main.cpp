@@ -11,9 +11,7 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <set>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/web/Browser.h"
 #include "platform/web/FetchHttpClient.h"
+#include "platform/core/AheadList.h"
 #include "platform/core/ScreenDrawings.h"
 #include "platform/core/StageFit.h"
 #include "platform/web/WebAlbum.h"
@@ -120,7 +119,7 @@ struct WebGame final : ArtPreparer {
   void queueAhead(const Ahead& ahead) {
     // The list replaces the one before it.
     renderer.dropQueuedDrawings();
-    Queued queued;
+    AheadList queued;
     if (ahead.newScreen) {
       // What was made for this screen and not drawn by its first frame was guessed wrong. The
       // dialogs, the gate and every frame of the wipe are queued again with each screen.
@@ -141,21 +140,16 @@ struct WebGame final : ArtPreparer {
     prepare(kProgressScreen);
   }
 
-  using Queued = std::set<std::tuple<const Art*, double, double>>;
-
-  // Each drawing once per scale; the page makes text as it draws it. The first of a screen's
-  // list, when it is the screen's backdrop, also as the margins draw it.
-  void queueDrawings(const ScreenDrawings& drawings, const Transform& toStage, Queued& queued, bool screen = false) {
-    if (const ScreenDrawing* first = drawings.items.empty() ? nullptr : &drawings.items.front();
-        screen && first && first->art && coversStage(first->toRoot.apply(first->art->bounds)))
-      renderer.prepareBackdropLater(*first->art, first->toRoot);
-    for (const ScreenDrawing& d : drawings.items) {
-      if (!d.art) continue;
-      const Transform t = toStage * d.toRoot;
-      const double sx = std::fabs(t.sx), sy = std::fabs(t.sy);
-      if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) continue;
-      if (queued.insert({d.art, sx, sy}).second) renderer.prepareLater(*d.art, sx, sy);
-    }
+  // Each drawing once per stage scale; the page makes text as it draws it. The first of a
+  // screen's list, when it is the screen's backdrop, also as the margins draw it.
+  void queueDrawings(const ScreenDrawings& drawings, const Transform& toStage, AheadList& queued, bool screen = false) {
+    const size_t from = queued.entries().size();
+    queued.add(drawings, toStage,
+               AheadRule{screen ? AheadRule::Backdrop::First : AheadRule::Backdrop::None, false, true});
+    const auto& entries = queued.entries();
+    if (from < entries.size() && entries[from].margins) renderer.prepareBackdropLater(*entries[from].item->art, entries[from].item->toRoot);
+    for (size_t i = from; i < entries.size(); ++i)
+      if (entries[i].stage) renderer.prepareLater(*entries[i].item->art, entries[i].toStage.sx, entries[i].toStage.sy);
   }
 
   // Marks the first frame of each screen on the page ("frame:<label>"), for the browser tests.

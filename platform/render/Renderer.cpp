@@ -347,8 +347,12 @@ void Renderer::prepareLater(std::shared_ptr<const ScreenDrawings> drawings, Tran
   else
     cache_->beginRenewal();
   std::erase_if(queued_, [](const Queued& q) { return q.drawings != nullptr; });
-  if (drawings && !drawings->items.empty() && width >= 1 && height >= 1)
-    queued_.push_back({{}, width, height, std::move(drawings), rootToStage});
+  if (drawings && !drawings->items.empty() && width >= 1 && height >= 1) {
+    Queued q{{}, width, height, std::move(drawings), rootToStage};
+    // Every drawing over the whole stage fills the margins too; repeats are the cache's.
+    q.ahead.add(*q.drawings, rootToStage, AheadRule{AheadRule::Backdrop::EachCovering, true, false});
+    queued_.push_back(std::move(q));
+  }
   else if (!newScreen)
     cache_->endRenewal();
 }
@@ -358,22 +362,17 @@ void Renderer::prepareItems(Queued& q) {
   const Transform& stageToDevice = fit.stageToDevice;
   const Rect& cull = fit.area;
   const FilterChain none;
-  const auto& items = q.drawings->items;
-  for (; q.next < items.size(); ++q.next) {
-    const ScreenDrawing& d = items[q.next];
-    Transform t = stageToDevice * q.rootToStage * d.toRoot;
+  for (; const AheadDrawing* a = q.ahead.front(); q.ahead.pop()) {
+    const ScreenDrawing& d = *a->item;
+    Transform t = stageToDevice * a->toStage;
     if (!isFinite(t) || t.sx == 0 || t.sy == 0) continue;
     Point scale = rasterScales(stageToDevice, t);
     if (d.art && t.apply(d.art->bounds).overlaps(cull)) artRaster(*d.art, scale.x, scale.y, none);
-    // A drawing over the whole stage (the screen's backdrop, the figure's, the gate's progress
-    // screen) fills the margins too, softened.
-    if (d.art && fit.hasMargins()) {
-      if (coversStage(d.toRoot.apply(d.art->bounds))) {
-        const Transform cover = fit.coverToDevice * d.toRoot;
-        const Point coverScale = rasterScales(fit.coverToDevice, cover);
-        if (isFinite(cover) && !rasters_.refused)
-          artRaster(*d.art, coverScale.x * kMarginSoftness, coverScale.y * kMarginSoftness, none);
-      }
+    if (a->margins && fit.hasMargins()) {
+      const Transform cover = fit.coverToDevice * d.toRoot;
+      const Point coverScale = rasterScales(fit.coverToDevice, cover);
+      if (isFinite(cover) && !rasters_.refused)
+        artRaster(*d.art, coverScale.x * kMarginSoftness, coverScale.y * kMarginSoftness, none);
     }
     if (!d.art && !d.text.empty()) textRaster(d.text, d.textStyle, scale.x, scale.y, none);
     if (rasters_.refused) return;  // this item's raster is the next slice's
@@ -391,7 +390,7 @@ bool Renderer::prepareNext() {
       prepareItems(q);
       use_ = render::RasterCache::Use::Draw;
       rasters_.unlimited();
-      if (q.next < q.drawings->items.size())
+      if (!q.ahead.done())
         queued_.push_front(std::move(q));
       else
         cache_->endRenewal();  // what the old forecast held and the new one did not ask for goes

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/AheadList.h"
 #include "platform/core/Bitmap.h"
 #include "platform/core/Clip.h"
 #include "platform/core/Geometry.h"
@@ -146,7 +147,8 @@ class Renderer {
   /// later, a slice at a time, as drawing would make them for a target of width x height with
   /// the stage fitted to it (fitStage, the root placed by `rootToStage`), each item placed on the
   /// stage by `rootToStage * item.toRoot`, with no filter; items outside the stage's picture are
-  /// skipped, and the first item, when it is the screen's backdrop, is made for the margins too. The cache keeps these rasters until they are drawn
+  /// skipped, and every drawing over the whole stage is made for the margins too (the list is
+  /// an AheadList, platform/core/AheadList.h, by the window's rule). The cache keeps these rasters until they are drawn
   /// (RasterCache.h). With `newScreen` a screen has just begun: the cache keeps what it draws and
   /// drops what only the screens before it drew; without, the forecast of the same screen's next
   /// ones is renewed: what was made for the old one stays held until the new list has all been
@@ -241,7 +243,7 @@ class Renderer {
     int width, height;
     std::shared_ptr<const ScreenDrawings> drawings;  // a list instead of a clip
     Transform rootToStage;
-    size_t next = 0;  // the list's first item not yet prepared
+    AheadList ahead;  // what of the list is left to prepare
   };
   void prepareItems(Queued& q);
   std::deque<Queued> queued_;
