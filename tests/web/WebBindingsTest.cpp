@@ -172,17 +172,19 @@ TEST(WebAudio, TheMusicAskedForBeforeTheFirstTapStartsWithIt) {
 
 // With a worker on the page the sounds are all asked of it at once and taken in as it sends
 // them; a sound wanted before it came is made here, and the worker's late copy is not taken.
+// The worker is ended once it has sent every sound asked of it, not before.
 TEST(WebAudio, AWorkerMakesTheSoundsOffThePagesThread) {
   noAudioContext();
   emscripten_run_script(R"JS(
     globalThis.fakeWorker = {asked: []};
     globalThis.Worker = function() { fakeWorker.self = this; };
     Worker.prototype.postMessage = function(name) { fakeWorker.asked.push(name); };
+    Worker.prototype.terminate = function() { fakeWorker.ended = true; };
     fakeWorker.send = function(name, value) {
       var data = new Int16Array(200); data.fill(value);
       fakeWorker.self.onmessage({data: {name: name, rate: 44100, channels: 2, data: data}});
     };
-    PW.maker = null; PW.made = {};
+    PW.maker = null; PW.made = {}; PW.asked = {};
   )JS");
   WebAudio audio;
   std::vector<std::string> madeHere;
@@ -198,11 +200,14 @@ TEST(WebAudio, AWorkerMakesTheSoundsOffThePagesThread) {
   EXPECT_EQ(audio.unmade(), 2u);
   EXPECT_GT(audio.play("btns", 1), 0) << "wanted before the worker sent it: made here";
   EXPECT_EQ(madeHere, (std::vector<std::string>{"btns"}));
-  emscripten_run_script("fakeWorker.send('btns', 9); fakeWorker.send('btn', 5);");
+  emscripten_run_script("fakeWorker.send('btns', 9);");
+  EXPECT_EQ(EM_ASM_INT({ return fakeWorker.ended === true; }), 0) << "one sound still to come";
+  emscripten_run_script("fakeWorker.send('btn', 5);");
+  EXPECT_EQ(EM_ASM_INT({ return fakeWorker.ended === true && PW.maker === null; }), 1) << "every sound sent";
   EXPECT_EQ(EM_ASM_INT({ return PW.sounds['btns'].getChannelData(0).length; }), 100) << "the copy made here stays";
   EXPECT_FALSE(audio.makeNext());
   EXPECT_EQ(madeHere.size(), 1u);
-  emscripten_run_script("delete globalThis.Worker; PW.maker = null; PW.made = {};");
+  emscripten_run_script("delete globalThis.Worker; PW.maker = null; PW.made = {}; PW.asked = {};");
   noAudioContext();
 }
 
