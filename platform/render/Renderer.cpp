@@ -337,7 +337,7 @@ void Renderer::prepare(const Clip& clip, Transform stageToDevice, int width, int
 }
 
 void Renderer::prepareLater(std::weak_ptr<const Clip> clip, int width, int height) {
-  queued_.push_back({std::move(clip), width, height, {}, {}});
+  queued_.push_back({std::move(clip), width, height, {}, {}, {}});
 }
 
 void Renderer::prepareLater(std::shared_ptr<const ScreenDrawings> drawings, Transform rootToStage, int width,
@@ -348,7 +348,7 @@ void Renderer::prepareLater(std::shared_ptr<const ScreenDrawings> drawings, Tran
     cache_->beginRenewal();
   std::erase_if(queued_, [](const Queued& q) { return q.drawings != nullptr; });
   if (drawings && !drawings->items.empty() && width >= 1 && height >= 1) {
-    Queued q{{}, width, height, std::move(drawings), rootToStage};
+    Queued q{{}, width, height, std::move(drawings), rootToStage, {}};
     // Every drawing over the whole stage fills the margins too; repeats are the cache's.
     q.ahead.add(*q.drawings, rootToStage, AheadRule{AheadRule::Backdrop::EachCovering, true, false});
     queued_.push_back(std::move(q));
