@@ -31,9 +31,9 @@ int play() {
   using namespace plum;
   render::keepRastersInOwnMappings();
   Renderer renderer(contentDir() / "art");
-  // The sounds are made on the player's worker from here on, the music first, while the window
-  // opens and the title screen is drawn; SDL_mixer and the device are opened after the first frame
-  // is shown, and the music begins once both it is made and the device is open. Nothing waits for it.
+  // SDL_mixer and the device are opened after the first frame is shown; the sounds are then made
+  // on the player's worker, the music first, and the music the title asked for begins once it is
+  // made. Nothing waits for it.
   SdlMixerAudio audio(SdlMixerAudio::OpenAt::Later);
   loadSounds(audio);
   GameWindow window(renderer);

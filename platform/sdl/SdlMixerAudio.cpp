@@ -84,17 +84,15 @@ const SdlMixerAudio::Mixer& mixerFrom(const std::string& file) {
 class SdlMixerAudio::Maker {
  public:
   Maker() : thread_([this] { work(); }) {}
-  // Lets the made sounds be turned into chunks: of `mixer` once the device is open, or never
-  // (null) when the player stays silent. Until then the worker makes sounds and holds them.
+  // Lets the worker make the sounds into chunks of `mixer` once the device is open; with none
+  // (the player turned silent) the sounds waiting are dropped. Until then it makes nothing: on a
+  // device with one core the sounds' synthesis would hold up the first frame by a third.
   void release(const Mixer* mixer) {
     {
       std::lock_guard lock(mutex_);
       mixer_ = mixer;
-      released_ = true;
-      if (mixer == nullptr) {
-        jobs_.clear();
-        held_.clear();
-      }
+      released_ = mixer != nullptr;
+      if (mixer == nullptr) jobs_.clear();
     }
     wake_.notify_all();
   }
@@ -122,68 +120,34 @@ class SdlMixerAudio::Maker {
     std::function<Pcm()> make;
     std::promise<ChunkPtr> done;
   };
-  // Made sounds wait here, in order, for the device: their chunks are the mixer's to make.
-  struct Made {
-    std::vector<uint8_t> wav;
-    std::promise<ChunkPtr> done;
-  };
   void work() {
     for (;;) {
       Job job;
-      Made made;
-      bool convert = false;
       const Mixer* mixer = nullptr;
       {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty() || (released_ && !held_.empty()); });
+        wake_.wait(lock, [this] { return stopping_ || (released_ && !jobs_.empty()); });
         if (stopping_) return;
-        convert = released_ && !held_.empty();
-        if (convert) {
-          made = std::move(held_.front());
-          held_.pop_front();
-          mixer = mixer_;
-        } else {
-          job = std::move(jobs_.front());
-          jobs_.pop_front();
-        }
-      }
-      if (convert) {
-        finish(mixer, std::move(made));
-        continue;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+        mixer = mixer_;
       }
       // A maker that fails (out of memory) leaves its name without a sound, as an unplayable
-      // Pcm does.
+      // Pcm does. The mixer's conversion to the device's format is done here too: for the
+      // music it is a copy of several megabytes.
+      ChunkPtr chunk;
       try {
-        made.wav = encodeWav(job.make());
+        chunk = chunkOf(*mixer, encodeWav(job.make()));
       } catch (...) {
-        made.wav.clear();
+        chunk.reset();
       }
-      made.done = std::move(job.done);
-      {
-        std::lock_guard lock(mutex_);
-        convert = released_;
-        mixer = mixer_;
-        if (!convert) held_.push_back(std::move(made));
-      }
-      if (convert) finish(mixer, std::move(made));
+      job.done.set_value(std::move(chunk));
     }
-  }
-  // The mixer's conversion to the device's format is done here too: for the music it is a copy
-  // of several megabytes. Without a mixer (the player turned silent) the sound has no chunk.
-  static void finish(const Mixer* mixer, Made made) {
-    ChunkPtr chunk;
-    try {
-      if (mixer) chunk = chunkOf(*mixer, made.wav);
-    } catch (...) {
-      chunk.reset();
-    }
-    made.done.set_value(std::move(chunk));
   }
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;
-  std::deque<Made> held_;
   bool stopping_ = false;
   bool released_ = false;
   const Mixer* mixer_ = nullptr;

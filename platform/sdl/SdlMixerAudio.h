@@ -17,8 +17,10 @@
 //
 // SDL_mixer itself is opened with dlopen when the player opens (it and its codecs are a dozen
 // libraries). The game makes its player with OpenAt::Later and opens it once the first frame is
-// shown: until then sounds are made on the worker and held, and starts are answered and wait as
-// they do for a sound being made; they begin in the first pump after the device opens.
+// shown: until then the sounds wait to be made (their synthesis would share a small device's
+// core with the first frame) and starts are answered and wait as they do for a sound being made;
+// the worker makes them once the device is open, the first given first, and each start begins in
+// the first pump after its sound is made.
 //
 // If SDL_mixer or the audio device cannot be opened (no library, no sound hardware, a broken
 // driver, another player already holding the mixer) the player stays silent: loads are dropped, starts return 0 and

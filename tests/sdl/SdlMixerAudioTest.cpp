@@ -256,8 +256,8 @@ TEST(SdlMixerAudioWithoutDevice, StaysSilentAndSafe) {
   EXPECT_TRUE(later.isOpen()) << "a failed open leaves nothing behind";
 }
 
-// The game's player waits for open(): the sounds loaded and the starts asked for before it are
-// held, and begin once the device is open, each at the volume it was given meanwhile.
+// The game's player waits for open(): the sounds loaded before it are made after it, and the
+// starts asked for meanwhile begin then, each at the volume it was given.
 TEST(SdlMixerAudioOpenedLater, HoldsLoadsAndStartsUntilOpenAndThenPlaysThem) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::atomic<int> made{0};
@@ -273,12 +273,11 @@ TEST(SdlMixerAudioOpenedLater, HoldsLoadsAndStartsUntilOpenAndThenPlaysThem) {
   ASSERT_GT(madeStart, 0);
   EXPECT_NE(loaded, madeStart);
   audio.setVolume(madeStart, 0.5);
-  for (int i = 0; i < 100 && made.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(made.load(), 1) << "sounds are made before the device opens";
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 10; ++i) {
     audio.pump();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  EXPECT_EQ(made.load(), 0) << "nothing is made before the device opens";
   int frequency = 0, channels = 0;
   Uint16 format = 0;
   EXPECT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 0) << "the device stays closed until open()";
@@ -289,6 +288,7 @@ TEST(SdlMixerAudioOpenedLater, HoldsLoadsAndStartsUntilOpenAndThenPlaysThem) {
   audio.open();
   ASSERT_TRUE(audio.isOpen());
   pumpUntilMade(audio);
+  EXPECT_EQ(made.load(), 1);
   EXPECT_GE(audio.mixerChannelOf(loaded), 0) << "the held start begins after open";
   const int m = audio.mixerChannelOf(madeStart);
   ASSERT_GE(m, 0);
