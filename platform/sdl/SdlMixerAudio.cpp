@@ -84,15 +84,13 @@ const SdlMixerAudio::Mixer& mixerFrom(const std::string& file) {
 class SdlMixerAudio::Maker {
  public:
   Maker() : thread_([this] { work(); }) {}
-  // Lets the worker make the sounds into chunks of `mixer` once the device is open; with none
-  // (the player turned silent) the sounds waiting are dropped. Until then it makes nothing: on a
-  // device with one core the sounds' synthesis would hold up the first frame by a third.
-  void release(const Mixer* mixer) {
+  // Lets the worker make the sounds into chunks of `mixer`, once the device is open. Until then
+  // it makes nothing: on a device with one core the sounds' synthesis would hold up the first
+  // frame by a third.
+  void release(const Mixer& mixer) {
     {
       std::lock_guard lock(mutex_);
-      mixer_ = mixer;
-      released_ = mixer != nullptr;
-      if (mixer == nullptr) jobs_.clear();
+      mixer_ = &mixer;
     }
     wake_.notify_all();
   }
@@ -126,7 +124,7 @@ class SdlMixerAudio::Maker {
       const Mixer* mixer = nullptr;
       {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stopping_ || (released_ && !jobs_.empty()); });
+        wake_.wait(lock, [this] { return stopping_ || (mixer_ != nullptr && !jobs_.empty()); });
         if (stopping_) return;
         job = std::move(jobs_.front());
         jobs_.pop_front();
@@ -149,7 +147,6 @@ class SdlMixerAudio::Maker {
   std::condition_variable wake_;
   std::deque<Job> jobs_;
   bool stopping_ = false;
-  bool released_ = false;
   const Mixer* mixer_ = nullptr;
   std::thread thread_;
 };
@@ -167,15 +164,14 @@ void SdlMixerAudio::open() {
   state_ = openDevice() ? State::Open : State::Silent;
   open_ = state_ == State::Open;
   if (!open_) {
-    // Starts that waited for the device are dropped, and the sounds held for it are not made.
-    // The worker is not joined here: it may be in the middle of the music, and this is the
-    // window's thread.
+    // Starts that waited for the device are dropped, and the sounds held for it are not made:
+    // the worker has begun none of them, so it ends at once.
     deferred_.clear();
     pending_.clear();
-    if (maker_) maker_->release(nullptr);
+    maker_.reset();
     return;
   }
-  if (maker_) maker_->release(mix_);
+  if (maker_) maker_->release(*mix_);
 }
 
 bool SdlMixerAudio::openDevice() {
@@ -241,7 +237,7 @@ void SdlMixerAudio::loadMade(std::string_view name, std::function<Pcm()> make) {
   forget(name);
   if (!maker_) {
     maker_ = std::make_unique<Maker>();
-    if (open_) maker_->release(mix_);
+    if (open_) maker_->release(*mix_);
   }
   pending_.emplace(std::string(name), maker_->add(std::move(make)));
 }
@@ -288,7 +284,8 @@ int SdlMixerAudio::play(std::string_view name, int loops) {
   if (state_ == State::Silent) return 0;
   pump();
   if (pending_.find(name) != pending_.end()) {
-    // Not made yet (or the device not open yet): the start is answered now and the sound begins as soon as it is made.
+    // Not made yet (or the device not open yet): the start is answered now and the sound begins
+    // as soon as it is made.
     deferred_.push_back({++lastChannel_, std::string(name), loops, 1.0});
     return deferred_.back().owner;
   }
