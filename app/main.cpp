@@ -31,9 +31,10 @@ int play() {
   using namespace plum;
   render::keepRastersInOwnMappings();
   Renderer renderer(contentDir() / "art");
-  // The sounds are made on the player's worker from here on, the music first, while the window
-  // opens and the title screen is drawn; the music begins once it is made, and nothing waits for it.
-  SdlMixerAudio audio;
+  // SDL_mixer and the device are opened after the first frame is shown; the sounds are then made
+  // on the player's worker, the music first, and the music the title asked for begins once it is
+  // made. Nothing waits for it.
+  SdlMixerAudio audio(SdlMixerAudio::OpenAt::Later);
   loadSounds(audio);
   GameWindow window(renderer);
   if (!window.open()) {
@@ -69,9 +70,13 @@ int play() {
   }
   warmOverlays(renderer, game.root, window.pixelWidth(), window.pixelHeight());
   // Between frames: sounds made since the last frame are taken in, open save dialogs are looked
-  // at, and the network moves on (from the second pass on: the first frame has been sent).
+  // at, and the network moves on (from the second pass on: the first frame has been sent, and the
+  // sound device and the network's library are opened then).
   window.loop().addBetweenFrames([&audio, &saver, &http, &pictures, passes = 0]() mutable {
-    if (++passes == 2) http.holdRequests(false);  // the first frame has been sent
+    if (++passes == 2) {
+      audio.open();
+      http.holdRequests(false);
+    }
     audio.pump();
     saver.poll();
     http.pump();

@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -27,12 +29,71 @@ constexpr int kStopFadeMs = 15;
 
 }  // namespace
 
+// SDL_mixer is opened with dlopen when the player opens, not at start: with its codecs it is about
+// a dozen libraries that the first frame does not need. These are the functions the player calls.
+struct SdlMixerAudio::Mixer {
+  int (*openAudio)(int, Uint16, int, int) = nullptr;
+  void (*closeAudio)() = nullptr;
+  int (*allocateChannels)(int) = nullptr;
+  Mix_Chunk* (*loadWavRw)(SDL_RWops*, int) = nullptr;
+  void (*freeChunk)(Mix_Chunk*) = nullptr;
+  int (*playChannel)(int, Mix_Chunk*, int) = nullptr;
+  int (*playing)(int) = nullptr;
+  int (*haltChannel)(int) = nullptr;
+  int (*fadeOutChannel)(int, int) = nullptr;
+  int (*volume)(int, int) = nullptr;
+  bool ok = false;
+};
+
+namespace {
+
+template <class F>
+bool bind(void* library, const char* name, F& f) {
+  f = reinterpret_cast<F>(dlsym(library, name));
+  return f != nullptr;
+}
+
+// Opens the library once for the process; later calls get the same answer. Not ok when it cannot
+// be opened or lacks a function: the player then stays silent, as with no audio device.
+const SdlMixerAudio::Mixer& mixerFrom(const std::string& file) {
+  static std::mutex lock;
+  static std::map<std::string, SdlMixerAudio::Mixer> opened;
+  std::lock_guard<std::mutex> hold(lock);
+  auto [it, added] = opened.try_emplace(file);
+  SdlMixerAudio::Mixer& m = it->second;
+  if (!added) return m;
+  void* l = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!l) {
+    SDL_Log("sound: cannot open %s (%s); playing silently", file.c_str(), dlerror());
+    return m;
+  }
+  m.ok = bind(l, "Mix_OpenAudio", m.openAudio) && bind(l, "Mix_CloseAudio", m.closeAudio) &&
+         bind(l, "Mix_AllocateChannels", m.allocateChannels) && bind(l, "Mix_LoadWAV_RW", m.loadWavRw) &&
+         bind(l, "Mix_FreeChunk", m.freeChunk) && bind(l, "Mix_PlayChannel", m.playChannel) &&
+         bind(l, "Mix_Playing", m.playing) && bind(l, "Mix_HaltChannel", m.haltChannel) &&
+         bind(l, "Mix_FadeOutChannel", m.fadeOutChannel) && bind(l, "Mix_Volume", m.volume);
+  if (!m.ok) SDL_Log("sound: %s lacks a function the player needs; playing silently", file.c_str());
+  return m;
+}
+
+}  // namespace
+
 // Runs the makers of loadMade in order on one thread, each sound's WAV bytes handed back through
 // a future. One thread, not one per sound: on a small device the music, which start-up plays
 // first, must not share the cores with the effects.
 class SdlMixerAudio::Maker {
  public:
   Maker() : thread_([this] { work(); }) {}
+  // Lets the worker make the sounds into chunks of `mixer`, once the device is open. Until then
+  // it makes nothing: on a device with one core the sounds' synthesis would hold up the first
+  // frame by a third.
+  void release(const Mixer& mixer) {
+    {
+      std::lock_guard lock(mutex_);
+      mixer_ = &mixer;
+    }
+    wake_.notify_all();
+  }
   ~Maker() {
     {
       std::lock_guard lock(mutex_);
@@ -60,19 +121,21 @@ class SdlMixerAudio::Maker {
   void work() {
     for (;;) {
       Job job;
+      const Mixer* mixer = nullptr;
       {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        wake_.wait(lock, [this] { return stopping_ || (mixer_ != nullptr && !jobs_.empty()); });
         if (stopping_) return;
         job = std::move(jobs_.front());
         jobs_.pop_front();
+        mixer = mixer_;
       }
       // A maker that fails (out of memory) leaves its name without a sound, as an unplayable
       // Pcm does. The mixer's conversion to the device's format is done here too: for the
       // music it is a copy of several megabytes.
       ChunkPtr chunk;
       try {
-        chunk = chunkOf(encodeWav(job.make()));
+        chunk = chunkOf(*mixer, encodeWav(job.make()));
       } catch (...) {
         chunk.reset();
       }
@@ -84,39 +147,64 @@ class SdlMixerAudio::Maker {
   std::condition_variable wake_;
   std::deque<Job> jobs_;
   bool stopping_ = false;
+  const Mixer* mixer_ = nullptr;
   std::thread thread_;
 };
 
-void SdlMixerAudio::ChunkFree::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+void SdlMixerAudio::ChunkFree::operator()(Mix_Chunk* chunk) const {
+  if (free != nullptr) free(chunk);
+}
 
-SdlMixerAudio::SdlMixerAudio() {
+SdlMixerAudio::SdlMixerAudio(OpenAt when, std::string library) : library_(std::move(library)) {
+  if (when == OpenAt::Now) open();
+}
+
+void SdlMixerAudio::open() {
+  if (state_ != State::Waiting) return;
+  state_ = openDevice() ? State::Open : State::Silent;
+  open_ = state_ == State::Open;
+  if (!open_) {
+    // Starts that waited for the device are dropped, and the sounds held for it are not made:
+    // the worker has begun none of them, so it ends at once.
+    deferred_.clear();
+    pending_.clear();
+    maker_.reset();
+    return;
+  }
+  if (maker_) maker_->release(*mix_);
+}
+
+bool SdlMixerAudio::openDevice() {
   if (gMixerTaken) {
     SDL_Log("sound: another player holds the mixer; this one stays silent");
-    return;
+    return false;
   }
+  const Mixer& mixer = mixerFrom(library_);
+  if (!mixer.ok) return false;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     SDL_Log("sound: no audio (%s); playing silently", SDL_GetError());
-    return;
+    return false;
   }
-  if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
-    SDL_Log("sound: cannot open the audio device (%s); playing silently", Mix_GetError());
+  if (mixer.openAudio(kSampleRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+    SDL_Log("sound: cannot open the audio device (%s); playing silently", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+    return false;
   }
-  const int channels = Mix_AllocateChannels(kMixerChannels);
+  const int channels = mixer.allocateChannels(kMixerChannels);
   slots_.assign(static_cast<size_t>(std::max(0, channels)), Slot{});
+  mix_ = &mixer;
   gMixerTaken = true;
-  open_ = true;
+  return true;
 }
 
 SdlMixerAudio::~SdlMixerAudio() {
-  if (!open_) return;
   deferred_.clear();
   pending_.clear();
   maker_.reset();  // ends the worker before the device closes
-  Mix_HaltChannel(-1);
+  if (!open_) return;
+  mix_->haltChannel(-1);
   chunks_.clear();  // frees every chunk while the device is still open
-  Mix_CloseAudio();
+  mix_->closeAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   gMixerTaken = false;
 }
@@ -134,26 +222,34 @@ void SdlMixerAudio::forget(std::string_view name) {
 }
 
 void SdlMixerAudio::load(std::string_view name, Pcm pcm) {
+  if (state_ == State::Waiting) {
+    // Held for the device like a made sound: its chunk is made on the worker once it opens.
+    loadMade(name, [pcm = std::move(pcm)] { return pcm; });
+    return;
+  }
   if (!open_) return;
   forget(name);
-  addChunk(name, chunkOf(encodeWav(pcm)));
+  addChunk(name, chunkOf(*mix_, encodeWav(pcm)));
 }
 
 void SdlMixerAudio::loadMade(std::string_view name, std::function<Pcm()> make) {
-  if (!open_ || !make) return;
+  if (state_ == State::Silent || !make) return;
   forget(name);
-  if (!maker_) maker_ = std::make_unique<Maker>();
+  if (!maker_) {
+    maker_ = std::make_unique<Maker>();
+    if (open_) maker_->release(*mix_);
+  }
   pending_.emplace(std::string(name), maker_->add(std::move(make)));
 }
 
-SdlMixerAudio::ChunkPtr SdlMixerAudio::chunkOf(const std::vector<uint8_t>& wav) {
+SdlMixerAudio::ChunkPtr SdlMixerAudio::chunkOf(const Mixer& mixer, const std::vector<uint8_t>& wav) {
   if (wav.empty()) return nullptr;
   // The mixer converts the WAV to the device's own format while loading it.
   SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
   if (rw == nullptr) return nullptr;
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
-  if (chunk == nullptr) SDL_Log("sound: cannot load a sound (%s)", Mix_GetError());
-  return ChunkPtr(chunk);
+  Mix_Chunk* chunk = mixer.loadWavRw(rw, 1);
+  if (chunk == nullptr) SDL_Log("sound: cannot load a sound (%s)", SDL_GetError());
+  return ChunkPtr(chunk, ChunkFree{mixer.freeChunk});
 }
 
 void SdlMixerAudio::addChunk(std::string_view name, ChunkPtr chunk) {
@@ -185,13 +281,15 @@ void SdlMixerAudio::pump() {
 }
 
 int SdlMixerAudio::play(std::string_view name, int loops) {
-  if (!open_) return 0;
+  if (state_ == State::Silent) return 0;
   pump();
   if (pending_.find(name) != pending_.end()) {
-    // Not made yet: the start is answered now and the sound begins as soon as it is made.
+    // Not made yet (or the device not open yet): the start is answered now and the sound begins
+    // as soon as it is made.
     deferred_.push_back({++lastChannel_, std::string(name), loops, 1.0});
     return deferred_.back().owner;
   }
+  if (!open_) return 0;
   const int owner = lastChannel_ + 1;
   if (!startOn(name, loops, owner, 1.0)) return 0;
   lastChannel_ = owner;
@@ -204,7 +302,7 @@ bool SdlMixerAudio::startOn(std::string_view name, int loops, int owner, double 
   // We pick the mixer channel ourselves so that its volume is set before the first sample plays.
   int free = -1;
   for (int m = 0; m < static_cast<int>(slots_.size()); ++m) {
-    if (Mix_Playing(m) == 0) {
+    if (mix_->playing(m) == 0) {
       free = m;
       break;
     }
@@ -213,7 +311,7 @@ bool SdlMixerAudio::startOn(std::string_view name, int loops, int owner, double 
   Slot& slot = slots_[static_cast<size_t>(free)];
   slot = Slot{0, volume, it->second.get()};
   applyVolume(free);
-  if (Mix_PlayChannel(free, it->second.get(), std::max(1, loops) - 1) < 0) {
+  if (mix_->playChannel(free, it->second.get(), std::max(1, loops) - 1) < 0) {
     slot = Slot{};
     return false;
   }
@@ -232,7 +330,7 @@ void SdlMixerAudio::stop(int channel) {
   const int m = mixerChannelOf(channel);
   if (m < 0) return;
   // The mixer channel stays busy for the fade; with its owner cleared no id refers to it.
-  Mix_FadeOutChannel(m, kStopFadeMs);
+  mix_->fadeOutChannel(m, kStopFadeMs);
   slots_[static_cast<size_t>(m)] = Slot{};
 }
 
@@ -249,9 +347,9 @@ void SdlMixerAudio::setVolume(int channel, double volume) {
 }
 
 void SdlMixerAudio::stopAll() {
-  if (!open_) return;
   deferred_.clear();
-  Mix_FadeOutChannel(-1, kStopFadeMs);
+  if (!open_) return;
+  mix_->fadeOutChannel(-1, kStopFadeMs);
   std::fill(slots_.begin(), slots_.end(), Slot{});
 }
 
@@ -274,14 +372,14 @@ int SdlMixerAudio::mixerChannelOf(int channel) const {
   for (int m = 0; m < static_cast<int>(slots_.size()); ++m) {
     // Only our own calls start sounds, so while the owner is unchanged a playing mixer channel
     // is still that start; once it ends, the next start on it changes the owner first.
-    if (slots_[static_cast<size_t>(m)].owner == channel) return Mix_Playing(m) != 0 ? m : -1;
+    if (slots_[static_cast<size_t>(m)].owner == channel) return mix_->playing(m) != 0 ? m : -1;
   }
   return -1;
 }
 
 void SdlMixerAudio::applyVolume(int mixerChannel) const {
   const double v = slots_[static_cast<size_t>(mixerChannel)].volume * globalVolume_;
-  Mix_Volume(mixerChannel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+  mix_->volume(mixerChannel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
 }
 
 }  // namespace plum

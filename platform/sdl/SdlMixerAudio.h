@@ -15,8 +15,15 @@
 // it gets its id at once, counts as playing, takes stops and volumes, and the sound begins in the
 // first pump after it is made (a sound that cannot be made never begins).
 //
-// If the audio device cannot be opened (no sound hardware, a broken driver, another player
-// already holding the mixer) the player stays silent: loads are dropped, starts return 0 and
+// SDL_mixer itself is opened with dlopen when the player opens (it and its codecs are a dozen
+// libraries). The game makes its player with OpenAt::Later and opens it once the first frame is
+// shown: until then the sounds wait to be made (their synthesis would share a small device's
+// core with the first frame) and starts are answered and wait as they do for a sound being made;
+// the worker makes them once the device is open, the first given first, and each start begins in
+// the first pump after its sound is made.
+//
+// If SDL_mixer or the audio device cannot be opened (no library, no sound hardware, a broken
+// driver, another player already holding the mixer) the player stays silent: loads are dropped, starts return 0 and
 // everything else is a harmless no-op, so the game runs on without sound.
 
 #include <cstdint>
@@ -38,15 +45,23 @@ class SdlMixerAudio final : public AudioOut {
  public:
   static constexpr int kSampleRate = 44100;
   static constexpr int kMixerChannels = 16;
+  /// The file SDL_mixer is opened from.
+  static constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
 
-  /// Opens the audio device at 44100 Hz stereo with 16 mixer channels; silent if it cannot.
-  SdlMixerAudio();
+  enum class OpenAt { Now, Later };
+
+  /// With OpenAt::Now opens SDL_mixer from `library` and the audio device at 44100 Hz stereo with
+  /// 16 mixer channels, silent if it cannot; with OpenAt::Later waits for open().
+  explicit SdlMixerAudio(OpenAt when = OpenAt::Now, std::string library = kMixerLibrary);
   /// Stops every sound, frees them and closes the device.
   ~SdlMixerAudio() override;
   SdlMixerAudio(const SdlMixerAudio&) = delete;
   SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;
 
-  /// True when the device is open; false for the silent player.
+  /// Opens SDL_mixer and the device if not tried yet; the sounds held begin in the pumps after it.
+  /// Where either cannot be opened the player turns silent and the waiting starts end.
+  void open();
+  /// True when the device is open; false for the silent player and before open().
   bool isOpen() const { return open_; }
 
   void load(std::string_view name, Pcm pcm) override;
@@ -67,8 +82,11 @@ class SdlMixerAudio final : public AudioOut {
   /// Sounds of loadMade not yet taken in by a pump.
   size_t soundsBeingMade() const { return pending_.size(); }
 
+  struct Mixer;  // the functions of SDL_mixer the player calls, opened once for the process
+
  private:
   struct ChunkFree {
+    void (*free)(Mix_Chunk*) = nullptr;
     void operator()(Mix_Chunk* chunk) const;
   };
   using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkFree>;
@@ -91,7 +109,8 @@ class SdlMixerAudio final : public AudioOut {
     double volume;
   };
 
-  static ChunkPtr chunkOf(const std::vector<uint8_t>& wav);
+  static ChunkPtr chunkOf(const Mixer& mixer, const std::vector<uint8_t>& wav);
+  bool openDevice();
   void addChunk(std::string_view name, ChunkPtr chunk);
   // Starts `name` on a free mixer channel as the start `owner` at its own `volume`.
   bool startOn(std::string_view name, int loops, int owner, double volume);
@@ -100,6 +119,10 @@ class SdlMixerAudio final : public AudioOut {
   class Maker;  // the worker thread and its queue
   std::unique_ptr<Maker> maker_;
 
+  enum class State { Waiting, Open, Silent };
+  State state_ = State::Waiting;
+  std::string library_;
+  const Mixer* mix_ = nullptr;  // the opened library, while the device is open
   bool open_ = false;
   std::map<std::string, ChunkPtr, std::less<>> chunks_;
   // Sounds of loadMade not yet taken into chunks: ready or still being made.

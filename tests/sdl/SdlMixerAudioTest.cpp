@@ -256,5 +256,88 @@ TEST(SdlMixerAudioWithoutDevice, StaysSilentAndSafe) {
   EXPECT_TRUE(later.isOpen()) << "a failed open leaves nothing behind";
 }
 
+// The game's player waits for open(): the sounds loaded before it are made after it, and the
+// starts asked for meanwhile begin then, each at the volume it was given.
+TEST(SdlMixerAudioOpenedLater, HoldsLoadsAndStartsUntilOpenAndThenPlaysThem) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::atomic<int> made{0};
+  SdlMixerAudio audio(SdlMixerAudio::OpenAt::Later);
+  audio.load("loaded", tone(1.0));
+  audio.loadMade("made", [&] {
+    ++made;
+    return tone(1.0);
+  });
+  const int loaded = audio.play("loaded", 50);
+  const int madeStart = audio.play("made", 50);
+  ASSERT_GT(loaded, 0) << "a start before open is answered at once";
+  ASSERT_GT(madeStart, 0);
+  EXPECT_NE(loaded, madeStart);
+  audio.setVolume(madeStart, 0.5);
+  for (int i = 0; i < 10; ++i) {
+    audio.pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(made.load(), 0) << "nothing is made before the device opens";
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  EXPECT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 0) << "the device stays closed until open()";
+  EXPECT_FALSE(audio.isOpen());
+  EXPECT_TRUE(audio.isPlaying(loaded));
+  EXPECT_EQ(audio.mixerChannelOf(loaded), -1);
+
+  audio.open();
+  ASSERT_TRUE(audio.isOpen());
+  pumpUntilMade(audio);
+  EXPECT_EQ(made.load(), 1);
+  EXPECT_GE(audio.mixerChannelOf(loaded), 0) << "the held start begins after open";
+  const int m = audio.mixerChannelOf(madeStart);
+  ASSERT_GE(m, 0);
+  EXPECT_EQ(Mix_Volume(m, -1), MIX_MAX_VOLUME / 2);
+  EXPECT_GT(audio.play("loaded", 1), madeStart) << "and the player plays on as one opened at once";
+}
+
+// Without SDL_mixer (no file, or a file without its functions) or without a device the game plays
+// silent: the starts that waited end, and every call after is a harmless no-op.
+TEST(SdlMixerAudioFallbacks, WithoutTheLibraryOrADeviceThePlayerTurnsSilent) {
+  struct Case {
+    const char* what;
+    const char* library;
+    const char* driver;
+    SdlMixerAudio::OpenAt when;
+  };
+  const Case cases[] = {
+      {"no such library, opened later", "libno-such-mixer.so.0", "dummy", SdlMixerAudio::OpenAt::Later},
+      {"no such library, opened at once", "libno-such-mixer.so.0", "dummy", SdlMixerAudio::OpenAt::Now},
+      {"a library without the mixer's functions", "libSDL2-2.0.so.0", "dummy", SdlMixerAudio::OpenAt::Later},
+      {"no audio device", SdlMixerAudio::kMixerLibrary, "no-such-driver", SdlMixerAudio::OpenAt::Later},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    {
+      SdlMixerAudio audio(c.when, c.library);
+      audio.load("long", tone(0.1));
+      audio.loadMade("made", [] { return tone(0.1); });
+      const int early = audio.play("made", 1);
+      EXPECT_EQ(early > 0, c.when == SdlMixerAudio::OpenAt::Later) << "got " << early;
+      audio.open();
+      EXPECT_FALSE(audio.isOpen());
+      EXPECT_FALSE(audio.isPlaying(early)) << "a start that waited for the device ends";
+      audio.pump();
+      EXPECT_EQ(audio.soundsBeingMade(), 0u);
+      EXPECT_EQ(audio.play("long", 1), 0);
+      audio.load("long", tone(0.1));
+      audio.setVolume(early, 0.5);
+      audio.stop(early);
+      audio.stopAll();
+      audio.setGlobalVolume(0.25);
+      EXPECT_EQ(audio.globalVolume(), 0.25);
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SdlMixerAudio later;
+    EXPECT_TRUE(later.isOpen()) << "a silent player leaves nothing behind";
+  }
+}
+
 }  // namespace
 }  // namespace plum
