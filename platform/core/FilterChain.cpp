@@ -1,5 +1,6 @@
 #include "FilterChain.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace plum {
@@ -45,6 +46,25 @@ void applyMatrix(const ColorMatrix& m, float p[4]) {
   for (int row = 0; row < 4; ++row) {
     const float* k = &m[size_t(row) * 5];
     p[row] = clamp255(k[0] * r + k[1] * g + k[2] * b + k[3] * a + k[4]);
+  }
+}
+
+void filterStraightPixels(uint8_t* rgba, size_t count, const FilterChain& chain) {
+  // Many neighbouring pixels share a colour (flat fills), so the last one is remembered.
+  uint8_t lastIn[4] = {}, lastOut[4] = {};
+  bool haveLast = false;
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t* px = rgba + i * 4;
+    if (haveLast && std::memcmp(px, lastIn, 4) == 0) {
+      std::memcpy(px, lastOut, 4);
+      continue;
+    }
+    std::memcpy(lastIn, px, 4);
+    float p[4] = {float(px[0]), float(px[1]), float(px[2]), float(px[3])};
+    for (const ColorMatrix& m : chain.matrices()) applyMatrix(m, p);
+    for (int c = 0; c < 4; ++c) px[c] = uint8_t(std::lround(p[c]));
+    std::memcpy(lastOut, px, 4);
+    haveLast = true;
   }
 }
 

@@ -5,6 +5,7 @@
 // result under the chain: its hash picks the cache slot, and the chain itself is compared, so two
 // chains whose hashes meet never share a raster.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,5 +35,9 @@ class FilterChain {
 /// Applies one matrix to one straight (unpremultiplied) RGBA pixel in 0..255, clamping each
 /// result to 0..255 as the next matrix expects (NaN becomes 0).
 void applyMatrix(const ColorMatrix& m, float rgba[4]);
+
+/// Passes `count` straight RGBA pixels of 8 bits a channel (as a canvas reads them back) through
+/// `chain`, in place: each pixel through every matrix in turn, then rounded to the nearest.
+void filterStraightPixels(uint8_t* rgba, size_t count, const FilterChain& chain);
 
 }  // namespace plum

@@ -26,7 +26,13 @@ int pw_text(const char* text, double size, unsigned color, int align, int bold, 
             double sx, double sy, double* info);
 int pw_text_lines(const char* text, double size, int bold, double width, int shrink);
 int pw_picture(const uint32_t* pixels, int w, int h);
-int pw_filter(int canvas, const float* matrices, int count);
+// A filter is run in the program on the canvas's straight RGBA pixels, a band of rows at a time:
+// pw_filter_copy makes the canvas that will hold the result (a copy of `canvas`, 0 when it is
+// gone), pw_filter_read writes `rows` rows of `width` pixels of it from row `top` into `out`
+// (width x rows x 4 bytes), pw_filter_write puts as many back from `from`.
+int pw_filter_copy(int canvas);
+void pw_filter_read(int canvas, int top, int width, int rows, uint8_t* out);
+void pw_filter_write(int canvas, int top, int width, int rows, const uint8_t* from);
 void pw_composite(int canvas, double ox, double oy, double rx, double ry, double alpha, int unit);
 void pw_group_begin(double left, double top, int w, int h);
 void pw_group_brighten(double amount);

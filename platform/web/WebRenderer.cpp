@@ -15,6 +15,8 @@ namespace plum::web {
 
 namespace {
 
+// The bytes of a filter's band of rows read into the program at once.
+constexpr size_t kFilterBandBytes = size_t(256) << 10;
 
 std::string keyOf(char kind, const void* object, double sx, double sy, uint64_t filters, const std::string& detail) {
   char head[96];
@@ -380,9 +382,18 @@ const Raster* WebRenderer::filtered(const std::string& key, const Raster* base, 
   Raster r = *base;
   if (r.canvas > 0) {
     if (!rasters_.take()) return nullptr;
-    std::vector<float> flat;
-    for (auto& m : chain.matrices()) flat.insert(flat.end(), m.begin(), m.end());
-    r.canvas = pw_filter(base->canvas, flat.data(), int(chain.matrices().size()));
+    r.canvas = pw_filter_copy(base->canvas);
+    if (r.canvas > 0 && r.width > 0 && r.height > 0) {
+      // A band of rows at a time, so that a large raster never grows the program's heap.
+      int rows = std::max(1, int(kFilterBandBytes / (size_t(r.width) * 4)));
+      std::vector<uint8_t> band(size_t(r.width) * 4 * size_t(std::min(rows, r.height)));
+      for (int top = 0; top < r.height; top += rows) {
+        int n = std::min(rows, r.height - top);
+        pw_filter_read(r.canvas, top, r.width, n, band.data());
+        filterStraightPixels(band.data(), size_t(r.width) * n, chain);
+        pw_filter_write(r.canvas, top, r.width, n, band.data());
+      }
+    }
     made(stats_.rastersFiltered);
   }
   return insert(key, chain, r, std::move(keepAlive));

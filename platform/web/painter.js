@@ -255,35 +255,30 @@ mergeInto(LibraryManager.library, {
     return PW.put(c);
   },
 
-  // A new canvas holding canvas `h` passed through `count` colour matrices (20 floats each, at
-  // `matrices`), in one pass over its pixels. The canvas hands out straight (unpremultiplied)
-  // colour, which is what the matrices work on; each result is clamped to 0..255.
-  pw_filter__deps: ['$PW'],
-  pw_filter: function(h, matrices, count) {
+  // A filter: a new canvas holding a copy of canvas `h`, whose pixels the program then reads a
+  // band of rows at a time, passes through the colour matrices and puts back. The canvas hands
+  // out straight (unpremultiplied) colour, which is what the matrices work on.
+  pw_filter_copy__deps: ['$PW'],
+  pw_filter_copy: function(h) {
     var src = PW.canvases[h];
     if (!src) return 0;
     var c = PW.canvas(src.width, src.height);
-    var ctx = c.getContext('2d', {willReadFrequently: true});
-    ctx.drawImage(src, 0, 0);
-    var img = ctx.getImageData(0, 0, c.width, c.height);
-    var d = img.data;
-    var ms = [];
-    for (var k = 0; k < count; ++k) ms.push(HEAPF32.subarray((matrices >> 2) + 20 * k, (matrices >> 2) + 20 * k + 20));
-    var clamp = function(v) { return v > 0 ? (v < 255 ? v : 255) : 0; };
-    for (var j = 0; j < d.length; j += 4) {
-      var r = d[j], g = d[j + 1], b = d[j + 2], a = d[j + 3];
-      for (var n = 0; n < ms.length; ++n) {
-        var m = ms[n];
-        var r2 = clamp(m[0] * r + m[1] * g + m[2] * b + m[3] * a + m[4]);
-        var g2 = clamp(m[5] * r + m[6] * g + m[7] * b + m[8] * a + m[9]);
-        var b2 = clamp(m[10] * r + m[11] * g + m[12] * b + m[13] * a + m[14]);
-        var a2 = clamp(m[15] * r + m[16] * g + m[17] * b + m[18] * a + m[19]);
-        r = r2; g = g2; b = b2; a = a2;
-      }
-      d[j] = r; d[j + 1] = g; d[j + 2] = b; d[j + 3] = a;
-    }
-    ctx.putImageData(img, 0, 0);
+    c.getContext('2d', {willReadFrequently: true}).drawImage(src, 0, 0);
     return PW.put(c);
+  },
+  pw_filter_read__deps: ['$PW'],
+  pw_filter_read: function(h, top, width, rows, out) {
+    var c = PW.canvases[h];
+    var d = c.getContext('2d', {willReadFrequently: true}).getImageData(0, top, width, rows).data;
+    HEAPU8.set(d, out);
+  },
+  pw_filter_write__deps: ['$PW'],
+  pw_filter_write: function(h, top, width, rows, from) {
+    var c = PW.canvases[h];
+    var ctx = c.getContext('2d', {willReadFrequently: true});
+    var img = ctx.createImageData(width, rows);
+    img.data.set(HEAPU8.subarray(from, from + width * rows * 4));
+    ctx.putImageData(img, 0, top);
   },
 
   // Paints canvas `h` onto the current target: raster pixel (u, v) lands on device point
