@@ -83,7 +83,7 @@ void Renderer::render(const Clip& root, cairo_surface_t* target, Transform stage
 }
 
 void Renderer::afterFrame() {
-  cache_->frameDrawn();
+  cache_->nextFrame();
   cache_->dropOrphans();
   if (prepareWhileRendering_ && framesRendered_++ > 0) prepareNext();
 }
