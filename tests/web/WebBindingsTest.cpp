@@ -178,6 +178,7 @@ TEST(WebAudio, AWorkerMakesTheSoundsOffThePagesThread) {
     globalThis.fakeWorker = {asked: []};
     globalThis.Worker = function() { fakeWorker.self = this; };
     Worker.prototype.postMessage = function(name) { fakeWorker.asked.push(name); };
+    Worker.prototype.terminate = function() { fakeWorker.ended = true; };
     fakeWorker.send = function(name, value) {
       var data = new Int16Array(200); data.fill(value);
       fakeWorker.self.onmessage({data: {name: name, rate: 44100, channels: 2, data: data}});
@@ -196,10 +197,12 @@ TEST(WebAudio, AWorkerMakesTheSoundsOffThePagesThread) {
   EXPECT_EQ(voiceState(music), 2) << "the music the worker made starts with the tap";
   EXPECT_TRUE(audio.makeNext());
   EXPECT_EQ(audio.unmade(), 2u);
+  EXPECT_EQ(EM_ASM_INT({ return !fakeWorker.ended; }), 1) << "two sounds still to send";
   EXPECT_GT(audio.play("btns", 1), 0) << "wanted before the worker sent it: made here";
   EXPECT_EQ(madeHere, (std::vector<std::string>{"btns"}));
   emscripten_run_script("fakeWorker.send('btns', 9); fakeWorker.send('btn', 5);");
   EXPECT_EQ(EM_ASM_INT({ return PW.sounds['btns'].getChannelData(0).length; }), 100) << "the copy made here stays";
+  EXPECT_EQ(EM_ASM_INT({ return fakeWorker.ended === true && PW.maker === null; }), 1) << "every sound sent: it ends";
   EXPECT_FALSE(audio.makeNext());
   EXPECT_EQ(madeHere.size(), 1u);
   emscripten_run_script("delete globalThis.Worker; PW.maker = null; PW.made = {};");
