@@ -83,7 +83,7 @@ void Renderer::render(const Clip& root, cairo_surface_t* target, Transform stage
 }
 
 void Renderer::afterFrame() {
-  cache_->frameDrawn();
+  cache_->nextFrame();
   cache_->dropOrphans();
   if (prepareWhileRendering_ && framesRendered_++ > 0) prepareNext();
 }
@@ -334,79 +334,6 @@ void Renderer::prepare(const Clip& clip, Transform stageToDevice, int width, int
   PaintList list;
   walkPaints(clip, parentToDevice, 1, PaintWalk{stageToDevice, f.cull}, list, true, ancestorFilters(clip));
   play(f, list, 0);
-}
-
-void Renderer::prepareLater(std::weak_ptr<const Clip> clip, int width, int height) {
-  queued_.push_back({std::move(clip), width, height, {}, {}, {}});
-}
-
-void Renderer::prepareLater(std::shared_ptr<const ScreenDrawings> drawings, Transform rootToStage, int width,
-                            int height, bool newScreen) {
-  if (newScreen)
-    cache_->nextScreen();
-  else
-    cache_->beginRenewal();
-  std::erase_if(queued_, [](const Queued& q) { return q.drawings != nullptr; });
-  if (drawings && !drawings->items.empty() && width >= 1 && height >= 1) {
-    Queued q{{}, width, height, std::move(drawings), rootToStage, {}};
-    // Every drawing over the whole stage fills the margins too; repeats are the cache's.
-    q.ahead.add(*q.drawings, rootToStage, AheadRule{AheadRule::Backdrop::EachCovering, true, false});
-    queued_.push_back(std::move(q));
-  }
-  else if (!newScreen)
-    cache_->endRenewal();
-}
-
-void Renderer::prepareItems(Queued& q) {
-  const StageFit fit = fitStage(q.width, q.height, q.rootToStage);
-  const Transform& stageToDevice = fit.stageToDevice;
-  const Rect& cull = fit.area;
-  const FilterChain none;
-  for (; const AheadDrawing* a = q.ahead.front(); q.ahead.pop()) {
-    const ScreenDrawing& d = *a->item;
-    Transform t = stageToDevice * a->toStage;
-    if (!isFinite(t) || t.sx == 0 || t.sy == 0) continue;
-    Point scale = rasterScales(stageToDevice, t);
-    if (d.art && t.apply(d.art->bounds).overlaps(cull)) artRaster(*d.art, scale.x, scale.y, none);
-    if (a->margins && fit.hasMargins()) {
-      const Transform cover = fit.coverToDevice * d.toRoot;
-      const Point coverScale = rasterScales(fit.coverToDevice, cover);
-      if (isFinite(cover) && !rasters_.refused)
-        artRaster(*d.art, coverScale.x * kMarginSoftness, coverScale.y * kMarginSoftness, none);
-    }
-    if (!d.art && !d.text.empty()) textRaster(d.text, d.textStyle, scale.x, scale.y, none);
-    if (rasters_.refused) return;  // this item's raster is the next slice's
-  }
-}
-
-bool Renderer::prepareNext() {
-  while (!queued_.empty()) {
-    Queued q = std::move(queued_.front());
-    queued_.pop_front();
-    if (q.drawings) {
-      if (q.width < 1 || q.height < 1) continue;
-      rasters_.limitTo(1);
-      use_ = render::RasterCache::Use::Ahead;
-      prepareItems(q);
-      use_ = render::RasterCache::Use::Draw;
-      rasters_.unlimited();
-      if (!q.ahead.done())
-        queued_.push_front(std::move(q));
-      else
-        cache_->endRenewal();  // what the old forecast held and the new one did not ask for goes
-      returnScratchMemory();
-      return true;
-    }
-    if (auto clip = q.clip.lock()) {
-      rasters_.limitTo(1);
-      prepare(*clip, fitStage(q.width, q.height).stageToDevice, q.width, q.height);
-      rasters_.unlimited();
-      if (rasters_.refused) queued_.push_front(std::move(q));
-      returnScratchMemory();
-      return true;
-    }
-  }
-  return false;
 }
 
 Bitmap Renderer::renderToBitmap(const Clip& root, int width, int height, Transform stageToDevice,

@@ -25,7 +25,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -40,6 +39,7 @@
 #include "platform/core/RasterScale.h"
 #include "platform/core/ScreenDrawings.h"
 #include "platform/core/StageFit.h"
+#include "platform/render/AheadQueue.h"
 #include "platform/render/Damage.h"
 #include "platform/render/RasterCache.h"
 
@@ -238,15 +238,8 @@ class Renderer {
   std::unique_ptr<render::TextRasteriser> texts_;
   std::unique_ptr<render::RasterCache> cache_;
   RenderStats stats_;
-  struct Queued {
-    std::weak_ptr<const Clip> clip;
-    int width, height;
-    std::shared_ptr<const ScreenDrawings> drawings;  // a list instead of a clip
-    Transform rootToStage;
-    AheadList ahead;  // what of the list is left to prepare
-  };
-  void prepareItems(Queued& q);
-  std::deque<Queued> queued_;
+  void prepareItems(render::AheadQueue::Queued& q);
+  render::AheadQueue queued_;
   bool prepareWhileRendering_ = true;
   bool keepCompact_ = true;
   // A band of a packed raster's rows, written out to be painted (at most kBandBytes).

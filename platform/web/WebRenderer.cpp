@@ -45,93 +45,35 @@ double safeWidth(double width) { return width > 0 && std::isfinite(width) ? std:
 
 }  // namespace
 
-WebRenderer::~WebRenderer() {
-  for (auto& e : index_) pw_release(e.raster.canvas);
-  pw_release(band_.canvas);
+void PageRasters::release(Raster& r) {
+  pw_release(r.canvas);
+  r.canvas = 0;
 }
 
+WebRenderer::~WebRenderer() { pw_release(band_.canvas); }
+
 void WebRenderer::setCacheBudget(size_t bytes) {
-  budget_ = bytes;
-  trim();
+  cache_.setBudget(bytes);
+  stats_.evicted = cache_.evicted();
 }
 
 const Raster* WebRenderer::find(const std::string& key, const FilterChain& chain) {
-  auto it = index_.find(key, chain);
-  if (it == index_.end()) return nullptr;
-  ++stats_.cacheHits;
-  use(*it);
-  return &it->raster;
-}
-
-void WebRenderer::use(Entry& e) {
-  if (preparing_) {
-    // Wanted ahead again: kept until shown, unless the frame drawing now shows it already.
-    if (!e.unshown && e.frame != frames_) {
-      e.unshown = true;
-      unshownBytes_ += e.bytes;
-    }
-    return;
-  }
-  if (e.unshown) {
-    e.unshown = false;
-    unshownBytes_ -= e.bytes;
-  }
-  if (e.frame != frames_) {
-    e.frame = frames_;
-    frameBytes_ += e.bytes;
-  }
+  const Raster* hit = cache_.find(key, chain, use());
+  if (hit) ++stats_.cacheHits;
+  return hit;
 }
 
 const Raster* WebRenderer::insert(std::string key, const FilterChain& chain, Raster r,
                                   std::shared_ptr<const void> keepAlive) {
-  // Another chain with the same hash made the raster under this key: this one takes its place.
-  if (auto old = index_.at(key); old != index_.end()) erase(old);
-  size_t bytes = size_t(std::max(r.width, 0)) * size_t(std::max(r.height, 0)) * 4;
-  Entry& e = index_.pushFront(Entry{std::move(key), chain, r, bytes, std::move(keepAlive)});
-  bytes_ += bytes;
-  use(e);
-  trim(&e);
-  return &e.raster;
-}
-
-void WebRenderer::erase(std::list<Entry>::iterator it) {
-  bytes_ -= it->bytes;
-  if (it->unshown) unshownBytes_ -= it->bytes;
-  pw_release(it->raster.canvas);
-  index_.erase(it);
-}
-
-void WebRenderer::trim(const Entry* keep) {
-  // Least recently used first, rasters made ahead and not shown yet only when nothing else is
-  // left; `keep` (the raster just made, drawn now) stays even when it alone passes the budget.
-  for (bool unshownToo : {false, true}) {
-    for (auto it = index_.end(); bytes_ > budget_ && it != index_.begin();) {
-      --it;
-      if (&*it == keep || (it->unshown && !unshownToo)) continue;
-      ++stats_.evicted;
-      erase(it++);
-    }
-  }
-}
-
-void WebRenderer::settlePrepared() {
-  for (auto& e : index_) e.unshown = false;
-  unshownBytes_ = 0;
-}
-
-void WebRenderer::dropOrphans() {
-  for (auto it = index_.begin(); it != index_.end();) {
-    if (it->keepAlive && it->keepAlive.use_count() == 1)
-      erase(it++);
-    else
-      ++it;
-  }
+  const Raster* stored = cache_.insert(std::move(key), chain, r, std::move(keepAlive), use());
+  stats_.evicted = cache_.evicted();
+  return stored;
 }
 
 void WebRenderer::drawTree(const Clip& root, Frame& f) {
   if (isFinite(f.stageToDevice) && f.stageToDevice.sx != 0 && f.stageToDevice.sy != 0)
     walkAndPlay(f, root, f.stageToDevice, 1, false);
-  dropOrphans();
+  cache_.dropOrphans();
 }
 
 void WebRenderer::renderFrame(const Clip& root, int width, int height) {
@@ -142,8 +84,7 @@ void WebRenderer::renderFrame(const Clip& root, int width, int height) {
   lastFit_ = fit.stageToDevice;
   lastWidth_ = width;
   lastHeight_ = height;
-  ++frames_;
-  frameBytes_ = 0;
+  cache_.nextFrame();
   loadsLeft_ = false;
   drawFitted(root, fit, width, height);
   lastFrameWhole_ = !loadsLeft_;

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <list>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,9 +29,9 @@
 #include "platform/core/Clip.h"
 #include "platform/core/FilterChain.h"
 #include "platform/core/Geometry.h"
-#include "platform/core/LruIndex.h"
 #include "platform/core/PaintList.h"
 #include "platform/core/RasterBudget.h"
+#include "platform/core/RasterCacheOf.h"
 #include "platform/core/StageFit.h"
 #include "platform/services/Services.h"
 
@@ -45,6 +45,19 @@ struct Raster {
   int canvas = 0;  // 0: nothing to draw
   double originX = 0, originY = 0, scaleX = 1, scaleY = 1;
   int width = 0, height = 0;
+};
+
+/// The page's rasters in the cache both renderers keep (platform/core/RasterCacheOf.h): a canvas
+/// weighs its pixels, is let go when its entry goes, and one made ahead is held until shown
+/// (RasterHold::UntilShown).
+struct PageRasters {
+  using Key = std::string;
+  using Hash = std::hash<std::string>;
+  using Raster = web::Raster;
+  static constexpr RasterHold kHold = RasterHold::UntilShown;
+  static size_t bytes(const Raster& r) { return size_t(std::max(r.width, 0)) * size_t(std::max(r.height, 0)) * 4; }
+  static void release(Raster& r);
+  static void stamp(Raster&, uint64_t) {}
 };
 
 struct WebRenderStats {
@@ -63,7 +76,7 @@ struct WebRenderStats {
 class WebRenderer {
  public:
   static constexpr size_t kDefaultCacheBytes = size_t(192) << 20;
-  explicit WebRenderer(size_t cacheBytes = kDefaultCacheBytes) : budget_(cacheBytes) {}
+  explicit WebRenderer(size_t cacheBytes = kDefaultCacheBytes) : cache_(cacheBytes) {}
   ~WebRenderer();
   WebRenderer(const WebRenderer&) = delete;
   WebRenderer& operator=(const WebRenderer&) = delete;
@@ -113,15 +126,15 @@ class WebRenderer {
   static constexpr double kBandPixels = 256.0 * 1024;
 
   void setCacheBudget(size_t bytes);
-  size_t cachedBytes() const { return bytes_; }
+  size_t cachedBytes() const { return cache_.bytes(); }
   /// Bytes of the rasters the last renderFrame drew (each once).
-  size_t frameBytes() const { return frameBytes_; }
+  size_t frameBytes() const { return cache_.frameBytes(); }
   /// Bytes of the rasters prepareNext made (or found wanted ahead) that no frame has drawn since.
   /// The cache drops them only when nothing else is left to drop.
-  size_t unshownBytes() const { return unshownBytes_; }
+  size_t unshownBytes() const { return cache_.bytesAhead(); }
   /// Rasters made ahead and not shown become ordinary cache entries (a screen came and did not
   /// draw them: they were guessed wrong).
-  void settlePrepared();
+  void settlePrepared() { cache_.settleAhead(); }
   const WebRenderStats& stats() const { return stats_; }
 
  private:
@@ -146,16 +159,6 @@ class WebRenderer {
     std::optional<Transform> pictureToDevice;
     int pictureWidth = 0, pictureHeight = 0;
   };
-  struct Entry {
-    std::string key;
-    FilterChain chain;  // told apart from another chain with the same hash, which the key holds
-    Raster raster;
-    size_t bytes = 0;
-    std::shared_ptr<const void> keepAlive;
-    bool unshown = false;  // made or wanted ahead, not drawn since
-    uint64_t frame = 0;    // the last renderFrame that drew it
-  };
-
   void drawTree(const Clip& root, Frame& f);
   // The frame fitted to the page: the margins from the screen's backdrop, then the stage.
   void drawFitted(const Clip& root, const StageFit& fit, int width, int height);
@@ -179,24 +182,18 @@ class WebRenderer {
   void prepare(const Queued& q);
   void made(size_t& kind);
 
+  using Cache = RasterCacheOf<PageRasters>;
+  Cache::Use use() const { return preparing_ ? Cache::Use::Ahead : Cache::Use::Draw; }
   const Raster* find(const std::string& key, const FilterChain& chain);
-  void use(Entry& e);
-  void erase(LruIndex<Entry>::iterator it);
   const Raster* insert(std::string key, const FilterChain& chain, Raster r,
                        std::shared_ptr<const void> keepAlive = {});
-  void trim(const Entry* keep = nullptr);
-  void dropOrphans();
 
-  size_t budget_;
-  size_t bytes_ = 0;
-  LruIndex<Entry> index_;  // most recently used first
+  Cache cache_;
   WebRenderStats stats_;
   std::deque<Queued> queued_;
   Transform lastFit_{0, 0, 0, 0};  // the last frame's stage-to-device mapping
   int lastWidth_ = 0, lastHeight_ = 0;
   bool preparing_ = false;
-  uint64_t frames_ = 0;
-  size_t frameBytes_ = 0, unshownBytes_ = 0;
   Band band_;
   RasterBudget rasters_;  // one new raster a slice, no limit while drawing
   bool loadsLeft_ = false;

@@ -198,6 +198,7 @@ TEST(WebAudio, AWorkerMakesTheSoundsOffThePagesThread) {
   EXPECT_EQ(voiceState(music), 2) << "the music the worker made starts with the tap";
   EXPECT_TRUE(audio.makeNext());
   EXPECT_EQ(audio.unmade(), 2u);
+  EXPECT_EQ(EM_ASM_INT({ return !fakeWorker.ended; }), 1) << "two sounds still to send";
   EXPECT_GT(audio.play("btns", 1), 0) << "wanted before the worker sent it: made here";
   EXPECT_EQ(madeHere, (std::vector<std::string>{"btns"}));
   emscripten_run_script("fakeWorker.send('btns', 9);");
