@@ -19,6 +19,7 @@
 #include <cairo.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "Raster.h"
 
@@ -50,5 +51,26 @@ RasterMappings rasterMappings();
 
 /// Gives the system back the heap's free pages: the scratch pictures of the rasters just made.
 void returnFreeHeap();
+
+/// When a renderer gives the heap back: once rasters have been made or let go since the last
+/// time, and at every 120th asking whatever happened (two seconds of the window's idle passes),
+/// since other work frees memory too (the saved picture, a decoded promotion picture).
+class MemoryTrim {
+ public:
+  /// Whether to give it back now, given how many rasters have been made and let go in all.
+  bool due(size_t made, uint64_t dropped) {
+    if (made == made_ && dropped == dropped_ && ++calls_ < kCallsBetween) return false;
+    calls_ = 0;
+    made_ = made;
+    dropped_ = dropped;
+    return true;
+  }
+
+ private:
+  static constexpr int kCallsBetween = 120;
+  size_t made_ = 0;
+  uint64_t dropped_ = 0;
+  int calls_ = 0;
+};
 
 }  // namespace plum::render

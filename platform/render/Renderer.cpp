@@ -92,13 +92,7 @@ void Renderer::returnScratchMemory() {
   render::releaseFreedRasters();
   const size_t made = stats_.drawingsRasterised + stats_.textsRasterised + stats_.rastersFiltered;
   const uint64_t dropped = cache_->dropped();
-  // Other work frees memory too (the saved picture, a decoded promotion picture): now and then
-  // the heap is trimmed whatever happened.
-  if (made == madeWhenTrimmed_ && dropped == droppedWhenTrimmed_ && ++callsSinceTrim_ < kCallsBetweenTrims) return;
-  callsSinceTrim_ = 0;
-  madeWhenTrimmed_ = made;
-  droppedWhenTrimmed_ = dropped;
-  render::returnFreeHeap();
+  if (trim_.due(made, dropped)) render::returnFreeHeap();
 }
 
 const std::vector<PixelRect>& Renderer::renderFrame(const Clip& root, cairo_surface_t* target,
@@ -192,9 +186,8 @@ const std::vector<PixelRect>& Renderer::renderFrame(const std::vector<Layer>& gi
     play(noting, lists_[i], starts[i]);
   }
   firstPaint[layers.size()] = paints.size();
-  bool sameFrame = lastTarget_ == target && lastWidth_ == width && lastHeight_ == height && lastLayers_ == layers;
-  if (sameFrame)
-    damage_ = render::damageBetween(lastPaints_, paints, all, kMaxDamageRects);
+  if (sent_.sameAs(target, width, height, layers))
+    damage_ = render::damageBetween(sent_.paints, paints, all, kMaxDamageRects);
   else
     damage_.push_back(all);
 
@@ -251,11 +244,7 @@ const std::vector<PixelRect>& Renderer::renderFrame(const std::vector<Layer>& gi
     cairo_destroy(cr);
     cairo_surface_flush(target);
   }
-  lastTarget_ = target;
-  lastWidth_ = width;
-  lastHeight_ = height;
-  lastLayers_ = std::move(layers);
-  lastPaints_ = std::move(paints);
+  sent_ = {target, width, height, std::move(layers), std::move(paints)};
   afterFrame();
   return damage_;
 }

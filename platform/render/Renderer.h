@@ -42,6 +42,7 @@
 #include "platform/render/AheadQueue.h"
 #include "platform/render/Damage.h"
 #include "platform/render/RasterCache.h"
+#include "platform/render/RasterMemory.h"
 
 namespace plum {
 
@@ -124,7 +125,7 @@ class Renderer {
   /// renderToBitmap for the layers of a frame (as renderFrame draws them, over `background`).
   Bitmap renderToBitmap(const std::vector<Layer>& layers, int width, int height, uint32_t background);
   /// The next renderFrame recomposes the whole target (its pixels were changed by someone else).
-  void forgetFrame() { lastTarget_ = nullptr; }
+  void forgetFrame() { sent_.target = nullptr; }
 
   /// A width x height picture of `root` over `background` (premultiplied ARGB, 0xFFFFFFFF is
   /// white). Sizes outside 1..16384 give an empty Bitmap.
@@ -250,20 +251,22 @@ class Renderer {
   // Who the cache is asked for: a frame, or a slice of a screen's list.
   render::RasterCache::Use use_ = render::RasterCache::Use::Draw;
   size_t framesRendered_ = 0;
-  // The last renderFrame: its target, size, mapping and paints, and the damage it returned.
-  const cairo_surface_t* lastTarget_ = nullptr;
-  int lastWidth_ = 0, lastHeight_ = 0;
-  std::vector<Layer> lastLayers_;
-  std::vector<render::Paint> lastPaints_;
+  // The last frame renderFrame sent, which the next is told apart from.
+  struct SentFrame {
+    const cairo_surface_t* target = nullptr;
+    int width = 0, height = 0;
+    std::vector<Layer> layers;
+    std::vector<render::Paint> paints;
+    bool sameAs(const cairo_surface_t* t, int w, int h, const std::vector<Layer>& l) const {
+      return target == t && width == w && height == h && layers == l;
+    }
+  };
+  SentFrame sent_;
+  std::vector<PixelRect> damage_;  // what the last renderFrame returned
   std::vector<PaintList> lists_;  // each layer's paints this frame, kept to reuse their memory
-  std::vector<PixelRect> damage_;
 
   void afterFrame();
-  // What had been made and let go when the memory was last given back.
-  size_t madeWhenTrimmed_ = 0;
-  uint64_t droppedWhenTrimmed_ = 0;
-  static constexpr int kCallsBetweenTrims = 120;  // two seconds of the window's idle passes
-  int callsSinceTrim_ = 0;
+  render::MemoryTrim trim_;
 };
 
 }  // namespace plum

@@ -23,7 +23,9 @@ TEST(MoreGamesFeedTest, BrokenDocumentsAndEntitiesGiveNothingDangerous) {
   // A declared entity is not expanded: the reference stays unread or the document is refused.
   auto feed = parseMoreGamesFeed(
       "<?xml version=\"1.0\"?><!DOCTYPE g [<!ENTITY big \"AAAAAAAAAA\">]><g><ids>&big;</ids><img>i</img></g>");
-  if (feed) EXPECT_EQ(feed->ids[0].find("AAAA"), std::string::npos);
+  if (feed) {
+    EXPECT_EQ(feed->ids[0].find("AAAA"), std::string::npos);
+  }
 }
 
 }  // namespace

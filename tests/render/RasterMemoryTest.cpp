@@ -325,5 +325,19 @@ TEST(RasterMappingTest, ARasterLetGoIsTakenClearedByTheNextOrGivenBackOnceAFrame
   EXPECT_NE(cairo_surface_status(refused.get()), CAIRO_STATUS_SUCCESS);
 }
 
+// The heap is given back once rasters were made or let go since the last time, else only at
+// every 120th asking: a quiet loop does not trim its heap every pass.
+TEST(MemoryTrimTest, DueAfterNewRastersOrEveryHundredAndTwentiethAsking) {
+  render::MemoryTrim trim;
+  EXPECT_FALSE(trim.due(0, 0)) << "nothing made yet";
+  EXPECT_TRUE(trim.due(3, 0)) << "rasters made";
+  EXPECT_FALSE(trim.due(3, 0));
+  EXPECT_TRUE(trim.due(3, 1)) << "a raster let go";
+  int quiet = 1;
+  while (!trim.due(3, 1)) ++quiet;
+  EXPECT_EQ(quiet, 120) << "askings until a quiet loop trims anyway";
+  EXPECT_FALSE(trim.due(3, 1)) << "and counts again from there";
+}
+
 }  // namespace
 }  // namespace plum::test
