@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/LateLibrary.h"
+
 namespace plum {
 
 namespace {
@@ -32,34 +34,21 @@ struct Curl {
   bool ok = false;
 };
 
-template <class F>
-bool bind(void* library, const char* name, F& f) {
-  f = reinterpret_cast<F>(dlsym(library, name));
-  return f != nullptr;
+// Binds the functions the client calls. Not ok when the library cannot be opened or lacks a
+// function: every request then fails as the network would. Its global state is left for the
+// process to end with.
+void bindCurl(void* l, Curl& c) {
+  c.ok = l && bindSymbol(l, "curl_global_init", c.globalInit) && bindSymbol(l, "curl_easy_init", c.easyInit) &&
+         bindSymbol(l, "curl_easy_setopt", c.easySetopt) && bindSymbol(l, "curl_easy_getinfo", c.easyGetinfo) &&
+         bindSymbol(l, "curl_easy_cleanup", c.easyCleanup) && bindSymbol(l, "curl_multi_init", c.multiInit) &&
+         bindSymbol(l, "curl_multi_add_handle", c.multiAddHandle) &&
+         bindSymbol(l, "curl_multi_remove_handle", c.multiRemoveHandle) &&
+         bindSymbol(l, "curl_multi_perform", c.multiPerform) && bindSymbol(l, "curl_multi_info_read", c.multiInfoRead) &&
+         bindSymbol(l, "curl_multi_poll", c.multiPoll) && bindSymbol(l, "curl_multi_cleanup", c.multiCleanup) &&
+         c.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 }
 
-// Opens the library once for the process (and its global state, left for the process to end
-// with); later calls get the same answer. Not ok when it cannot be opened or lacks a function:
-// every request then fails as the network would.
-const Curl& curlFrom(const std::string& file) {
-  static std::mutex lock;
-  static std::map<std::string, Curl> opened;
-  std::lock_guard<std::mutex> hold(lock);
-  auto [it, added] = opened.try_emplace(file);
-  Curl& c = it->second;
-  if (!added) return c;
-  void* l = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!l) return c;
-  c.ok = bind(l, "curl_global_init", c.globalInit) && bind(l, "curl_easy_init", c.easyInit) &&
-         bind(l, "curl_easy_setopt", c.easySetopt) && bind(l, "curl_easy_getinfo", c.easyGetinfo) &&
-         bind(l, "curl_easy_cleanup", c.easyCleanup) && bind(l, "curl_multi_init", c.multiInit) &&
-         bind(l, "curl_multi_add_handle", c.multiAddHandle) &&
-         bind(l, "curl_multi_remove_handle", c.multiRemoveHandle) &&
-         bind(l, "curl_multi_perform", c.multiPerform) && bind(l, "curl_multi_info_read", c.multiInfoRead) &&
-         bind(l, "curl_multi_poll", c.multiPoll) && bind(l, "curl_multi_cleanup", c.multiCleanup) &&
-         c.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return c;
-}
+const Curl& curlFrom(const std::string& file) { return openOnce<Curl>(file, bindCurl); }
 
 constexpr long kMaxRedirects = 5;
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/audio/Wav.h"
+#include "platform/core/LateLibrary.h"
 
 namespace plum {
 namespace {
@@ -47,33 +48,23 @@ struct SdlMixerAudio::Mixer {
 
 namespace {
 
-template <class F>
-bool bind(void* library, const char* name, F& f) {
-  f = reinterpret_cast<F>(dlsym(library, name));
-  return f != nullptr;
+// Binds the functions the player calls. Not ok when the library cannot be opened or lacks a
+// function: the player then stays silent, as with no audio device.
+void bindMixer(void* l, SdlMixerAudio::Mixer& m) {
+  if (!l) {
+    SDL_Log("sound: cannot open SDL_mixer (%s); playing silently", dlerror());
+    return;
+  }
+  m.ok = bindSymbol(l, "Mix_OpenAudio", m.openAudio) && bindSymbol(l, "Mix_CloseAudio", m.closeAudio) &&
+         bindSymbol(l, "Mix_AllocateChannels", m.allocateChannels) && bindSymbol(l, "Mix_LoadWAV_RW", m.loadWavRw) &&
+         bindSymbol(l, "Mix_FreeChunk", m.freeChunk) && bindSymbol(l, "Mix_PlayChannel", m.playChannel) &&
+         bindSymbol(l, "Mix_Playing", m.playing) && bindSymbol(l, "Mix_HaltChannel", m.haltChannel) &&
+         bindSymbol(l, "Mix_FadeOutChannel", m.fadeOutChannel) && bindSymbol(l, "Mix_Volume", m.volume);
+  if (!m.ok) SDL_Log("sound: SDL_mixer lacks a function the player needs; playing silently");
 }
 
-// Opens the library once for the process; later calls get the same answer. Not ok when it cannot
-// be opened or lacks a function: the player then stays silent, as with no audio device.
 const SdlMixerAudio::Mixer& mixerFrom(const std::string& file) {
-  static std::mutex lock;
-  static std::map<std::string, SdlMixerAudio::Mixer> opened;
-  std::lock_guard<std::mutex> hold(lock);
-  auto [it, added] = opened.try_emplace(file);
-  SdlMixerAudio::Mixer& m = it->second;
-  if (!added) return m;
-  void* l = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!l) {
-    SDL_Log("sound: cannot open %s (%s); playing silently", file.c_str(), dlerror());
-    return m;
-  }
-  m.ok = bind(l, "Mix_OpenAudio", m.openAudio) && bind(l, "Mix_CloseAudio", m.closeAudio) &&
-         bind(l, "Mix_AllocateChannels", m.allocateChannels) && bind(l, "Mix_LoadWAV_RW", m.loadWavRw) &&
-         bind(l, "Mix_FreeChunk", m.freeChunk) && bind(l, "Mix_PlayChannel", m.playChannel) &&
-         bind(l, "Mix_Playing", m.playing) && bind(l, "Mix_HaltChannel", m.haltChannel) &&
-         bind(l, "Mix_FadeOutChannel", m.fadeOutChannel) && bind(l, "Mix_Volume", m.volume);
-  if (!m.ok) SDL_Log("sound: %s lacks a function the player needs; playing silently", file.c_str());
-  return m;
+  return openOnce<SdlMixerAudio::Mixer>(file, bindMixer);
 }
 
 }  // namespace
